@@ -1,0 +1,103 @@
+// Running a program in the real terminal, and giving the terminal back as it
+// was however the program ends: normally, by Ctrl-C, SIGTERM or SIGHUP (files
+// closed, nothing half-written), or by a crash (the terminal restored first).
+#include "console/app.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "console/failure.h"
+#include "console/posix.h"
+
+namespace qv {
+
+namespace {
+
+CursesTerminal* g_terminal = nullptr;
+
+extern "C" void on_stop_signal(int) { CursesTerminal::request_stop(); }
+
+extern "C" void on_crash_signal(int sig) {
+  // Not async-signal-safe in general, but the process is dying anyway and a
+  // terminal left in raw mode is worse.
+  if (g_terminal) g_terminal->stop(false);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_stop_signal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = on_crash_signal;
+  sa.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+  // A print command that dies is "printer not ready", not the end of us.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool screen_is_blank(const Screen& s) {
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      if (s.at(r, c).ch != ' ') return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_program(const char* program_name, const std::function<void(Console&)>& body) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: needs a terminal on standard input and output\n", program_name);
+    return 1;
+  }
+  const char* term = std::getenv("TERM");
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+    std::fprintf(stderr, "%s: needs a full-screen terminal (TERM is %s)\n", program_name,
+                 term && *term ? "dumb" : "not set");
+    return 1;
+  }
+  install_signal_handlers();
+  CursesTerminal terminal;
+  std::string why;
+  if (!terminal.start(&why)) {
+    std::fprintf(stderr, "%s: %s (TERM=%s)\n", program_name, why.c_str(), term);
+    return 1;
+  }
+  g_terminal = &terminal;
+  const char* printer_setting = std::getenv("QV_PRINTER");
+  PosixPrinter printer(printer_setting ? printer_setting : "");
+  PosixLauncher launcher(PosixLauncher::default_search_dirs());
+  int code = 0;
+  std::string failure;
+  bool cleared = false;
+  {
+    Console con(Platform{&terminal, &printer, &launcher, "."});
+    try {
+      body(con);
+      con.end_printout();
+      con.close_all_files();
+      terminal.present(con.screen(), con.border());
+      cleared = screen_is_blank(con.screen());
+    } catch (const Interrupted&) {
+      code = 130;
+    } catch (const ConsoleError& e) {
+      failure = e.message();
+      code = 1;
+    }
+  }
+  terminal.stop(cleared);
+  g_terminal = nullptr;
+  if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
+  return code;
+}
+
+}  // namespace qv

@@ -1,0 +1,163 @@
+// The text console shared by all five programs: the 80 x 25 colour screen, the
+// keyboard, the printer, the command interpreter and the text record files, with
+// the number forms every screen prints. Screens talk only to this class; which
+// terminal, printer and program launcher stand behind it is decided at
+// construction (the real ones in a program, the headless ones in tests).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "console/failure.h"
+#include "console/screen.h"
+
+namespace qv {
+
+class Terminal;
+class Printer;
+class Launcher;
+class RecordFile;
+
+// How a print operation leaves the cursor.
+enum class Ending {
+  Newline,  // column 1 of the next row (scrolling from row 25)
+  Stay,     // right after the text; a character in column 80 leaves the wrap pending
+  Zone,     // start of the next 14-column print zone, or the next row from column 57 on
+};
+
+// Where a print operation goes: the screen, the printer, or a file number
+// opened for replace or append.
+class Dest {
+ public:
+  static Dest screen() { return Dest(0); }
+  static Dest printer() { return Dest(-1); }
+  static Dest file(int number) { return Dest(number); }
+  bool is_screen() const { return id_ == 0; }
+  bool is_printer() const { return id_ == -1; }
+  int file_number() const { return id_; }
+  bool operator==(const Dest&) const = default;
+
+ private:
+  explicit Dest(int id) : id_(id) {}
+  int id_;
+};
+
+enum class FileMode { Read, Replace, Append };
+
+// One value of a record line: a number in file form or a text in double quotes.
+using RecordValue = std::variant<float, std::string>;
+// Where read_values stores one value.
+using ValueTarget = std::variant<float*, std::string*>;
+
+// The step a failure continues at. Screens that install a route catch
+// ConsoleError at the step and look at the route in force to decide; the
+// console only remembers which route was installed last.
+enum class ErrorRoute { None, Fibonacci, RelativeStrength, ProgramEnd };
+
+// The pieces of the platform a console runs on.
+struct Platform {
+  Terminal* terminal = nullptr;
+  Printer* printer = nullptr;
+  Launcher* launcher = nullptr;
+  std::filesystem::path data_dir = ".";  // where the data files live
+};
+
+class Console {
+ public:
+  explicit Console(Platform platform);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen.
+  void set_text_mode();
+  void clear_screen();
+  void set_colors(int fg, int bg, std::optional<int> border = std::nullopt);
+  void locate(int row, int col);
+  void print_text(std::string_view text, Ending ending = Ending::Newline,
+                  Dest dest = Dest::screen());
+  void print_number(float value, Ending ending = Ending::Newline,
+                    Dest dest = Dest::screen());
+  void print_masked(std::string_view mask, float value,
+                    Ending ending = Ending::Newline, Dest dest = Dest::screen());
+  void print_spaces(int n, Dest dest = Dest::screen());
+
+  // Printer shortcuts: one whole printer line, or the end of a printout.
+  void print_line(std::string_view text) { print_text(text, Ending::Newline, Dest::printer()); }
+  // Ends the printout under way: the printer stream is flushed (a print command
+  // closed and waited for). Throws ConsoleError(PrinterNotReady) when the
+  // printer could not take it. Called before every wait for the keyboard too.
+  void end_printout();
+
+  // Keyboard.
+  float read_number(std::string_view prompt);
+  std::string read_text(std::string_view prompt);
+  int read_key();  // letters upper-cased; arrow and function keys give 0, then a scan code
+  void wait_any_key();
+
+  // Command interpreter: an empty line starts the interactive shell.
+  void run_command(std::string_view command_line);
+
+  // Text record files.
+  void open_file(std::string_view name, FileMode mode, int number);
+  void close_file(std::initializer_list<int> numbers);
+  void close_all_files();
+  // After a failure: every open file is closed, a replacement being written
+  // is discarded so the old file stays whole.
+  void abandon_files();
+  void write_record(int number, std::initializer_list<RecordValue> values);
+  void read_values(int number, std::initializer_list<ValueTarget> targets);
+  bool at_end(int number);
+  void delete_file(std::string_view name);
+  bool is_open(int number) const;
+
+  void set_error_route(ErrorRoute route) { route_ = route; }
+  ErrorRoute error_route() const { return route_; }
+
+  // A short fixed pause where the screens count in an empty loop.
+  void pause_ms(int ms);
+
+  // Read access for tests and for the terminal backend.
+  const Screen& screen() const { return screen_; }
+  int fg() const { return fg_; }
+  int bg() const { return bg_; }
+  int border() const { return border_; }
+  const std::filesystem::path& data_dir() const { return platform_.data_dir; }
+  std::filesystem::path data_path(std::string_view name) const;
+
+ private:
+  struct LineState {
+    std::string text;  // printer or file line built so far
+  };
+  void put_item(std::string_view item, Ending ending, Dest dest);
+  void put_on_screen(std::string_view item, Ending ending);
+  void put_on_line(std::string_view item, Ending ending, Dest dest);
+  void emit_line(Dest dest);
+  std::string edit_line();
+  void present();
+  RecordFile& open_number(int number, const char* what);
+
+  Platform platform_;
+  Screen screen_;
+  int fg_ = 7;
+  int bg_ = 0;
+  int border_ = 0;
+  ErrorRoute route_ = ErrorRoute::None;
+  LineState printer_line_;
+  bool printout_open_ = false;
+  bool after_zero_ = false;  // the next key is the scan code of a two-code key
+  std::map<int, std::unique_ptr<RecordFile>> files_;
+  std::map<int, LineState> file_lines_;
+};
+
+// Longest line the keyboard routines accept.
+inline constexpr std::size_t kMaxTypedLine = 255;
+
+}  // namespace qv

@@ -1,0 +1,287 @@
+// The ncursesw terminal behind the console.
+#include "console/curses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+
+namespace qv {
+
+namespace {
+
+volatile sig_atomic_t g_stop_requested = 0;
+
+// PC palette order (blue 1, green 2, cyan 3, red 4 ...) to curses order
+// (red 1, green 2, yellow 3, blue 4 ...).
+constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+WINDOW* win(void* w) { return static_cast<WINDOW*>(w); }
+
+// The two-code keys: arrow, editing and function keys as 0 then a scan code.
+int scan_code(int key) {
+  switch (key) {
+    case KEY_UP: return 72;
+    case KEY_DOWN: return 80;
+    case KEY_LEFT: return 75;
+    case KEY_RIGHT: return 77;
+    case KEY_HOME: return 71;
+    case KEY_END: return 79;
+    case KEY_PPAGE: return 73;
+    case KEY_NPAGE: return 81;
+    case KEY_IC: return 82;
+    case KEY_DC: return 83;
+    case KEY_F(11): return 133;
+    case KEY_F(12): return 134;
+    default:
+      if (key >= KEY_F(1) && key <= KEY_F(10)) return 59 + (key - KEY_F(1));
+      return -1;
+  }
+}
+
+// Line-drawing fallbacks for a terminal without UTF-8.
+chtype acs_for(std::uint8_t ch) {
+  switch (ch) {
+    case 0xC9: case 0xDA: return ACS_ULCORNER;
+    case 0xBB: case 0xBF: return ACS_URCORNER;
+    case 0xC8: case 0xC0: return ACS_LLCORNER;
+    case 0xBC: case 0xD9: return ACS_LRCORNER;
+    case 0xBA: case 0xB3: return ACS_VLINE;
+    case 0xCD: case 0xC4: return ACS_HLINE;
+    default: return 0;
+  }
+}
+
+void put_terminfo(const char* cap) {
+  if (cap && cap != reinterpret_cast<char*>(-1)) putp(cap);
+}
+
+}  // namespace
+
+void CursesTerminal::request_stop() { g_stop_requested = 1; }
+
+CursesTerminal::~CursesTerminal() { stop(false); }
+
+bool CursesTerminal::start(std::string* why) {
+  std::setlocale(LC_ALL, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (!std::getenv("ESCDELAY")) set_escdelay(25);
+  SCREEN* s = newterm(nullptr, stdout, stdin);
+  if (!s) {
+    *why = "cannot use this terminal type";
+    return false;
+  }
+  screen_ = s;
+  started_ = true;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  const char* no_color = std::getenv("NO_COLOR");
+  colour_ = has_colors() && !(no_color && *no_color);
+  if (colour_) {
+    start_color();
+    sixteen_ = COLORS >= 16;
+  }
+  WINDOW* in = newwin(1, 1, 0, 0);
+  keypad(in, TRUE);
+  meta(in, TRUE);
+  wtimeout(in, 100);  // wake up now and then to notice a stop request
+  untouchwin(in);
+  input_ = in;
+  leaveok(stdscr, FALSE);
+  curs_set(1);
+  return true;
+}
+
+void CursesTerminal::stop(bool cleared) {
+  if (!started_) return;
+  started_ = false;
+  if (!isendwin()) endwin();
+  if (cleared) {
+    put_terminfo(exit_attribute_mode);
+    put_terminfo(clear_screen);
+  }
+  std::fflush(stdout);
+  delwin(win(input_));
+  input_ = nullptr;
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+}
+
+int CursesTerminal::attr_for(int fg, int bg, short* pair) {
+  *pair = 0;
+  if (!colour_) return A_NORMAL;
+  int attr = A_NORMAL;
+  short cf = kDosToCurses[fg & 7];
+  if (fg >= 8) {
+    if (sixteen_) {
+      cf = static_cast<short>(cf + 8);
+    } else {
+      attr |= A_BOLD;  // eight colours: bright white is white in bold
+    }
+  }
+  const short cb = kDosToCurses[bg & 7];
+  auto key = std::make_pair(static_cast<int>(cf), static_cast<int>(cb));
+  auto it = pairs_.find(key);
+  if (it == pairs_.end()) {
+    if (next_pair_ >= COLOR_PAIRS) return attr;  // out of pairs: plain text, never an invalid pair
+    init_pair(next_pair_, cf, cb);
+    it = pairs_.emplace(key, next_pair_++).first;
+  }
+  *pair = it->second;
+  return attr;
+}
+
+void CursesTerminal::put_cell(int y, int x, const Cell& cell) {
+  short pair = 0;
+  const int attr = attr_for(cell.fg, cell.bg, &pair);
+  if (utf8_) {
+    wchar_t wc[2] = {static_cast<wchar_t>(cp437::to_unicode(cell.ch)), 0};
+    cchar_t cc;
+    setcchar(&cc, wc, static_cast<attr_t>(attr), pair, nullptr);
+    mvadd_wch(y, x, &cc);
+  } else {
+    chtype ch = acs_for(cell.ch);
+    if (!ch) ch = (cell.ch >= 32 && cell.ch < 127) ? cell.ch : '?';
+    mvaddch(y, x, ch | static_cast<chtype>(attr) | COLOR_PAIR(pair));
+  }
+}
+
+void CursesTerminal::paint_too_small() {
+  short pair = 0;
+  const int attr = attr_for(15, border_ & 7, &pair);
+  wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attr) | COLOR_PAIR(pair));
+  werase(stdscr);
+  char text[120];
+  std::snprintf(text, sizeof text, "QUOVANT NEEDS %d x %d - THIS TERMINAL IS %d x %d", kCols, kRows,
+                COLS, LINES);
+  const int len = static_cast<int>(std::strlen(text));
+  const int x = COLS > len ? (COLS - len) / 2 : 0;
+  mvaddnstr(LINES / 2, x, text, COLS - x);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::paint(bool full) {
+  if (LINES < kRows || COLS < kCols) {
+    too_small_ = true;
+    paint_too_small();
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    full = true;
+  }
+  if (full) {
+    // The margin of a larger terminal takes the border colour.
+    short pair = 0;
+    const int attr = attr_for(0, border_ & 7, &pair);
+    wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attr) | COLOR_PAIR(pair));
+    werase(stdscr);
+  }
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = model_.at(r, c);
+      Cell& was = shown_[(r - 1) * kCols + (c - 1)];
+      if (full || !(cell == was)) {
+        put_cell(r - 1, c - 1, cell);
+        was = cell;
+      }
+    }
+  }
+  wmove(stdscr, model_.row() - 1, model_.col() - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::present(const Screen& screen, int border) {
+  if (!started_) return;
+  if (stale_ && screen.version() == stale_version_) return;  // keep the child's output showing
+  bool full = need_full_ || border != border_;
+  if (stale_) {
+    stale_ = false;
+    clearok(curscr, TRUE);
+    full = true;
+  }
+  model_ = screen;
+  border_ = border;
+  need_full_ = false;
+  paint(full);
+}
+
+int CursesTerminal::get_key() {
+  if (!pending_keys_.empty()) {
+    const int k = pending_keys_.front();
+    pending_keys_.pop_front();
+    return k;
+  }
+  for (;;) {
+    if (g_stop_requested) throw Interrupted();
+    wint_t wch = 0;
+    const int r = wget_wch(win(input_), &wch);
+    if (r == ERR) continue;
+    if (r == KEY_CODE_YES) {
+      if (wch == KEY_RESIZE) {
+        if (!stale_) paint(true);
+        continue;
+      }
+      if (wch == KEY_BACKSPACE) return 8;
+      if (wch == KEY_ENTER) return 13;
+      const int code = scan_code(static_cast<int>(wch));
+      if (code < 0) continue;
+      pending_keys_.push_back(code);
+      return 0;
+    }
+    if (wch == '\n' || wch == '\r') return 13;
+    if (wch == 127) return 8;
+    if (wch < 128) return static_cast<int>(wch);
+    if (const std::uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch))) return b;
+    // A character the PC set does not have is not a key here.
+  }
+}
+
+void CursesTerminal::pause_ms(int ms) {
+  for (int left = ms; left > 0; left -= 50) {
+    if (g_stop_requested) throw Interrupted();
+    napms(left < 50 ? left : 50);
+  }
+}
+
+void CursesTerminal::suspend(const Screen& screen, int fg, int bg) {
+  if (!started_) return;
+  present(screen, border_);
+  def_prog_mode();
+  endwin();
+  // The child starts on a screen like the one the program left: cleared in
+  // the current colours, the cursor where the program's cursor was.
+  if (colour_) {
+    const int cf = kDosToCurses[fg & 7] + ((fg >= 8 && sixteen_) ? 8 : 0);
+    put_terminfo(exit_attribute_mode);
+    if (fg >= 8 && !sixteen_) put_terminfo(enter_bold_mode);
+    put_terminfo(tparm(set_a_foreground, cf));
+    put_terminfo(tparm(set_a_background, kDosToCurses[bg & 7]));
+  }
+  put_terminfo(clear_screen);
+  put_terminfo(tparm(cursor_address, screen.row() - 1, screen.col() - 1));
+  std::fflush(stdout);
+}
+
+void CursesTerminal::resume() {
+  if (!started_) return;
+  reset_prog_mode();  // keys without echo again; the screen is not touched yet
+  stale_ = true;
+  stale_version_ = model_.version();
+}
+
+}  // namespace qv

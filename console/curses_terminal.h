@@ -1,0 +1,62 @@
+// The real terminal, through ncursesw: the 80 x 25 screen in the top-left
+// corner (the margin in the border colour), colours mapped from the PC
+// palette, code page 437 shown as Unicode, only changed cells sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace qv {
+
+class CursesTerminal : public Terminal {
+ public:
+  CursesTerminal() = default;
+  ~CursesTerminal() override;
+
+  // Takes the terminal; false (with `why` set) when it cannot be used.
+  bool start(std::string* why);
+  // Gives the terminal back as it was; `cleared` also clears the screen the
+  // shell gets back (the program ended on a cleared screen).
+  void stop(bool cleared);
+
+  void present(const Screen& screen, int border) override;
+  int get_key() override;
+  void pause_ms(int ms) override;
+  void suspend(const Screen& screen, int fg, int bg) override;
+  void resume() override;
+
+  // Set from the signal handlers: the user asked the program to stop.
+  static void request_stop();
+
+ private:
+  void paint(bool full);
+  void paint_too_small();
+  int attr_for(int fg, int bg, short* pair);
+  void put_cell(int y, int x, const Cell& cell);
+
+  bool started_ = false;
+  bool utf8_ = true;
+  bool colour_ = true;
+  bool sixteen_ = false;
+  bool stale_ = false;          // a child program's output is on the terminal
+  std::uint64_t stale_version_ = 0;
+  bool need_full_ = true;
+  bool too_small_ = false;
+  Screen model_;                // the screen last handed to present()
+  int border_ = 0;
+  std::array<Cell, kRows * kCols> shown_{};
+  std::map<std::pair<int, int>, short> pairs_;
+  short next_pair_ = 1;
+  std::deque<int> pending_keys_;
+  void* input_ = nullptr;       // the window keys are read from (never drawn)
+  void* screen_ = nullptr;      // the curses SCREEN
+};
+
+}  // namespace qv

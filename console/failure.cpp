@@ -1,0 +1,40 @@
+// Failure texts for the screen: one upper-case line naming what failed.
+#include "console/failure.h"
+
+namespace qv {
+
+namespace {
+std::string describe(Failure what, const std::string& name, const std::string& detail) {
+  switch (what) {
+    case Failure::FileNotFound: return "CANNOT OPEN " + name;
+    case Failure::FileAlreadyOpen: return "FILE " + name + " IS ALREADY OPEN";
+    case Failure::FileNotOpen: return "FILE " + name + " IS NOT OPEN";
+    case Failure::ReadPastEnd: return "NO MORE RECORDS IN " + name;
+    case Failure::WrongMode: return "WRONG FILE MODE FOR " + name;
+    case Failure::BadValue: return "BAD VALUE IN " + name;
+    case Failure::CannotWrite: return "CANNOT WRITE " + name;
+    case Failure::PrinterNotReady:
+      return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
+    case Failure::InterpreterMissing: return "CANNOT START " + name;
+    case Failure::DivisionByZero: return "DIVISION BY ZERO" + (name.empty() ? "" : " IN " + name);
+    case Failure::Overflow: return "OVERFLOW" + (name.empty() ? "" : " IN " + name);
+  }
+  return "FAILURE";
+}
+}  // namespace
+
+ConsoleError::ConsoleError(Failure what, std::string name, std::string detail)
+    : what_(what), name_(std::move(name)), detail_(std::move(detail)),
+      text_(describe(what_, name_, detail_)) {}
+
+std::string ConsoleError::message() const {
+  std::string text = text_;
+  // Keep it to one line inside the frame, printable characters only.
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  }
+  if (text.size() > 76) text.resize(76);
+  return text;
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+// The failures of the console operations, raised as one exception type that
+// says what failed and its name (a file, the printer, a program).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qv {
+
+enum class Failure {
+  FileNotFound,        // opening a missing file for reading
+  FileAlreadyOpen,     // opening a file number that is already open
+  FileNotOpen,         // reading or writing a number that is not open
+  ReadPastEnd,         // reading when at_end is true
+  WrongMode,           // writing to a number opened for reading, reading one opened for writing
+  BadValue,            // a value in a record file that is not a number
+  CannotWrite,         // a file that cannot be created, written or replaced
+  PrinterNotReady,     // the printer cannot take a line
+  InterpreterMissing,  // the command interpreter cannot be started
+  DivisionByZero,      // arithmetic a screen cannot carry out
+  Overflow,
+};
+
+// Not a std::exception: what() names the failure, and flows catch it by type.
+class ConsoleError {
+ public:
+  ConsoleError(Failure what, std::string name, std::string detail = {});
+  Failure what() const noexcept { return what_; }
+  const std::string& name() const noexcept { return name_; }
+  const std::string& detail() const noexcept { return detail_; }
+  // A one-line text for the screen, in the system's own upper-case style,
+  // naming the file or device, e.g. "CANNOT OPEN CHM.ASC".
+  std::string message() const;
+
+ private:
+  Failure what_;
+  std::string name_;
+  std::string detail_;
+  std::string text_;
+};
+
+// Raised by the headless terminal when its key script runs out, so that a
+// test can never hang waiting for a key. Flows never catch it.
+class ScriptExhausted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "key script exhausted"; }
+};
+
+// Raised when the user asks the program to stop (Ctrl-C, SIGTERM, SIGHUP):
+// unwinding closes every file, and the program restores the terminal.
+class Interrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "interrupted"; }
+};
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+// The double-line screen frame, drawn in the order that keeps row 25 from
+// scrolling: corners, sides, then the edges.
+#include "console/frame.h"
+
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace qv {
+
+void draw_frame(Console& con, int left, int right, int top, int bottom) {
+  using namespace cp437;
+  con.locate(top, left);
+  con.print_text(std::string(1, kDTopLeft), Ending::Newline);
+  con.locate(top, right);
+  con.print_text(std::string(1, kDTopRight), Ending::Newline);
+  con.locate(bottom, left);
+  con.print_text(std::string(1, kDBottomLeft), Ending::Stay);
+  con.locate(bottom, right);
+  con.print_text(std::string(1, kDBottomRight), Ending::Stay);
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    con.locate(r, left);
+    con.print_text(std::string(1, kDVLine), Ending::Stay);
+    con.locate(r, right);
+    con.print_text(std::string(1, kDVLine), Ending::Stay);
+  }
+  const std::string edge = repeat(kDHLine, right - left - 1);
+  con.locate(top, left + 1);
+  con.print_text(edge, Ending::Newline);
+  con.locate(bottom, left + 1);
+  con.print_text(edge, Ending::Stay);
+}
+
+void draw_full_frame(Console& con) { draw_frame(con, 1, 80, 1, 25); }
+
+}  // namespace qv

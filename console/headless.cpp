@@ -1,0 +1,114 @@
+// The headless console used by every screen test.
+#include "console/headless.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/failure.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+int ScriptedTerminal::get_key() {
+  if (keys.empty()) throw ScriptExhausted();
+  const int k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+void RecordingPrinter::write_line(const std::string& line) {
+  if (!ready) throw ConsoleError(Failure::PrinterNotReady, "LPT1");
+  lines.push_back(line);
+  open_ = true;
+}
+
+void RecordingPrinter::end_printout() {
+  if (open_) ++printouts;
+  open_ = false;
+}
+
+namespace {
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, const Screen&,
+                                    int, int) {
+  commands.push_back(command_line);
+  for (const std::string& m : missing) {
+    if (same_ignoring_case(m, command_line)) return LaunchResult::NotFound;
+  }
+  if (on_run) on_run(command_line);
+  return LaunchResult::Ran;
+}
+
+std::deque<int> to_keys(std::string_view script) {
+  std::deque<int> keys;
+  for (char c : script) keys.push_back(static_cast<unsigned char>(c));
+  return keys;
+}
+
+Headless::Headless(std::string_view keys) {
+  std::string pattern = (fs::temp_directory_path() / "quovant-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
+  dir_ = pattern;
+  terminal.keys = to_keys(keys);
+  console_ = std::make_unique<Console>(Platform{&terminal, &printer, &launcher, dir_});
+}
+
+Headless::~Headless() {
+  console_.reset();
+  std::error_code ec;
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir_, ec);
+}
+
+void Headless::type(std::string_view keys) {
+  for (int k : to_keys(keys)) terminal.keys.push_back(k);
+}
+
+bool Headless::run(const std::function<void()>& flow) {
+  try {
+    flow();
+    return true;
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
+}
+
+std::string Headless::text() const {
+  std::string all;
+  for (int r = 1; r <= kRows; ++r) {
+    all += trimmed(r);
+    all += '\n';
+  }
+  return all;
+}
+
+void Headless::write_file(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(dir_ / std::string(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Headless::read_file(std::string_view name) const {
+  std::ifstream in(dir_ / std::string(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Headless::file_exists(std::string_view name) const {
+  return fs::exists(dir_ / std::string(name));
+}
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+// The headless console for tests: keys come from a script; the screen can be
+// read back as text and colours; printer lines and started command lines are
+// recorded; data files live in a fresh temporary folder. When the script runs
+// out, the flow ends with ScriptExhausted, so no test can hang.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace qv {
+
+class ScriptedTerminal : public Terminal {
+ public:
+  void present(const Screen&, int) override { ++presents; }
+  int get_key() override;
+  void pause_ms(int ms) override { paused_ms += ms; }
+  void suspend(const Screen&, int, int) override { ++suspends; }
+  void resume() override {}
+
+  std::deque<int> keys;
+  int presents = 0;
+  int suspends = 0;
+  int paused_ms = 0;
+};
+
+class RecordingPrinter : public Printer {
+ public:
+  void write_line(const std::string& line) override;
+  void end_printout() override;
+
+  std::vector<std::string> lines;  // every line printed, without CR LF
+  int printouts = 0;               // printouts ended with at least one line
+  bool ready = true;               // false: every line fails as "printer not ready"
+ private:
+  bool open_ = false;
+};
+
+class RecordingLauncher : public Launcher {
+ public:
+  LaunchResult run(const std::string& command_line, Terminal& terminal,
+                   const Screen& screen, int fg, int bg) override;
+
+  std::vector<std::string> commands;  // every command line, "" for the shell
+  // Names (as given, compared case-blind) that resolve to nothing; the console
+  // then shows the interpreter's "Bad command or file name".
+  std::vector<std::string> missing;
+  // Runs while a command "executes", e.g. to change a data file.
+  std::function<void(const std::string&)> on_run;
+};
+
+class Headless {
+ public:
+  // `keys` is the key script: each character one key; "\r" is Enter.
+  explicit Headless(std::string_view keys = {});
+  ~Headless();
+
+  Console& console() { return *console_; }
+  void type(std::string_view keys);  // adds keys to the end of the script
+  // Runs a flow until it returns (true) or the key script runs out (false).
+  bool run(const std::function<void()>& flow);
+
+  std::string row(int r) const { return console_->screen().row_text(r); }
+  std::string trimmed(int r) const { return console_->screen().row_trimmed(r); }
+  // The whole screen, one trimmed row per line (25 lines).
+  std::string text() const;
+  const Cell& cell(int r, int c) const { return console_->screen().at(r, c); }
+
+  const std::filesystem::path& dir() const { return dir_; }
+  void write_file(std::string_view name, std::string_view bytes) const;
+  std::string read_file(std::string_view name) const;
+  bool file_exists(std::string_view name) const;
+
+  ScriptedTerminal terminal;
+  RecordingPrinter printer;
+  RecordingLauncher launcher;
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<Console> console_;
+};
+
+// Turns a readable key script into keys: "\r" Enter, "\b" backspace; the
+// two-key codes of arrows and function keys are written as "\0" followed by
+// the scan code character (e.g. std::string("\0H", 2) for the up arrow).
+std::deque<int> to_keys(std::string_view script);
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// The framed one-line failure message.
+#include "console/message.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/frame.h"
+
+namespace qv {
+
+namespace {
+void centred(Console& con, int row, std::string_view text) {
+  const int col = 1 + std::max(1, (kCols - static_cast<int>(text.size())) / 2);
+  con.locate(row, col);
+  con.print_text(text, Ending::Stay);
+}
+}  // namespace
+
+void show_message(Console& con, std::string_view line) {
+  std::string text(line.substr(0, 76));
+  con.clear_screen();
+  draw_full_frame(con);
+  centred(con, 12, text);
+  centred(con, 14, "PRESS ANY KEY");
+  con.wait_any_key();
+}
+
+void show_failure(Console& con, const ConsoleError& err) { show_message(con, err.message()); }
+
+}  // namespace qv

@@ -1,0 +1,326 @@
+// The number forms (standard print form, file form, print masks) and the
+// parser of typed numbers and file tokens.
+//
+// Every form is built from the exact decimal value of the float, never by
+// float arithmetic, and rounds half away from zero, so a price shows the same
+// last digit on the screen, the printer and in the files. The conversions use
+// <charconv>, which ignores the locale: a terminal program that sets a locale
+// with a decimal comma still prints and reads ".5512".
+#include "console/number_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <system_error>
+
+namespace qv {
+namespace {
+
+// Digits the standard print form keeps, and the most it allows on either side
+// of the point before it turns to exponent notation.
+constexpr std::size_t kSignificant = 7;
+constexpr int kMaxFixedDigits = 7;
+
+// The decimal digits of a magnitude, leading zeros allowed, with the number of
+// them that stand before the point.
+struct Digits {
+  std::string d;
+  std::size_t point = 0;
+};
+
+// The exact decimal expansion of |value| for a finite float. A float is an
+// integer times a power of two, so 24 - (its binary exponent) fraction digits
+// always hold it without rounding.
+Digits exact_digits(float value) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  int binary_exponent = 0;
+  std::frexp(magnitude, &binary_exponent);
+  const int precision = std::max(0, 24 - binary_exponent);
+  char buf[256];
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude,
+                                 std::chars_format::fixed, precision);
+  Digits out;
+  out.d.reserve(static_cast<std::size_t>(res.ptr - buf));
+  for (const char* p = buf; p != res.ptr; ++p) {
+    if (*p == '.') {
+      out.point = out.d.size();
+    } else {
+      out.d.push_back(*p);
+    }
+  }
+  if (out.point == 0) out.point = out.d.size();  // no fraction digits at all
+  return out;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on what is cut
+// off; pads with zeros when there are fewer. A carry out of the first digit
+// adds a digit in front of the point.
+void round_at(Digits& x, std::size_t keep) {
+  if (keep >= x.d.size()) {
+    x.d.append(keep - x.d.size(), '0');
+    return;
+  }
+  const bool up = x.d[keep] >= '5';
+  x.d.resize(keep);
+  if (!up) return;
+  std::size_t k = keep;
+  while (k > 0 && x.d[k - 1] == '9') {
+    x.d[k - 1] = '0';
+    --k;
+  }
+  if (k == 0) {
+    x.d.insert(x.d.begin(), '1');
+    ++x.point;
+  } else {
+    ++x.d[k - 1];
+  }
+}
+
+// What stands for a value no form can show: never produced by the screens,
+// but printed short and readable should one slip through.
+std::string unprintable(float value) {
+  if (std::isnan(value)) return "%NAN";
+  return value < 0 ? "%-INF" : "%INF";
+}
+
+// The standard print form without its framing: "-" for a negative value,
+// then fixed or exponent notation. Zero is "0".
+std::string standard_body(float value) {
+  if (!std::isfinite(value)) return unprintable(value);
+  Digits x = exact_digits(value);
+  const std::size_t first = x.d.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  round_at(x, first + kSignificant);
+
+  const std::size_t lead = x.d.find_first_not_of('0');  // a carry may move it
+  const std::size_t last = x.d.find_last_not_of('0');
+  const std::string sig = x.d.substr(lead, last - lead + 1);
+  const int n = static_cast<int>(sig.size());
+  const int exponent = static_cast<int>(x.point) - 1 - static_cast<int>(lead);
+
+  const int before = std::max(0, exponent + 1);
+  const int after = exponent >= 0 ? std::max(0, n - (exponent + 1)) : -exponent - 1 + n;
+
+  std::string out = value < 0 ? "-" : "";
+  if (before <= kMaxFixedDigits && after <= kMaxFixedDigits) {
+    if (exponent >= 0) {
+      const int whole = exponent + 1;
+      out += sig.substr(0, static_cast<std::size_t>(std::min(n, whole)));
+      if (whole > n) out.append(static_cast<std::size_t>(whole - n), '0');
+      if (n > whole) {
+        out += '.';
+        out += sig.substr(static_cast<std::size_t>(whole));
+      }
+    } else {
+      out += '.';
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += sig;
+    }
+    return out;
+  }
+  out += sig[0];
+  if (n > 1) {
+    out += '.';
+    out += sig.substr(1);
+  }
+  out += 'E';
+  out += exponent < 0 ? '-' : '+';
+  const int e = std::abs(exponent);
+  if (e < 10) out += '0';
+  out += std::to_string(e);
+  return out;
+}
+
+// A numeric field of a print mask: where it lies and how many digit positions
+// it has before and after its point.
+struct Field {
+  std::size_t begin = std::string_view::npos;
+  std::size_t end = std::string_view::npos;
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+
+bool opens_field(std::string_view mask, std::size_t at) {
+  if (mask[at] == '#') return true;
+  return mask[at] == '.' && at + 1 < mask.size() && mask[at + 1] == '#';
+}
+
+std::size_t next_field_start(std::string_view mask, std::size_t from) {
+  for (std::size_t at = from; at < mask.size(); ++at) {
+    if (opens_field(mask, at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The first field of the mask: "#" positions with at most one point, which
+// counts only when a "#" follows it; anything else ends the field.
+Field find_field(std::string_view mask) {
+  Field f;
+  f.begin = next_field_start(mask, 0);
+  if (f.begin == std::string_view::npos) return f;
+  std::size_t at = f.begin;
+  while (at < mask.size() && mask[at] == '#') {
+    ++f.before;
+    ++at;
+  }
+  if (at + 1 < mask.size() && mask[at] == '.' && mask[at + 1] == '#') {
+    ++at;
+    while (at < mask.size() && mask[at] == '#') {
+      ++f.after;
+      ++at;
+    }
+  }
+  f.end = at;
+  return f;
+}
+
+// The value through a field of `before` and `after` positions: right-aligned
+// integer digits, a "0" before the point when the integer part is 0 and there
+// is room, the "-" in front of the first digit; "%" and the whole value when
+// it does not fit.
+std::string fill_field(float value, std::size_t before, std::size_t after) {
+  if (!std::isfinite(value)) return unprintable(value);
+  Digits x = exact_digits(value);
+  round_at(x, x.point + after);
+  std::string whole = x.d.substr(0, x.point);
+  const std::string fraction = x.d.substr(x.point);
+  const std::size_t lead = whole.find_first_not_of('0');
+  whole = lead == std::string::npos ? std::string() : whole.substr(lead);
+  const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
+  const bool negative = value < 0 && !zero;  // a rounded zero has no "-"
+
+  std::string digits = negative ? "-" : "";
+  if (!whole.empty()) {
+    digits += whole;
+  } else if (before >= 2 || (before == 1 && !negative)) {
+    digits += '0';
+  }
+  std::string out;
+  if (digits.size() > before) {
+    out = negative ? "%-" : "%";
+    out += whole;
+  } else {
+    out.assign(before - digits.size(), ' ');
+    out += digits;
+  }
+  if (after > 0) {
+    out += '.';
+    out += fraction;
+  }
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a whole number text with nothing around it: [+|-] digits [. [digits]]
+// or [+|-] . digits, then optionally E|e [+|-] digits. Too large a magnitude
+// gives no value; one too small for a float becomes 0.
+std::optional<float> parse_number(std::string_view text) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const std::size_t mantissa_begin = at;
+  std::size_t int_digits = 0;
+  std::size_t frac_digits = 0;
+  // Decimal exponent of the first nonzero digit, relative to the point.
+  long first_nonzero = 0;
+  bool seen_nonzero = false;
+  while (at < text.size() && is_digit(text[at])) {
+    if (!seen_nonzero && text[at] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++first_nonzero;
+    ++int_digits;
+    ++at;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && is_digit(text[at])) {
+      if (!seen_nonzero) {
+        --first_nonzero;
+        if (text[at] != '0') seen_nonzero = true;
+      }
+      ++frac_digits;
+      ++at;
+    }
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+
+  long exponent = 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    bool exponent_negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      exponent_negative = text[at] == '-';
+      ++at;
+    }
+    const std::size_t exponent_begin = at;
+    while (at < text.size() && is_digit(text[at])) {
+      if (exponent < 1000000) exponent = exponent * 10 + (text[at] - '0');
+      ++at;
+    }
+    if (at == exponent_begin) return std::nullopt;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (at != text.size()) return std::nullopt;
+  if (!seen_nonzero) return 0.0f;
+
+  // The grammar is checked; from_chars does the correctly rounded conversion
+  // (it takes no "+", so the sign is put back afterwards).
+  float magnitude = 0.0f;
+  const char* begin = text.data() + mantissa_begin;
+  const char* end = text.data() + text.size();
+  const auto res = std::from_chars(begin, end, magnitude, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large when the first significant digit stands before the point.
+    if (first_nonzero + exponent > 0) return std::nullopt;
+    return 0.0f;
+  }
+  if (res.ec != std::errc() || res.ptr != end || !std::isfinite(magnitude)) return std::nullopt;
+  if (magnitude == 0.0f) return 0.0f;
+  return negative ? -magnitude : magnitude;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string format_standard(float value) {
+  std::string out;
+  const std::string body = standard_body(value);
+  if (body[0] != '-') out += ' ';
+  out += body;
+  out += ' ';
+  return out;
+}
+
+std::string format_file(float value) { return standard_body(value); }
+
+// A mask without any field prints its text followed by the value in file
+// form, so that the value is never lost.
+std::string format_masked(std::string_view mask, float value) {
+  const Field f = find_field(mask);
+  if (f.begin == std::string_view::npos) return std::string(mask) + format_file(value);
+  std::string out(mask.substr(0, f.begin));
+  out += fill_field(value, f.before, f.after);
+  const std::size_t stop = next_field_start(mask, f.end);
+  out += mask.substr(f.end, stop == std::string_view::npos ? stop : stop - f.end);
+  return out;
+}
+
+std::optional<float> parse_typed_number(std::string_view line) {
+  std::size_t first = 0;
+  while (first < line.size() && is_blank(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && is_blank(line[last - 1])) --last;
+  return parse_file_number(line.substr(first, last - first));
+}
+
+std::optional<float> parse_file_number(std::string_view token) {
+  if (token.empty()) return 0.0f;
+  return parse_number(token);
+}
+
+}  // namespace qv

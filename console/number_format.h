@@ -1,0 +1,35 @@
+// The number forms of the screens, printouts and record files, and the
+// parser of typed numbers. Pure functions on single-precision values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Standard print form: a blank (or "-") in front, up to 7 significant digits
+// in fixed notation without a leading zero (".5512"), exponent notation
+// ("1.23E+07") where fixed would need more than 7 digits on either side of
+// the point, and one blank behind. 0.5 gives " .5 ".
+std::string format_standard(float value);
+
+// File form: the standard print form without the blank in front and the blank
+// behind (a "-" stays): 0.5512 gives ".5512", -0.0015 gives "-.0015".
+std::string format_file(float value);
+
+// A print mask: literal text, one numeric field of "#" with at most one ".",
+// more literal text; printing stops in front of a second field. Overflow puts
+// "%" in front of the whole value. "#.####" of 0.5512 gives "0.5512".
+std::string format_masked(std::string_view mask, float value);
+
+// A typed line as a number: blanks around it ignored, an empty line 0, an
+// optional sign, digits, optional point, optional exponent ("E", optional
+// sign, digits). Anything else (letters, "1,2") gives no value.
+std::optional<float> parse_typed_number(std::string_view line);
+
+// A number token of a record file (blanks already removed): the same syntax
+// as a typed number; an empty token is 0.
+std::optional<float> parse_file_number(std::string_view token);
+
+}  // namespace qv

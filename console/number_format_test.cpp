@@ -1,0 +1,278 @@
+// Tests of the number forms and of the typed-number parser: the printed forms
+// of prices, volumes and dates, the print masks of the result screens, and
+// the lines a trader may type where a number is asked for.
+#include "console/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace qv {
+namespace {
+
+struct FormCase {
+  float value;
+  const char* expected;
+};
+
+TEST(StandardFormat, PrintsSevenSignificantDigitsFramedByBlankOrSign) {
+  const float third = 1.0f / 3.0f;
+  static const FormCase cases[] = {
+      {900615.0f, " 900615 "},
+      {0.5512f, " .5512 "},
+      {1.8025f, " 1.8025 "},
+      {-0.0015f, "-.0015 "},
+      {0.0f, " 0 "},
+      {-0.0f, " 0 "},
+      {45000.0f, " 45000 "},
+      {third, " .3333333 "},
+      {12.3e6f, " 1.23E+07 "},
+      {0.5f, " .5 "},
+      {-0.5f, "-.5 "},
+      {100.0f, " 100 "},
+      {65.43f, " 65.43 "},
+      {0.1f, " .1 "},
+      {9999999.0f, " 9999999 "},    // seven digits before the point still fixed
+      {10000000.0f, " 1E+07 "},     // eight are not
+      {12345678.0f, " 1.234568E+07 "},
+      {16777215.0f, " 1.677722E+07 "},
+      {1e-7f, " .0000001 "},        // seven digits after the point still fixed
+      {1e-8f, " 1E-08 "},           // eight are not
+      {1.234567e-7f, " 1.234567E-07 "},
+      {1.5e-5f, " .000015 "},
+      {-2.5e-9f, "-2.5E-09 "},
+      {99999.99609375f, " 100000 "},  // rounding carries into a new digit
+      {1e10f, " 1E+10 "},
+      {FLT_MAX, " 3.402823E+38 "},
+      {-FLT_MAX, "-3.402823E+38 "},
+      {FLT_TRUE_MIN, " 1.401298E-45 "},
+      {1048576.5f, " 1048577 "},    // an exact half rounds away from zero
+      {-1048576.5f, "-1048577 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_standard(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(StandardFormat, UnprintableValuesGiveShortMarks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(format_standard(inf), " %INF ");
+  EXPECT_EQ(format_standard(-inf), " %-INF ");
+  EXPECT_EQ(format_standard(std::nanf("")), " %NAN ");
+  EXPECT_EQ(format_file(-inf), "%-INF");
+}
+
+TEST(FileFormat, DropsTheFramingBlanksButKeepsTheSign) {
+  static const FormCase cases[] = {
+      {0.5512f, ".5512"}, {-0.0015f, "-.0015"}, {0.5f, ".5"},
+      {900615.0f, "900615"}, {0.0f, "0"}, {12345.0f, "12345"},
+      {-250.0f, "-250"}, {12.3e6f, "1.23E+07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_file(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+// A day's record as the entry screen stores it: each figure written in file
+// form must read back as the very same float.
+TEST(FileFormat, RecordFiguresReadBackUnchanged) {
+  static const float figures[] = {900615.0f, 0.5512f, 0.553f, 0.5501f, 0.552f,
+                                  12345.0f,  67890.0f, 65.43f, -0.0015f, 1.8025f,
+                                  0.007123f, 141.25f,  1e-8f,  123456.0f};
+  for (float v : figures) {
+    const auto back = parse_file_number(format_file(v));
+    ASSERT_TRUE(back.has_value()) << format_file(v);
+    EXPECT_EQ(*back, v) << format_file(v);
+  }
+}
+
+struct MaskCase {
+  const char* mask;
+  float value;
+  const char* expected;
+};
+
+TEST(MaskedFormat, FieldsOfTheResultScreens) {
+  static const MaskCase cases[] = {
+      {"#.####", 0.5512f, "0.5512"},
+      {"#.####", 1.80254f, "1.8025"},
+      {"#.####", 12.5f, "%12.5000"},
+      {"#.####", -0.25f, "-.2500"},
+      {"#.####", 9.99996f, "%10.0000"},
+      {".####", 0.5512f, ".5512"},
+      {".####", 1.8025f, "%1.8025"},
+      {"###.##", 45.678f, " 45.68"},
+      {"###.##", 0.5f, "  0.50"},
+      {"##.##", 45.678f, "45.68"},
+      {"##.##", 7.5f, " 7.50"},
+      {".##", 0.05f, ".05"},
+      {".##", 0.5f, ".50"},
+      {".##", 1.0f, "%1.00"},
+      {".##", 0.996f, "%1.00"},
+      {"######", 45000.0f, " 45000"},
+      {"######", 1234.4f, "  1234"},
+      {"#######.##", 1234.5f, "   1234.50"},
+      {"$#######.#", 1234.56f, "$   1234.6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, SignRoundingAndOverflow) {
+  static const MaskCase cases[] = {
+      {"##.##", -0.25f, "-0.25"},       // room for the "-" and the "0"
+      {"###.##", -45.678f, "-45.68"},
+      {"##.##", -45.678f, "%-45.68"},   // the "-" needs a position of its own
+      {"#.####", -1.5f, "%-1.5000"},
+      {".####", -0.25f, "%-.2500"},     // no position at all for the "-"
+      {".####", 0.25f, ".2500"},
+      {"#.##", -0.001f, "0.00"},        // a rounded zero has no "-"
+      {"######", -0.3f, "     0"},
+      {"######", -0.6f, "    -1"},
+      {"######", 0.0f, "     0"},
+      {".##", 0.125f, ".13"},           // an exact half rounds away from zero
+      {".##", -0.125f, "%-.13"},
+      {"#", 9.5f, "%10"},
+      {"#.####", 3.0e10f, "%30000001024.0000"},  // every integer digit printed
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, LabelsAndLiteralTextAroundTheField) {
+  static const MaskCase cases[] = {
+      {"OPEN........>#.####", 0.5512f, "OPEN........>0.5512"},
+      {"       Longs  Average---------->#######.##", 1234.5f,
+       "       Longs  Average---------->   1234.50"},
+      {"       P and S --------------->$#######.#", 1625.0f,
+       "       P and S --------------->$   1625.0"},
+      {"       P and S --------------->$#######.#", -250.0f,
+       "       P and S --------------->$   -250.0"},
+      {"#.## PTS", 1.5f, "1.50 PTS"},
+      {"##. ", 12.6f, "13. "},          // a point with no "#" after it is text
+      {"TOTAL", 0.5f, "TOTAL.5"},       // no field: the value follows the text
+      {"", -0.0015f, "-.0015"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+// The last dot of a dotted label runs into the digit positions: it opens a
+// field of three decimals, the label loses that dot, and the second point
+// ends the field so the rest of the mask is never printed.
+TEST(MaskedFormat, LabelDotsRunningIntoTheDigitsOpenTheField) {
+  static const MaskCase cases[] = {
+      {"VALUE.......###.##", 0.4567f, "VALUE.......457"},  // six dots, then .457
+      {"VALUE.......###.##", 12.345f, "VALUE......%12.345"},
+      {"##.##.##", 1.5f, " 1.50"},
+      {"#.## OR #.##", 1.5f, "1.50 OR "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, UnprintableValuesGiveShortMarks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(format_masked("OPEN>#.####<", inf), "OPEN>%INF<");
+  EXPECT_EQ(format_masked("#.####", -inf), "%-INF");
+  EXPECT_EQ(format_masked("#.####", std::nanf("")), "%NAN");
+}
+
+struct ParseCase {
+  const char* line;
+  float value;
+};
+
+TEST(ParseTypedNumber, AcceptsSignedDecimalsWithOptionalExponent) {
+  static const ParseCase cases[] = {
+      {"", 0.0f},
+      {"   ", 0.0f},
+      {" \t", 0.0f},
+      {"1.5", 1.5f},
+      {"-3", -3.0f},
+      {"+2", 2.0f},
+      {"  65.43\t ", 65.43f},
+      {".5512", 0.5512f},
+      {"-.0015", -0.0015f},
+      {"+.5", 0.5f},
+      {"5.", 5.0f},
+      {"007", 7.0f},
+      {"900615", 900615.0f},
+      {"1E3", 1000.0f},
+      {"1e-3", 0.001f},
+      {"1.5E+2", 150.0f},
+      {"2.e1", 20.0f},
+      {"0e99999", 0.0f},
+      {"1e-50", 0.0f},              // too small for a float: zero
+      {"-1e-9999999999", 0.0f},
+      {"3.4028234e38", FLT_MAX},
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},    // ties to even, as the float is stored
+      // Just above the half-way point between 1 and the next float: a double
+      // in between would round twice and give 1.
+      {"1.00000005960464477539062500001", 1.00000012f},
+  };
+  for (const auto& c : cases) {
+    const auto v = parse_typed_number(c.line);
+    ASSERT_TRUE(v.has_value()) << "line \"" << c.line << "\"";
+    EXPECT_EQ(*v, c.value) << "line \"" << c.line << "\"";
+  }
+}
+
+TEST(ParseTypedNumber, ZeroComesBackWithoutSign) {
+  for (const char* line : {"-0", "-0.000", "-1e-60"}) {
+    const auto v = parse_typed_number(line);
+    ASSERT_TRUE(v.has_value()) << line;
+    EXPECT_FALSE(std::signbit(*v)) << line;
+  }
+}
+
+TEST(ParseTypedNumber, RefusesAnythingButOneNumber) {
+  static const char* const lines[] = {
+      "1,2", "abc", "1.2.3", "--1", "+-1", "1e", "1e+", "e5", ".e5", ".",
+      "-",   "+",   "1 2",   "- 5", "1D3", "1d3", "0x10", "inf", "-inf", "nan",
+      "1e5.5", "12a", "$12", "1.5\r", "\"1\"", "1e39", "-1e39", "3.5e38",
+      "1e99999999999999999999",
+  };
+  for (const char* line : lines) {
+    EXPECT_FALSE(parse_typed_number(line).has_value()) << "line \"" << line << "\"";
+  }
+}
+
+TEST(ParseTypedNumber, TakesAFullLengthLine) {
+  std::string zeros_then_one = "0." + std::string(200, '0') + "1E200";
+  EXPECT_EQ(parse_typed_number(zeros_then_one), 0.1f);
+  std::string long_price = "  65." + std::string(240, '4') + "  ";
+  ASSERT_EQ(long_price.size(), 247u);
+  EXPECT_EQ(parse_typed_number(long_price), 65.444444f);
+  EXPECT_FALSE(parse_typed_number(std::string(254, '1') + "x").has_value());
+}
+
+TEST(ParseFileNumber, ReadsFileFormTokens) {
+  static const ParseCase cases[] = {
+      {"", 0.0f}, {".5512", 0.5512f}, {"-.0015", -0.0015f},
+      {"900615", 900615.0f}, {"1.23E+07", 12.3e6f},
+  };
+  for (const auto& c : cases) {
+    const auto v = parse_file_number(c.line);
+    ASSERT_TRUE(v.has_value()) << "token \"" << c.line << "\"";
+    EXPECT_EQ(*v, c.value) << "token \"" << c.line << "\"";
+  }
+  for (const char* bad : {"DM", "1,2", "\"5\"", "1.2.3"}) {
+    EXPECT_FALSE(parse_file_number(bad).has_value()) << "token \"" << bad << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,165 @@
+// Finding and starting programs by name, as the old command interpreter did.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/failure.h"
+#include "console/posix.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool is_runnable(const fs::path& p, bool batch) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return batch || ::access(p.c_str(), X_OK) == 0;
+}
+
+fs::path program_dir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+}  // namespace
+
+PosixLauncher::PosixLauncher(std::vector<fs::path> search_dirs) : dirs_(std::move(search_dirs)) {}
+
+std::vector<fs::path> PosixLauncher::default_search_dirs() {
+  std::vector<fs::path> dirs;
+  std::error_code ec;
+  dirs.push_back(fs::current_path(ec));
+  const fs::path prog = program_dir();
+  if (!prog.empty()) {
+    dirs.push_back(prog);
+    dirs.push_back(prog.parent_path() / "libexec" / "quovant");
+  }
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view rest(path);
+    while (!rest.empty()) {
+      const auto colon = rest.find(':');
+      std::string_view entry = rest.substr(0, colon);
+      if (!entry.empty()) dirs.emplace_back(std::string(entry));  // an empty entry is skipped
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  return dirs;
+}
+
+std::optional<PosixLauncher::Resolved> PosixLauncher::resolve(std::string_view name) const {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string wanted = lower(name);
+  std::string base = wanted;
+  std::string ext;
+  for (std::string_view e : {".exe", ".com", ".bat"}) {
+    if (ends_with(wanted, e)) {
+      base = wanted.substr(0, wanted.size() - e.size());
+      ext = std::string(e);
+    }
+  }
+  for (const fs::path& dir : dirs_) {
+    std::error_code ec;
+    std::optional<Resolved> by_base;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string file = lower(entry.path().filename().string());
+      if (file == wanted) {
+        Resolved r{entry.path(), ends_with(file, ".bat")};
+        if (is_runnable(r.path, r.batch)) return r;
+      } else if (!by_base && (file == base || (ext.empty() && (file == base + ".exe" ||
+                                                                 file == base + ".com" ||
+                                                                 file == base + ".bat")))) {
+        Resolved r{entry.path(), ext == ".bat" || ends_with(file, ".bat")};
+        if (is_runnable(r.path, r.batch)) by_base = r;
+      }
+    }
+    if (by_base) return by_base;
+  }
+  return std::nullopt;
+}
+
+std::string PosixLauncher::interactive_shell() {
+  for (const char* var : {"COMSPEC", "SHELL"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return v;
+  }
+  return "/bin/sh";
+}
+
+int run_child(const std::vector<std::string>& argv) {
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child gets the usual signal handling back.
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = -1;
+  if (pid > 0) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return pid > 0 ? status : -1;
+}
+
+LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& terminal,
+                                const Screen& screen, int fg, int bg) {
+  std::vector<std::string> argv;
+  // Only the first word names the program; the system passes nothing else.
+  std::string name = command_line;
+  const auto first = name.find_first_not_of(" \t");
+  name = first == std::string::npos ? "" : name.substr(first);
+  name = name.substr(0, name.find_first_of(" \t"));
+  if (name.empty()) {
+    const std::string shell = interactive_shell();
+    if (::access(shell.c_str(), X_OK) != 0) {
+      throw ConsoleError(Failure::InterpreterMissing, shell, std::strerror(errno));
+    }
+    argv = {shell};
+  } else {
+    const std::optional<Resolved> r = resolve(name);
+    if (!r) return LaunchResult::NotFound;
+    argv = r->batch ? std::vector<std::string>{"/bin/sh", r->path.string()}
+                    : std::vector<std::string>{r->path.string()};
+  }
+  terminal.suspend(screen, fg, bg);
+  const int status = run_child(argv);
+  terminal.resume();
+  if (status == -1 && name.empty()) {
+    throw ConsoleError(Failure::InterpreterMissing, argv[0]);
+  }
+  return LaunchResult::Ran;
+}
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+// What stands behind the console: a terminal that shows the screen model and
+// delivers keys, a printer stream, and a launcher for other programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace qv {
+
+// The keyboard and the display. Keys are single bytes as the console knows
+// them: letters as typed, Enter 13, backspace 8, Escape 27; an arrow or
+// function key arrives as two keys, 0 and then its scan code.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the screen model (only what changed since the last call).
+  virtual void present(const Screen& screen, int border) = 0;
+  // Blocks until a key is available and returns it.
+  virtual int get_key() = 0;
+  virtual void pause_ms(int ms) = 0;
+  // Hands the terminal to a child program and takes it back afterwards.
+  // After resume the terminal keeps what the child left on it until the
+  // screen model next changes; then it is repainted whole.
+  virtual void suspend(const Screen& screen, int fg, int bg) = 0;
+  virtual void resume() = 0;
+};
+
+// The printer stream. A printout is the run of lines between two waits for
+// the keyboard; each line is sent without its CR LF, which the stream adds.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Throws ConsoleError(PrinterNotReady) when the line cannot be taken.
+  virtual void write_line(const std::string& line) = 0;
+  // Ends the printout; throws ConsoleError(PrinterNotReady) if it failed.
+  virtual void end_printout() = 0;
+};
+
+// Outcome of starting a program by name through the command interpreter.
+enum class LaunchResult { Ran, NotFound };
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // An empty command line starts the interactive shell. Throws
+  // ConsoleError(InterpreterMissing) when no interpreter can be started.
+  virtual LaunchResult run(const std::string& command_line, Terminal& terminal,
+                           const Screen& screen, int fg, int bg) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,134 @@
+// The main menu: eighteen choices compared exactly with the typed number.
+#include "main/main_menu.h"
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kMenuLines[] = {
+    "D MARK....................................1.)",
+    "SWISS.....................................2.)",
+    "YEN.......................................3.)",
+    "CANADA....................................4.)",
+    "STERLING..................................5.)",
+    "AUSSIE DOLLAR.............................6.)",
+    "CONTRACT HIGHS AND LOWS ..................7.)",
+    "                                             ",
+    "                  FORMULAS                   ",
+    "SUPP/RES NUMBERS..........................8.)",
+    "R.S.I.....................................9.)",
+    "MOVING AVERAGES..........................10.)",
+    "FIBONACCI SUPP/RES.......................11.)",
+    "SPOT CONVERTER...........................12.)",
+    "                DATA HISTORY                 ",
+    "DATA FILES...............................13.)",
+    "CHART POINTS.............................14.)",
+    "HELP GUIDE...............................15.)",
+    "DOS SHELL................................16.)",
+    "P and S..................................17.)",
+    "EXIT QUOVANT.............................18.)",
+};
+
+constexpr int kExit = 18;
+
+// Runs one flow; a failure it did not handle itself shows its message and
+// leads back to the main menu with no file left open.
+bool run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
+  try {
+    return flow(con, state);
+  } catch (const ConsoleError& err) {
+    con.abandon_files();
+    con.set_colors(15, 1, 0);
+    show_failure(con, err);
+    return false;
+  }
+}
+
+void run_sibling(Console& con, const char* command) {
+  con.clear_screen();
+  try {
+    con.run_command(command);
+  } catch (const ConsoleError& err) {
+    show_failure(con, err);
+  }
+}
+
+// The interactive shell; an interpreter that cannot start is reported on a
+// white on blue screen.
+void run_shell(Console& con) {
+  try {
+    con.run_command("");
+  } catch (const ConsoleError& err) {
+    con.set_colors(15, 1, 0);
+    show_failure(con, err);
+  }
+}
+
+}  // namespace
+
+void draw_main_menu(Console& con) {
+  con.clear_screen();
+  con.set_colors(15, 1, 0);
+  con.clear_screen();
+  draw_full_frame(con);
+  con.locate(1, 37);
+  con.print_text(" MENU ");
+  con.locate(2, 21);
+  con.print_text("              DATA ENTRY");
+  int row = 3;
+  for (const char* line : kMenuLines) {
+    con.locate(row++, 18);
+    con.print_text(line);
+  }
+}
+
+void dos_shell_action(Console& con) {
+  con.clear_screen();
+  con.set_colors(15, 0, 0);
+  con.clear_screen();
+  run_shell(con);
+}
+
+bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
+  const float choice = state.menu_choice;
+  for (int n = 1; n <= 14; ++n) {
+    if (choice != static_cast<float>(n)) continue;
+    if (!flows[n]) {
+      show_message(con, "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT");
+      return true;
+    }
+    // A flow that asks for the dispatch again runs again with the same choice.
+    while (run_flow(con, state, flows[n])) {
+    }
+    return true;
+  }
+  if (choice == 15) {
+    run_sibling(con, "qvguide.exe");
+  } else if (choice == 16) {
+    con.set_colors(15, 0, 0);
+    con.clear_screen();
+    run_shell(con);
+  } else if (choice == 17) {
+    run_sibling(con, "QVPNL.EXE");
+  } else if (choice == kExit) {
+    con.set_colors(7, 0, 0);
+    con.clear_screen();
+    return false;
+  }
+  return true;
+}
+
+void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
+  do {
+    draw_main_menu(con);
+    con.locate(25, 31);
+    state.menu_choice = con.read_number(" MAKE A SELECTION");
+  } while (dispatch_main_menu(con, state, flows));
+}
+
+}  // namespace qv

@@ -1,0 +1,200 @@
+// The main menu through the headless console: its rows and colours, the
+// dispatch on exact whole choices, the shell, the sibling programs and the exit.
+#include "main/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "console/headless.h"
+
+namespace qv {
+namespace {
+
+std::string place(std::string row, int col, std::string_view text) {
+  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  return row;
+}
+
+// The menu as its texts and positions say it must look, built cell by cell.
+std::vector<std::string> expected_menu() {
+  const std::string edge(78, '\xCD');
+  const std::string side = "\xBA" + std::string(78, ' ') + "\xBA";
+  std::vector<std::string> rows(25, side);
+  rows[0] = place("\xC9" + edge + "\xBB", 37, " MENU ");
+  rows[1] = place(side, 21, "              DATA ENTRY");
+  const char* lines[] = {
+      "D MARK....................................1.)", "SWISS.....................................2.)",
+      "YEN.......................................3.)", "CANADA....................................4.)",
+      "STERLING..................................5.)", "AUSSIE DOLLAR.............................6.)",
+      "CONTRACT HIGHS AND LOWS ..................7.)", "                                             ",
+      "                  FORMULAS                   ", "SUPP/RES NUMBERS..........................8.)",
+      "R.S.I.....................................9.)", "MOVING AVERAGES..........................10.)",
+      "FIBONACCI SUPP/RES.......................11.)", "SPOT CONVERTER...........................12.)",
+      "                DATA HISTORY                 ", "DATA FILES...............................13.)",
+      "CHART POINTS.............................14.)", "HELP GUIDE...............................15.)",
+      "DOS SHELL................................16.)", "P and S..................................17.)",
+      "EXIT QUOVANT.............................18.)",
+  };
+  for (int i = 0; i < 21; ++i) rows[2 + i] = place(side, 18, lines[i]);
+  rows[24] = place("\xC8" + edge + "\xBC", 31, " MAKE A SELECTION? ");
+  return rows;
+}
+
+const std::vector<std::string> kMenuScreen = expected_menu();
+
+// A menu whose flows only record that they ran.
+struct MenuFixture : ::testing::Test {
+  MenuFlows flows;
+  std::vector<int> ran;
+  ProgramState state;
+  void SetUp() override {
+    for (int n = 1; n <= 14; ++n) {
+      flows[n] = [this, n](Console&, ProgramState&) {
+        ran.push_back(n);
+        return false;
+      };
+    }
+  }
+  bool run(Headless& h) {
+    return h.run([&] { run_main_menu(h.console(), state, flows); });
+  }
+};
+
+TEST_F(MenuFixture, ShowsEveryRowOfTheMenuInWhiteOnBlue) {
+  Headless h;
+  EXPECT_FALSE(run(h));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), kMenuScreen[r - 1]) << "row " << r;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(h.cell(r, c).fg, 15) << r << "," << c;
+      ASSERT_EQ(h.cell(r, c).bg, 1) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(h.console().border(), 0);
+  // The typing goes after the prompt, from column 50.
+  EXPECT_EQ(h.console().screen().row(), 25);
+  EXPECT_EQ(h.console().screen().col(), 50);
+}
+
+TEST_F(MenuFixture, DispatchesOnlyExactWholeChoices) {
+  struct Case {
+    const char* typed;
+    std::vector<int> flows_run;
+  };
+  const Case cases[] = {
+      {"1\r", {1}},     {"6\r", {6}},   {"7\r", {7}},   {"8\r", {8}},
+      {"14\r", {14}},   {"\r", {}},     {"0\r", {}},    {"2.5\r", {}},
+      {"-1\r", {}},     {"19\r", {}},   {" 3 \r", {3}}, {"1e1\r", {10}},
+      {"13.0\r", {13}},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    Headless h(c.typed);
+    EXPECT_FALSE(run(h)) << c.typed;
+    EXPECT_EQ(ran, c.flows_run) << c.typed;
+    // Whatever happened, the menu is on the screen again, waiting.
+    EXPECT_EQ(h.row(3), kMenuScreen[2]) << c.typed;
+    EXPECT_EQ(h.row(25), kMenuScreen[24]) << c.typed;
+  }
+}
+
+TEST_F(MenuFixture, AWordIsRefusedWithRedoFromStartAndTheMenuScrollsUp) {
+  Headless h("abc\r");
+  EXPECT_FALSE(run(h));
+  // Enter and the refusal each scroll from row 25: the menu moved up two rows.
+  EXPECT_EQ(h.row(1), kMenuScreen[2]);
+  EXPECT_EQ(h.trimmed(24), "Redo from start");
+  EXPECT_EQ(h.trimmed(25), " MAKE A SELECTION?");
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(MenuFixture, AFlowAskingForMoreRunsAgainWithTheSameChoice) {
+  int entries = 0;
+  flows[3] = [&](Console&, ProgramState& s) {
+    EXPECT_EQ(s.menu_choice, 3.0f);
+    return ++entries < 3;  // "Y" twice, then back to the menu
+  };
+  Headless h("3\r");
+  EXPECT_FALSE(run(h));
+  EXPECT_EQ(entries, 3);
+}
+
+TEST_F(MenuFixture, ChoiceEighteenEndsWhiteOnBlackOnAClearedScreen) {
+  Headless h("18\r");
+  EXPECT_TRUE(run(h));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.trimmed(r), "");
+  EXPECT_EQ(h.cell(1, 1).fg, 7);
+  EXPECT_EQ(h.cell(25, 80).bg, 0);
+  EXPECT_EQ(h.console().fg(), 7);
+  EXPECT_EQ(h.console().bg(), 0);
+}
+
+TEST_F(MenuFixture, ShellAndSiblingProgramsAreStartedByName) {
+  struct Case {
+    const char* typed;
+    const char* command;
+    int fg_during, bg_during;
+  };
+  const Case cases[] = {
+      {"15\r", "qvguide.exe", 15, 1},
+      {"16\r", "", 15, 0},
+      {"17\r", "QVPNL.EXE", 15, 1},
+  };
+  for (const Case& c : cases) {
+    Headless h(c.typed);
+    int fg = -1, bg = -1;
+    std::string blank_screen;
+    h.launcher.on_run = [&](const std::string&) {
+      fg = h.console().fg();
+      bg = h.console().bg();
+      blank_screen = h.text();
+    };
+    EXPECT_FALSE(run(h));
+    ASSERT_EQ(h.launcher.commands, std::vector<std::string>{c.command}) << c.typed;
+    EXPECT_EQ(fg, c.fg_during) << c.typed;
+    EXPECT_EQ(bg, c.bg_during) << c.typed;
+    EXPECT_EQ(blank_screen, std::string(25, '\n')) << c.typed;  // cleared first
+    // Back on the menu, white on blue again.
+    EXPECT_EQ(h.row(2), kMenuScreen[1]);
+    EXPECT_EQ(h.cell(12, 40).bg, 1);
+  }
+}
+
+TEST_F(MenuFixture, AMissingProgramIsReportedByTheInterpreterAndTheMenuComesBack) {
+  Headless h("17\r");
+  h.launcher.missing = {"QVPNL.EXE"};
+  EXPECT_FALSE(run(h));
+  EXPECT_EQ(h.row(3), kMenuScreen[2]);
+  // The interpreter's message was printed before the menu was drawn again.
+  Headless h2;
+  h2.launcher.missing = {"QVPNL.EXE"};
+  h2.console().clear_screen();
+  h2.console().run_command("QVPNL.EXE");
+  EXPECT_EQ(h2.trimmed(1), "Bad command or file name");
+}
+
+TEST_F(MenuFixture, AFailureAFlowDidNotHandleShowsAMessageAndClosesItsFiles) {
+  flows[5] = [](Console& c, ProgramState&) {
+    c.open_file("BP.ASC", FileMode::Append, 1);
+    c.open_file("NOSUCH.ASC", FileMode::Read, 2);
+    return false;
+  };
+  Headless h("5\r");
+  EXPECT_FALSE(run(h));
+  EXPECT_NE(h.text().find("CANNOT OPEN NOSUCH.ASC"), std::string::npos) << h.text();
+  EXPECT_FALSE(h.console().is_open(1));
+  h.type(" ");
+  EXPECT_FALSE(run(h));
+}
+
+TEST_F(MenuFixture, AScreenThisVersionLacksSaysSo) {
+  flows[9] = nullptr;
+  Headless h("9\r");
+  EXPECT_FALSE(run(h));
+  EXPECT_NE(h.text().find("NOT PART OF THIS VERSION"), std::string::npos);
+  h.type("x");
+  EXPECT_FALSE(run(h));
+  EXPECT_EQ(h.row(3), kMenuScreen[2]);
+}
+
+}  // namespace
+}  // namespace qv
