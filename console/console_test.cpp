@@ -1,0 +1,222 @@
+// The console operations through the headless terminal: the cursor and its
+// pending wrap, scrolling, the fitting rule, print zones, the printer line,
+// and the keyboard routines with their echo and refusals.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/headless.h"
+
+namespace qv {
+namespace {
+
+TEST(ConsoleCursor, ColumnEightyOnRowTwentyFiveWithStayDoesNotScroll) {
+  Headless h;
+  Console& con = h.console();
+  con.locate(1, 1);
+  con.print_text("TOP", Ending::Stay);
+  con.locate(25, 80);
+  con.print_text("X", Ending::Stay);
+  EXPECT_EQ(h.trimmed(1), "TOP");
+  EXPECT_EQ(h.row(25).back(), 'X');
+  EXPECT_TRUE(con.screen().wrap_pending());
+  // The wrap happens only with the next character: then the screen scrolls.
+  con.print_text("Y", Ending::Stay);
+  EXPECT_EQ(h.trimmed(1), "");
+  EXPECT_EQ(h.row(24).back(), 'X');
+  EXPECT_EQ(h.trimmed(25), "Y");
+}
+
+TEST(ConsoleCursor, NewlineFromRowTwentyFiveScrollsInTheCurrentColours) {
+  Headless h;
+  Console& con = h.console();
+  con.set_colors(15, 1, 0);
+  con.clear_screen();
+  con.print_text("FIRST");
+  con.locate(25, 1);
+  con.print_text("LAST");
+  EXPECT_EQ(h.trimmed(24), "LAST");
+  EXPECT_EQ(h.trimmed(1), "");
+  EXPECT_EQ(h.cell(25, 1).bg, 1);
+  EXPECT_EQ(con.screen().row(), 25);
+  EXPECT_EQ(con.screen().col(), 1);
+}
+
+TEST(ConsoleCursor, AnItemThatDoesNotFitTheRowStartsOnTheNextOne) {
+  Headless h;
+  Console& con = h.console();
+  // A 59-character title after a locate to column 27 of row 4.
+  const std::string title = std::string(23, ' ') + "CONTROLLED SUPPORT AND RESISTANCE" + "   ";
+  con.locate(4, 27);
+  con.print_text(title);
+  EXPECT_EQ(h.trimmed(4), "");
+  EXPECT_EQ(h.row(5).substr(23, 33), "CONTROLLED SUPPORT AND RESISTANCE");
+  // At column 1 an item is never moved, however long: it wraps.
+  con.locate(10, 1);
+  con.print_text(std::string(85, 'A'), Ending::Stay);
+  EXPECT_EQ(h.row(10), std::string(80, 'A'));
+  EXPECT_EQ(h.trimmed(11), "AAAAA");
+  // A number counts with its blanks: " 900615 " needs 8 columns.
+  con.locate(12, 74);  // 7 columns left
+  con.print_number(900615, Ending::Stay);
+  EXPECT_EQ(h.trimmed(12), "");
+  EXPECT_EQ(h.trimmed(13), " 900615");
+}
+
+TEST(ConsoleCursor, ZoneEndingPadsToTheNextZoneOrMovesOnFromColumnFiftySeven) {
+  struct Case {
+    int start_col;
+    const char* text;
+    int row_after, col_after;
+  };
+  const Case cases[] = {
+      {1, "OPEN", 3, 15},   {1, "", 3, 15},        {1, "        CLOSE", 3, 15},
+      {15, "X", 3, 29},     {1, "ABCDEFGHIJKLMN", 3, 29},  // exactly at a zone start: the next
+      {43, "X", 3, 57},     {56, "", 3, 57},       {57, "X", 4, 1},
+      {60, "", 4, 1},
+  };
+  for (const Case& c : cases) {
+    Headless h;
+    h.console().locate(3, c.start_col);
+    h.console().print_text(c.text, Ending::Zone);
+    EXPECT_EQ(h.console().screen().row(), c.row_after) << c.start_col << " " << c.text;
+    EXPECT_EQ(h.console().screen().col(), c.col_after) << c.start_col << " " << c.text;
+  }
+}
+
+TEST(ConsolePrint, NumbersMasksAndBlanksOnTheScreen) {
+  Headless h;
+  Console& con = h.console();
+  con.locate(1, 1);
+  con.print_text("DATE", Ending::Stay);
+  con.print_number(910612, Ending::Stay);
+  con.print_spaces(2);
+  con.print_masked("#.####", 0.5512f, Ending::Stay);
+  con.print_number(-0.5f);
+  EXPECT_EQ(h.row(1).substr(0, 25), "DATE 910612   0.5512-.5  ");
+  EXPECT_EQ(con.screen().row(), 2);
+}
+
+TEST(ConsolePrint, PrinterLinesFollowTheSameRulesAndEndAtTheNextKeyWait) {
+  Headless h("x");
+  Console& con = h.console();
+  con.print_line("");
+  con.print_text("        OPEN", Ending::Zone, Dest::printer());
+  con.print_spaces(8, Dest::printer());
+  con.print_masked(".####", 0.5512f, Ending::Newline, Dest::printer());
+  con.print_text("RESISTANCE........", Ending::Stay, Dest::printer());
+  con.print_number(1.8025f, Ending::Newline, Dest::printer());
+  EXPECT_EQ(h.printer.lines,
+            (std::vector<std::string>{"", "        OPEN          .5512", "RESISTANCE........ 1.8025 "}));
+  EXPECT_EQ(h.printer.printouts, 0);
+  con.wait_any_key();
+  EXPECT_EQ(h.printer.printouts, 1);
+  // Nothing printed to the printer lands on the screen.
+  EXPECT_EQ(h.text(), std::string(25, '\n'));
+}
+
+TEST(ConsolePrint, APrinterThatIsNotReadyFailsWithItsName) {
+  Headless h;
+  h.printer.ready = false;
+  try {
+    h.console().print_line("X");
+    FAIL() << "no failure";
+  } catch (const ConsoleError& e) {
+    EXPECT_EQ(e.what(), Failure::PrinterNotReady);
+    EXPECT_EQ(e.message(), "PRINTER NOT READY");
+  }
+}
+
+struct TypedNumber {
+  const char* keys;
+  float value;
+  int refusals;
+};
+
+TEST(ConsoleReadNumber, AcceptsNumbersAndRefusesEverythingElse) {
+  const TypedNumber cases[] = {
+      {"\r", 0, 0},          {"1.5\r", 1.5f, 0},   {"-3\r", -3, 0},
+      {"  7  \r", 7, 0},     {".65\r", 0.65f, 0},  {"1E3\r", 1000, 0},
+      {"abc\r4\r", 4, 1},    {"1,2\r2\r", 2, 1},   {"12x\b\r", 12, 0},
+      {"9\b\b\b8\r", 8, 0},  {"1\x1b" "5\r", 5, 0}, {"x\ry\r\r", 0, 2},
+      {"2\x01\x07\r", 2, 0},  // typed control codes are neither kept nor shown
+  };
+  for (const TypedNumber& c : cases) {
+    Headless h(c.keys);
+    float got = -99;
+    h.run([&] { got = h.console().read_number("ENTER"); });
+    EXPECT_EQ(got, c.value) << c.keys;
+    int refusals = 0;
+    for (int r = 1; r <= 25; ++r) refusals += h.trimmed(r) == "Redo from start";
+    EXPECT_EQ(refusals, c.refusals) << c.keys;
+  }
+}
+
+TEST(ConsoleReadNumber, EchoesAfterThePromptAndAsksAgainOnTheRowBelowTheRefusal) {
+  Headless h("ab\r12\r");
+  Console& con = h.console();
+  con.locate(10, 28);
+  float v = 0;
+  h.run([&] { v = con.read_number("ENTER DAILY OPEN"); });
+  EXPECT_EQ(v, 12);
+  EXPECT_EQ(h.trimmed(10), std::string(27, ' ') + "ENTER DAILY OPEN? ab");
+  EXPECT_EQ(h.trimmed(11), "Redo from start");
+  EXPECT_EQ(h.trimmed(12), "ENTER DAILY OPEN? 12");
+  EXPECT_EQ(con.screen().row(), 13);
+  EXPECT_EQ(con.screen().col(), 1);
+}
+
+TEST(ConsoleReadNumber, APastedLongLineIsCutAt255CharactersAndRefused) {
+  Headless h(std::string(10000, '7') + "\r5\r");
+  float v = 0;
+  EXPECT_TRUE(h.run([&] { v = h.console().read_number("X"); }));
+  // 255 sevens are a number too large for single precision: refused.
+  EXPECT_EQ(v, 5);
+  Headless h2(std::string(10000, ' ') + "3\r");
+  EXPECT_TRUE(h2.run([&] { v = h2.console().read_number("X"); }));
+  EXPECT_EQ(v, 0);  // the 3 came after the 255 characters the line holds
+}
+
+TEST(ConsoleReadText, TrimsBlanksAndRefusesACommaLikeANumber) {
+  struct Case {
+    const char* keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"  D MARK  \r", "D MARK"}, {"\r", ""}, {"A,B\rAB\r", "AB"}, {"\"Q\"\r", "\"Q\""}};
+  for (const Case& c : cases) {
+    Headless h(c.keys);
+    std::string got = "?";
+    h.run([&] { got = h.console().read_text("ENTER COMMODITY"); });
+    EXPECT_EQ(got, c.text) << c.keys;
+  }
+}
+
+TEST(ConsoleKeys, LettersComeUpperCasedAndTwoCodeKeysAsTwoKeys) {
+  Headless h(std::string("yY5\0Hk\0k", 8));
+  Console& con = h.console();
+  std::vector<int> keys;
+  h.run([&] {
+    for (;;) keys.push_back(con.read_key());
+  });
+  EXPECT_EQ(keys, (std::vector<int>{'Y', 'Y', '5', 0, 'H', 'K', 0, 'k'}));
+}
+
+TEST(ConsoleKeys, WaitAnyKeyTakesAKeyTypedAheadAndAWholeTwoCodeKey) {
+  Headless h(std::string("\0Hq", 3));
+  Console& con = h.console();
+  con.wait_any_key();
+  EXPECT_EQ(con.read_key(), 'Q');
+}
+
+TEST(ConsoleCommands, AMissingProgramGivesTheInterpretersMessageAndGoesOn) {
+  Headless h;
+  h.launcher.missing = {"qvstart.bat"};
+  h.console().clear_screen();
+  h.console().run_command("QVSTART.BAT");
+  EXPECT_EQ(h.trimmed(1), "Bad command or file name");
+  EXPECT_EQ(h.launcher.commands, std::vector<std::string>{"QVSTART.BAT"});
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,109 @@
+// Finding programs by name as the old command interpreter did, and running
+// them: case-blind names, optional extensions, batch files, the search order.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/failure.h"
+#include "console/headless.h"
+#include "console/posix.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LauncherDirs : ::testing::Test {
+  fs::path root;
+  fs::path cwd, prog, path;
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quovant-launch-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    for (auto* d : {&cwd, &prog, &path}) {
+      *d = root / (d == &cwd ? "cwd" : d == &prog ? "prog" : "path");
+      fs::create_directory(*d);
+    }
+  }
+  void TearDown() override { fs::remove_all(root); }
+  void make(const fs::path& dir, const char* name, const char* body, bool exec = true) {
+    std::ofstream(dir / name) << body;
+    ::chmod((dir / name).c_str(), exec ? 0755 : 0644);
+  }
+  PosixLauncher launcher() { return PosixLauncher({cwd, prog, path}); }
+};
+
+TEST_F(LauncherDirs, ResolvesNamesLikeTheOldInterpreter) {
+  make(prog, "qvguide", "#!/bin/sh\n");
+  make(prog, "qvpnl", "#!/bin/sh\n");
+  make(cwd, "qvstart.bat", "echo hi\n", false);
+  make(path, "Support", "#!/bin/sh\n");
+  make(cwd, "notexec", "data", false);
+  struct Case {
+    const char* name;
+    const char* found;  // relative to root, or "" for none
+    bool batch;
+  };
+  const Case cases[] = {
+      {"qvguide.exe", "prog/qvguide", false}, {"QVPNL.EXE", "prog/qvpnl", false},
+      {"QVGUIDE", "prog/qvguide", false},     {"qvstart.bat", "cwd/qvstart.bat", true},
+      {"QVSTART.BAT", "cwd/qvstart.bat", true}, {"qvstart", "cwd/qvstart.bat", true},
+      {"Support.EXE", "path/Support", false}, {"support.com", "path/Support", false},
+      {"rsi.exe", "", false},                 {"notexec", "", false},
+      {"../cwd/qvstart.bat", "", false},      {"", "", false},
+  };
+  const PosixLauncher l = launcher();
+  for (const Case& c : cases) {
+    auto r = l.resolve(c.name);
+    if (!*c.found) {
+      EXPECT_FALSE(r) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(r->path, root / c.found) << c.name;
+    EXPECT_EQ(r->batch, c.batch) << c.name;
+  }
+}
+
+TEST_F(LauncherDirs, TheCurrentFolderComesBeforeTheProgramFolderAndPath) {
+  make(path, "DATA", "#!/bin/sh\n");
+  make(prog, "data", "#!/bin/sh\n");
+  EXPECT_EQ(launcher().resolve("DATA.EXE")->path, prog / "data");
+  make(cwd, "Data.exe", "#!/bin/sh\n");
+  EXPECT_EQ(launcher().resolve("DATA.EXE")->path, cwd / "Data.exe");
+}
+
+TEST_F(LauncherDirs, RunsABatchFileThroughTheShellAndPassesNothing) {
+  const fs::path out = root / "out.txt";
+  make(cwd, "QVSTART.BAT", ("echo \"args=$#\" > '" + out.string() + "'\n").c_str(), false);
+  ScriptedTerminal t;
+  Screen s;
+  EXPECT_EQ(launcher().run("qvstart.bat", t, s, 15, 1), LaunchResult::Ran);
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "args=0");
+  EXPECT_EQ(t.suspends, 1);
+  EXPECT_EQ(launcher().run("nothere.exe", t, s, 15, 1), LaunchResult::NotFound);
+  EXPECT_EQ(t.suspends, 1);  // nothing was started
+}
+
+TEST_F(LauncherDirs, AShellThatCannotStartIsAFailureNamingIt) {
+  ::setenv("COMSPEC", (root / "no-such-shell").c_str(), 1);
+  ScriptedTerminal t;
+  Screen s;
+  try {
+    launcher().run("", t, s, 15, 0);
+    ADD_FAILURE() << "no failure";
+  } catch (const ConsoleError& e) {
+    EXPECT_EQ(e.what(), Failure::InterpreterMissing);
+    EXPECT_NE(e.message().find("no-such-shell"), std::string::npos);
+  }
+  ::setenv("COMSPEC", "/bin/true", 1);
+  EXPECT_EQ(launcher().run("", t, s, 15, 0), LaunchResult::Ran);
+  ::unsetenv("COMSPEC");
+}
+
+}  // namespace
+}  // namespace qv
