@@ -274,7 +274,8 @@ std::optional<float> parse_number(std::string_view text) {
   const char* end = text.data() + text.size();
   const auto res = std::from_chars(begin, end, magnitude, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
-    // Too large when the first significant digit stands before the point.
+    // Too large when, after the exponent, the first significant digit stands
+    // before the point; otherwise too small.
     if (first_nonzero + exponent > 0) return std::nullopt;
     return 0.0f;
   }

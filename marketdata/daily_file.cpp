@@ -3,6 +3,11 @@
 // where every reader finds it.
 #include "marketdata/daily_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/failure.h"
+#include "marketdata/last_record_scan.h"
 
 namespace qv {
 
@@ -28,12 +34,44 @@ void read_to_last_record(Console& con, int number, DailyRecord& rec) {
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec) {
   con.open_file(file, FileMode::Read, number);
   try {
-    read_to_last_record(con, number, rec);
+    scan_to_last_record(con, file, rec);
   } catch (...) {
     con.close_file({number});
     throw;
   }
   con.close_file({number});
+}
+
+void scan_to_last_record(Console& con, const char* file, DailyRecord& rec) {
+  const fs::path path = con.data_path(file);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ConsoleError(Failure::FileNotFound, file);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw ConsoleError(Failure::FileNotFound, file);
+
+  const ReadAt read_at = [fd, file](std::uint64_t offset, char* buf, std::size_t n) {
+    for (;;) {
+      const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw ConsoleError(Failure::BadValue, file, std::strerror(errno));
+    }
+  };
+  std::array<float, 7> v{};
+  switch (scan_last_record(read_at, v)) {
+    case ScanOutcome::Found:
+      rec = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+      break;
+    case ScanOutcome::NoRecord:
+      break;
+    case ScanOutcome::BadValue:
+      throw ConsoleError(Failure::BadValue, file);
+    case ScanOutcome::CutShort:
+      throw ConsoleError(Failure::ReadPastEnd, file);
+  }
 }
 
 void write_daily_record(Console& con, int number, const DailyRecord& rec) {

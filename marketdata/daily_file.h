@@ -16,7 +16,15 @@ void read_daily_record(Console& con, int number, DailyRecord& rec);
 // the file's last record; an empty file leaves `rec` untouched.
 void read_to_last_record(Console& con, int number, DailyRecord& rec);
 // Opens `file` for reading as `number`, runs the read loop and closes it.
+// The loop runs as one streaming pass (scan_to_last_record); on a failure
+// `rec` is left as it was.
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec);
+// The read loop over the whole of `file` in one streaming pass, at the speed
+// of a plain scan of the file: every value is checked as the read loop checks
+// it, and `rec` ends holding the last record (untouched when the file holds
+// none or the scan fails). Throws ConsoleError: FileNotFound, BadValue, or
+// ReadPastEnd when the last record is cut short.
+void scan_to_last_record(Console& con, const char* file, DailyRecord& rec);
 void write_daily_record(Console& con, int number, const DailyRecord& rec);
 
 // Reads the first contract record of `file` (opened and closed as `number`).

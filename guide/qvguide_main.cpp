@@ -1,0 +1,5 @@
+// QVGUIDE: the paged, printable help guide to the whole system.
+#include "console/app.h"
+#include "guide/help_guide.h"
+
+int main() { return qv::run_program("qvguide", [](qv::Console& con) { qv::run_help_guide(con); }); }

@@ -1,0 +1,34 @@
+// One page of help shown by a small program of its own: a title over a double
+// rule, the page text, and the exit line. The page stays until E is pressed;
+// any other key draws it again.
+#pragma once
+
+#include <span>
+
+#include "guide/shared_pages.h"
+
+namespace qv {
+class Console;
+
+// The frame of a help page stops one column and one row short of the screen:
+// column 80 and row 25 stay blank.
+inline constexpr int kPageLeft = 1;
+inline constexpr int kPageRight = 79;
+inline constexpr int kPageTop = 1;
+inline constexpr int kPageBottom = 24;
+inline constexpr int kPageTitleRow = 2;
+inline constexpr int kPageRuleRow = 3;
+inline constexpr int kPageExitRow = 20;
+
+// A page: its title (at row 2) and its texts, each at its row and column.
+// PageLine is the help guide's, so that the pages the guide shares with the
+// one-page programs are one copy.
+struct HelpPage {
+  PageLine title;
+  std::span<const PageLine> lines;
+};
+
+// Shows the page until the user presses E (or e).
+void show_help_page(Console& con, const HelpPage& page);
+
+}  // namespace qv

@@ -1,0 +1,195 @@
+// Tests of the one-page help programs: the QVPNLH and RSI pages row by row
+// inside their frame one short of the screen (row 25 and column 80 blank),
+// the exit key and the redraw on any other key, and the layout of every page
+// the menus start by name.
+#include "helppages/help_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/headless.h"
+#include "helppages/pages.h"
+
+namespace qv {
+namespace {
+
+using cp437::kDHLine;
+using cp437::kDVLine;
+using cp437::repeat;
+
+const std::string kExitLine = "                                   <E>XIT ";
+
+// A row of the frame with nothing inside it yet.
+std::string framed_row() { return kDVLine + std::string(77, ' ') + kDVLine + " "; }
+
+std::string with_text(std::string row, int col, const std::string& text) {
+  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  return row;
+}
+
+struct ProgramPage {
+  const char* name;
+  const HelpPage& (*page)();
+  const char* title;
+  int title_col;
+  int first_text_row;
+  int last_text_row;
+  std::size_t longest_line;
+};
+
+const ProgramPage kProgramPages[] = {
+    // QVPNLH: three blanks at row 8, then six lines at rows 9 to 14.
+    {"QVPNLH", pnl_help_page, "P AND S", 36, 9, 14, 76},
+    {"RSI", rsi_help_page, "R.S.I.", 37, 8, 12, 75},
+};
+
+TEST(ProgramHelpPage, ShowsTheFrameTitleRuleTextAndExitLineRowByRow) {
+  for (const auto& p : kProgramPages) {
+    SCOPED_TRACE(p.name);
+    Headless h;
+    EXPECT_FALSE(h.run([&] { show_help_page(h.console(), p.page()); }));
+
+    EXPECT_EQ(h.row(1), cp437::kDTopLeft + repeat(kDHLine, 77) + cp437::kDTopRight + " ");
+    EXPECT_EQ(h.row(2), with_text(framed_row(), p.title_col, p.title));
+    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 77) + kDVLine + " ");
+    for (int r = 4; r <= 23; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      const std::string row = h.row(r);
+      EXPECT_EQ(row[0], kDVLine);
+      EXPECT_EQ(row[78], kDVLine);
+      if (r == 20) {
+        EXPECT_EQ(row, with_text(framed_row(), 2, kExitLine));
+      } else if (r >= p.first_text_row && r <= p.last_text_row) {
+        EXPECT_EQ(row[1], ' ');  // the text starts at column 3
+        EXPECT_NE(row[2], ' ');
+        const std::size_t end = row.find_last_not_of(' ', 77);
+        EXPECT_LE(end - 2 + 1, p.longest_line);
+      } else {
+        EXPECT_EQ(row, framed_row());
+      }
+    }
+    EXPECT_EQ(h.row(24), cp437::kDBottomLeft + repeat(kDHLine, 77) + cp437::kDBottomRight + " ");
+    EXPECT_EQ(h.row(25), std::string(80, ' '));
+    for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(h.cell(r, 80).ch, ' ') << "row " << r;
+      EXPECT_EQ(h.cell(r, 80).fg, 15);
+      EXPECT_EQ(h.cell(r, 80).bg, 1);
+    }
+    EXPECT_EQ(h.cell(12, 40).fg, 15);
+    EXPECT_EQ(h.cell(12, 40).bg, 1);
+    EXPECT_EQ(h.console().border(), 0);
+  }
+}
+
+TEST(ProgramHelpPage, PnlPageStartsWithThreeBlanksAtRow8) {
+  const HelpPage& page = pnl_help_page();
+  ASSERT_FALSE(page.lines.empty());
+  EXPECT_EQ(page.lines[0].row, 8);
+  EXPECT_EQ(page.lines[0].col, 3);
+  EXPECT_EQ(std::string(page.lines[0].text), "   ");
+}
+
+// A terminal that notes the screen's version each time it is shown, so that a
+// drawing made afresh can be told from a page left standing.
+class VersionRecorder : public ScriptedTerminal {
+ public:
+  void present(const Screen& s, int) override { versions.push_back(s.version()); }
+  std::vector<std::uint64_t> versions;
+};
+
+struct KeyCase {
+  std::string keys;
+  bool ends;
+  std::size_t drawings;  // times the page was drawn before the last key read
+};
+
+TEST(ProgramHelpPage, EEndsThePageAndAnyOtherKeyDrawsItAgain) {
+  static const KeyCase cases[] = {
+      {"E", true, 1},
+      {"e", true, 1},
+      {"N", false, 2},
+      {"\r", false, 2},
+      {"X0\re", true, 4},
+      {std::string("\0H", 2) + "E", true, 3},  // an arrow key is two keys
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    Headless h;
+    VersionRecorder term;
+    Console con(Platform{&term, &h.printer, &h.launcher, h.dir()});
+    term.keys = to_keys(c.keys);
+    bool ended = false;
+    try {
+      show_help_page(con, rsi_help_page());
+      ended = true;
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_TRUE(term.keys.empty());
+    ASSERT_EQ(term.versions.size(), c.drawings);
+    for (std::size_t i = 1; i < term.versions.size(); ++i) {
+      EXPECT_GT(term.versions[i], term.versions[i - 1]) << "drawing " << i;
+    }
+    EXPECT_EQ(con.screen().row_text(2), with_text(framed_row(), 37, "R.S.I."));
+  }
+}
+
+struct NamedPage {
+  const char* name;
+  const HelpPage& (*page)();
+};
+
+const NamedPage kAllPages[] = {
+    {"QVPNLH", pnl_help_page}, {"RSI", rsi_help_page},         {"DATA", data_help_page},
+    {"MISC", misc_help_page},  {"Support", support_help_page}, {"FIB", fib_help_page},
+    {"SPOT", spot_help_page},  {"MOVE", move_help_page},       {"hist", hist_help_page},
+};
+
+TEST(HelpPages, EveryTextStaysInsideTheFrameAndOffTheExitLine) {
+  for (const auto& named : kAllPages) {
+    SCOPED_TRACE(named.name);
+    const HelpPage& page = named.page();
+    const std::string title = page.title.text;
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(page.title.row, kPageTitleRow);
+    EXPECT_GE(page.title.col, 2);
+    EXPECT_LE(page.title.col + static_cast<int>(title.size()) - 1, 78);
+    ASSERT_FALSE(page.lines.empty());
+    int previous_row = kPageRuleRow;
+    for (const PageLine& line : page.lines) {
+      const std::string text = line.text;
+      SCOPED_TRACE(text);
+      EXPECT_GT(line.row, previous_row);  // one text per row, top to bottom
+      EXPECT_LT(line.row, kPageExitRow);
+      EXPECT_GE(line.col, 2);
+      EXPECT_LE(line.col + static_cast<int>(text.size()) - 1, 78);
+      previous_row = line.row;
+    }
+  }
+}
+
+TEST(HelpPages, EveryPageIsDrawnInTheSameFrameWithItsExitLine) {
+  for (const auto& named : kAllPages) {
+    SCOPED_TRACE(named.name);
+    Headless h("e");
+    EXPECT_TRUE(h.run([&] { show_help_page(h.console(), named.page()); }));
+    EXPECT_EQ(h.row(20), with_text(framed_row(), 2, kExitLine));
+    EXPECT_EQ(h.row(24).substr(0, 1), std::string(1, cp437::kDBottomLeft));
+    EXPECT_EQ(h.row(25), std::string(80, ' '));
+    const HelpPage& page = named.page();
+    const std::string title = page.title.text;
+    const auto title_at = static_cast<std::size_t>(page.title.col - 1);
+    EXPECT_EQ(h.row(page.title.row).substr(title_at, title.size()), title);
+    for (const PageLine& line : page.lines) {
+      const std::string text = line.text;
+      EXPECT_EQ(h.row(line.row).substr(static_cast<std::size_t>(line.col - 1), text.size()), text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,10 @@
+// The help page of chart points, contract highs and lows and the DOS shell,
+// started as MISC.EXE.
+#include "console/app.h"
+#include "helppages/pages.h"
+
+int main() {
+  return qv::run_program("misc", [](qv::Console& con) {
+    qv::show_help_page(con, qv::misc_help_page());
+  });
+}

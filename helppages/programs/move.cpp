@@ -1,0 +1,9 @@
+// The help page of moving averages, started as MOVE.EXE.
+#include "console/app.h"
+#include "helppages/pages.h"
+
+int main() {
+  return qv::run_program("move", [](qv::Console& con) {
+    qv::show_help_page(con, qv::move_help_page());
+  });
+}

@@ -1,0 +1,9 @@
+// QVPNLH, the help page of the purchase and sale calculator.
+#include "console/app.h"
+#include "helppages/pages.h"
+
+int main() {
+  return qv::run_program("qvpnlh", [](qv::Console& con) {
+    qv::show_help_page(con, qv::pnl_help_page());
+  });
+}

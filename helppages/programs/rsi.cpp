@@ -1,0 +1,9 @@
+// RSI, the help page of the relative strength index screen.
+#include "console/app.h"
+#include "helppages/pages.h"
+
+int main() {
+  return qv::run_program("rsi", [](qv::Console& con) {
+    qv::show_help_page(con, qv::rsi_help_page());
+  });
+}

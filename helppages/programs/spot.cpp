@@ -1,0 +1,9 @@
+// The help page of the spot converter, started as SPOT.EXE.
+#include "console/app.h"
+#include "helppages/pages.h"
+
+int main() {
+  return qv::run_program("spot", [](qv::Console& con) {
+    qv::show_help_page(con, qv::spot_help_page());
+  });
+}

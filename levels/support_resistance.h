@@ -1,0 +1,13 @@
+// The daily support and resistance menu of the main program: a currency's
+// sheet from its latest day, the controlled sheet, a DOS shell, the help
+// program and the way back to the main menu.
+#pragma once
+
+namespace qv {
+class Console;
+struct ProgramState;
+
+// Shows the menu and runs its choices until the user picks the main menu.
+void run_support_resistance(Console& con, ProgramState& state);
+
+}  // namespace qv

@@ -1,0 +1,171 @@
+// The start-up screens through the headless console: the batch file before
+// the first key, the contents screen and the disclaimer row by row, and the
+// latest entries table after them.
+#include "main/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/headless.h"
+
+namespace qv {
+namespace {
+
+// A row inside the frame with `text` visible from column `col`.
+std::string framed(int col = 0, const std::string& text = "") {
+  std::string row(80, ' ');
+  if (col > 0) row.replace(col - 1, text.size(), text);
+  row[0] = cp437::kDVLine;
+  row[79] = cp437::kDVLine;
+  return row;
+}
+
+std::string top_edge() {
+  return cp437::kDTopLeft + cp437::repeat(cp437::kDHLine, 78) + cp437::kDTopRight;
+}
+std::string bottom_edge() {
+  return cp437::kDBottomLeft + cp437::repeat(cp437::kDHLine, 78) + cp437::kDBottomRight;
+}
+
+bool run(Headless& h) {
+  return h.run([&] { run_startup(h.console()); });
+}
+
+struct Shown {
+  int row;
+  int col;  // first visible column
+  const char* text;
+};
+
+// Only the batch file's output (here: the interpreter's own words, or
+// nothing) is on the screen while the program waits for the first key.
+TEST(Startup, BatchFileRunsBeforeTheFirstKeyWithNothingElseShown) {
+  struct Case {
+    bool missing;
+    const char* row1;
+  };
+  for (const Case& c : {Case{false, ""}, Case{true, "Bad command or file name"}}) {
+    SCOPED_TRACE(c.row1);
+    Headless h;
+    if (c.missing) h.launcher.missing = {"qvstart.bat"};
+    EXPECT_FALSE(run(h));  // waiting for the first key
+    EXPECT_EQ(h.launcher.commands, std::vector<std::string>{"qvstart.bat"});
+    EXPECT_EQ(h.trimmed(1), c.row1);
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(h.trimmed(r), "") << "row " << r;
+  }
+}
+
+TEST(Startup, BatchFileRunsOnceBeforeAnyKeyIsTaken) {
+  Headless h("abc");
+  std::size_t keys_left = 0;
+  std::string screen_then;
+  h.launcher.on_run = [&](const std::string&) {
+    keys_left = h.terminal.keys.size();
+    screen_then = h.text();
+  };
+  EXPECT_FALSE(run(h));  // three keys: batch, contents, disclaimer; then the table asks
+  EXPECT_EQ(keys_left, 3u);
+  EXPECT_EQ(screen_then, std::string(25, '\n'));
+  EXPECT_EQ(h.launcher.commands, std::vector<std::string>{"qvstart.bat"});
+}
+
+TEST(Startup, CommandInterpreterThatCannotStartIsReportedAndTheKeyAwaited) {
+  Headless h;
+  h.launcher.on_run = [](const std::string&) {
+    throw ConsoleError(Failure::InterpreterMissing, "/bin/sh");
+  };
+  EXPECT_FALSE(run(h));
+  EXPECT_EQ(h.trimmed(1), "CANNOT START /bin/sh");
+  EXPECT_EQ(h.trimmed(2), "");
+}
+
+TEST(Startup, ContentsScreenRowByRow) {
+  static const Shown kRows[] = {
+      {3, 36, "CONTENTS"},
+      {5, 23, "DAILY INFORMATION (O/H/L/C/V/OP.INT)"},
+      {7, 25, "SUPPORT and RESISTANCE  NUMBERS "},
+      {9, 37, "R.S.I."},
+      {11, 33, "MOVING AVERAGES"},
+      {13, 26, "FIBONACCI SUPPORT/RESISTANCE"},
+      {15, 33, "SPOT CONVERTER"},
+      {17, 34, "DATA HISTORY"},
+      {19, 36, "P and S"},
+      {23, 32, "PRESS  <ANY KEY>"},
+  };
+  Headless h("x");
+  EXPECT_FALSE(run(h));  // waiting on the contents screen
+
+  std::vector<std::string> expected(26, framed());
+  expected[1] = top_edge();
+  expected[25] = bottom_edge();
+  for (const Shown& s : kRows) expected[static_cast<std::size_t>(s.row)] = framed(s.col, s.text);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+
+  EXPECT_EQ(h.cell(3, 36).fg, 15);
+  EXPECT_EQ(h.cell(3, 36).bg, 1);
+  EXPECT_EQ(h.cell(24, 40).bg, 1);
+  EXPECT_EQ(h.console().border(), 0);
+  EXPECT_EQ(h.launcher.commands.size(), 1u);
+}
+
+TEST(Startup, DisclaimerRowByRow) {
+  Headless h("xy");
+  EXPECT_FALSE(run(h));  // waiting on the disclaimer
+
+  EXPECT_EQ(h.row(1), top_edge());
+  EXPECT_EQ(h.row(25), bottom_edge());
+  EXPECT_EQ(h.row(3), framed(37, "DISCLAIMER"));
+  EXPECT_EQ(h.row(22), framed(34, "PRESS  <ANY KEY>"));
+
+  // Eight lines of prose at column 3 of the even rows 6 to 20: 76 columns
+  // long (the seventh 75, the eighth 34), the first indented by six blanks
+  // and the others by one, two of them ending in a hyphen.
+  static const int kLengths[] = {76, 76, 76, 76, 76, 76, 75, 34};
+  int hyphens = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int r = 6 + 2 * i;
+    SCOPED_TRACE(r);
+    const std::string row = h.row(r);
+    const std::string line = row.substr(2, 77);  // columns 3 to 79
+    const std::size_t end = line.find_last_not_of(' ');
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(static_cast<int>(end) + 1, kLengths[i]);
+    const std::size_t indent = i == 0 ? 6 : 1;
+    EXPECT_EQ(line.find_first_not_of(' '), indent);
+    EXPECT_EQ(row.substr(0, 2), framed().substr(0, 2));
+    if (line[end] == '-') ++hyphens;
+  }
+  EXPECT_EQ(hyphens, 2);
+  EXPECT_EQ(h.row(20).substr(2 + 34 - 11, 11), "or implied.");  // the warranties close it
+
+  for (int r : {2, 4, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 24}) {
+    EXPECT_EQ(h.row(r), framed()) << "row " << r;
+  }
+}
+
+TEST(Startup, LatestEntriesFollowTheDisclaimerThenTheMenu) {
+  Headless h("xyz");
+  h.write_file("DM.ASC", "250102,.6544,.6581,.6522,.657,24561,67890\r\n");
+  EXPECT_FALSE(run(h));  // at the table's copy question
+  EXPECT_EQ(h.row(4), framed(32, "IMM LATEST ENTRIES"));
+  EXPECT_EQ(h.row(12).substr(8, 19), "CLOSE         .6570");
+
+  Headless done("xyzM");
+  EXPECT_TRUE(done.run([&] { run_startup(done.console()); }));
+  EXPECT_EQ(done.launcher.commands, std::vector<std::string>{"qvstart.bat"});
+  EXPECT_TRUE(done.printer.lines.empty());
+  EXPECT_EQ(done.trimmed(4), "");  // the table was cleared for the main menu
+}
+
+TEST(Startup, CopyOfTheTableFromTheStartUp) {
+  Headless h("   P");
+  EXPECT_TRUE(run(h));
+  ASSERT_EQ(h.printer.lines.size(), 19u);
+  EXPECT_EQ(h.printer.lines[3], "                               IMM LATEST ENTRIES");
+}
+
+}  // namespace
+}  // namespace qv

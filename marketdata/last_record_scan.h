@@ -1,0 +1,39 @@
+// Finding the last record of a text record file in one streaming pass. The
+// read loop of the calculators only keeps the last record of a daily file,
+// so the values before it are checked exactly as the record-by-record read
+// checks them (a value that is not a number fails the file), but only the
+// last record's values are converted. Memory stays the same for any length
+// of history.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace qv {
+
+// Reads up to `n` bytes of the file at `offset` into `buf`; returns how many
+// were read, 0 at the end of the file.
+using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buf, std::size_t n)>;
+
+enum class ScanOutcome {
+  Found,     // `values` holds the last record
+  NoRecord,  // the file holds no value at all: `values` untouched
+  BadValue,  // some value is not a number (or is too long to be one)
+  CutShort,  // the last record has fewer values than a record holds
+};
+
+enum class ScanMethod {
+  Fast,   // whole 64-byte blocks at a time where the file holds only figures
+  Exact,  // value by value throughout: the reference the fast method matches
+};
+
+// Scans the file to its end (or to an end-of-file mark, code 26) for records
+// of values.size() values each (1 to 15), taken in order across line ends
+// as the read loop takes them. `values` is changed only when the outcome is
+// Found.
+ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values,
+                             ScanMethod method = ScanMethod::Fast);
+
+}  // namespace qv

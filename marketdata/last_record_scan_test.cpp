@@ -1,0 +1,277 @@
+// The one-pass search for the last record, held against the console's
+// record-by-record read loop: hand-picked files first, then many generated
+// ones, each scanned with both methods and with short reads that split the
+// 64-byte blocks and the chunks at every kind of place.
+#include "marketdata/last_record_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/headless.h"
+#include "marketdata/daily_file.h"
+
+namespace qv {
+namespace {
+
+constexpr float kUntouched = -99.0f;
+
+struct Result {
+  ScanOutcome outcome;
+  std::array<float, 7> values;
+};
+
+std::string describe(const Result& r) {
+  static const char* const names[] = {"Found", "NoRecord", "BadValue", "CutShort"};
+  std::string s = names[static_cast<int>(r.outcome)];
+  if (r.outcome == ScanOutcome::Found) {
+    for (float v : r.values) s += " " + std::to_string(v);
+  }
+  return s;
+}
+
+bool same(const Result& a, const Result& b) {
+  if (a.outcome != b.outcome) return false;
+  return a.outcome != ScanOutcome::Found ||
+         std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0;
+}
+
+// Scans `bytes` held in memory; each read returns at most `max_read` bytes.
+Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 1 << 20) {
+  const ReadAt read_at = [&](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
+    if (offset >= bytes.size()) return 0;
+    n = std::min({n, static_cast<std::size_t>(bytes.size() - offset), max_read});
+    std::memcpy(buf, bytes.data() + offset, n);
+    return n;
+  };
+  Result r{};
+  r.values.fill(kUntouched);
+  r.outcome = scan_last_record(read_at, r.values, method);
+  return r;
+}
+
+// The console's read loop over the same bytes.
+Result console_read(Headless& h, const std::string& bytes) {
+  h.write_file("T.ASC", bytes);
+  Console& con = h.console();
+  DailyRecord rec{kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
+                  kUntouched};
+  Result r{ScanOutcome::NoRecord, {}};
+  con.open_file("T.ASC", FileMode::Read, 1);
+  try {
+    while (!con.at_end(1)) {
+      read_daily_record(con, 1, rec);
+      r.outcome = ScanOutcome::Found;
+    }
+  } catch (const ConsoleError& err) {
+    r.outcome = err.what() == Failure::ReadPastEnd ? ScanOutcome::CutShort : ScanOutcome::BadValue;
+  }
+  con.close_file({1});
+  r.values = {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest};
+  return r;
+}
+
+// Every way of reading `bytes` must agree with the console's read loop.
+void expect_all_agree(Headless& h, const std::string& bytes, const std::string& what) {
+  const Result want = console_read(h, bytes);
+  const Result exact = scan(bytes, ScanMethod::Exact);
+  EXPECT_TRUE(same(exact, want)) << what << "\nexact " << describe(exact) << "\nconsole "
+                                 << describe(want);
+  for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{1}, std::size_t{7},
+                               std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
+    const Result fast = scan(bytes, ScanMethod::Fast, max_read);
+    EXPECT_TRUE(same(fast, want)) << what << " (reads of " << max_read << ")\nfast "
+                                  << describe(fast) << "\nconsole " << describe(want);
+  }
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  ScanOutcome outcome;
+  std::array<float, 7> values;  // for Found
+};
+
+const Case kCases[] = {
+    {"empty file", "", ScanOutcome::NoRecord, {}},
+    {"blank lines only", "\r\n \r\n\t\n", ScanOutcome::NoRecord, {}},
+    {"one day", "910612,.6544,.6581,.6522,.657,24561,67890\r\n", ScanOutcome::Found,
+     {910612, .6544f, .6581f, .6522f, .657f, 24561, 67890}},
+    {"the last of two days",
+     "910611,.65,.66,.64,.655,100,200\r\n910612,.6544,.6581,.6522,.657,24561,67890\r\n",
+     ScanOutcome::Found, {910612, .6544f, .6581f, .6522f, .657f, 24561, 67890}},
+    {"no line end after the last day", "1,2,3,4,5,6,7\r\n8,9,10,11,12,13,14",
+     ScanOutcome::Found, {8, 9, 10, 11, 12, 13, 14}},
+    {"LF alone and a lone CR", "1,2,3,4,5,6,7\n8,9,10,11,12,13,14\r", ScanOutcome::Found,
+     {8, 9, 10, 11, 12, 13, 14}},
+    {"values taken across line ends", "1,2,3\r\n4,5,6,7\r\n", ScanOutcome::Found,
+     {1, 2, 3, 4, 5, 6, 7}},
+    {"blanks between values", " 1 2\t3 , 4,5 ,6 \r\n 7 ", ScanOutcome::Found,
+     {1, 2, 3, 4, 5, 6, 7}},
+    {"an empty value reads as 0", "1,,3,4,5,6,7", ScanOutcome::Found, {1, 0, 3, 4, 5, 6, 7}},
+    {"a comma opening a line is an empty value", "1,2,3\r\n,5,6,7\r\n", ScanOutcome::Found,
+     {1, 2, 3, 0, 5, 6, 7}},
+    {"a comma ending a line is not", "1,2,3,\r\n4,5,6,7,\r\n", ScanOutcome::Found,
+     {1, 2, 3, 4, 5, 6, 7}},
+    {"every form of number", "-.5,+5,5.,-0,1e3,1E-2,00000000000000000000007", ScanOutcome::Found,
+     {-.5f, 5, 5, 0, 1000, .01f, 7}},
+    {"a value too small for a float is 0", "1e-60,2,3,4,5,6,7", ScanOutcome::Found,
+     {0, 2, 3, 4, 5, 6, 7}},
+    {"a twenty-digit value", "12345678901234567890,2,3,4,5,6,7", ScanOutcome::Found,
+     {12345678901234567890.0f, 2, 3, 4, 5, 6, 7}},
+    {"an end-of-file mark hides what follows", "1,2,3,4,5,6,7\r\n\x1a" "8,9,x\r\n",
+     ScanOutcome::Found, {1, 2, 3, 4, 5, 6, 7}},
+    {"a record cut short", "1,2,3,4,5,6,7\r\n8,9,10\r\n", ScanOutcome::CutShort, {}},
+    {"a second empty value at the end", "1,2,3,4,5,6,7,,", ScanOutcome::CutShort, {}},
+    {"a word", "1,2,3,4,5,6,OPEN\r\n", ScanOutcome::BadValue, {}},
+    {"a quoted text", "1,2,3,4,5,6,\"7\"\r\n", ScanOutcome::BadValue, {}},
+    {"a bad value before a record cut short", "1,2,x\r\n", ScanOutcome::BadValue, {}},
+    {"two points", "1,2,3,4,1.2.3,6,7", ScanOutcome::BadValue, {}},
+    {"a point alone", "1,2,3,4,.,6,7", ScanOutcome::BadValue, {}},
+    {"a sign alone", "1,2,3,4,-,6,7", ScanOutcome::BadValue, {}},
+    {"a sign behind the digits", "1,2,3,4,5-,6,7", ScanOutcome::BadValue, {}},
+    {"too large for a float", "1,2,3,4,1e39,6,7", ScanOutcome::BadValue, {}},
+    {"a value of 256 characters", "1,2,3,4,5,6," + std::string(255, '0') + "7",
+     ScanOutcome::BadValue, {}},
+    {"a value of 255 characters", "1,2,3,4,5,6," + std::string(254, '0') + "7",
+     ScanOutcome::Found, {1, 2, 3, 4, 5, 6, 7}},
+    {"the last day spread over many blocks",
+     "1,2,3,4,5,6,7\r\n8" + std::string(300, '\n') + "9,10" + std::string(70, '\n') +
+         "11,12,13,14" + std::string(200, '\n'),
+     ScanOutcome::Found, {8, 9, 10, 11, 12, 13, 14}},
+};
+
+TEST(LastRecordScan, AgreesWithTheReadLoopOnEachCase) {
+  Headless h;
+  for (const Case& c : kCases) {
+    const Result want{c.outcome, c.values};
+    const Result got = console_read(h, c.bytes);
+    if (c.outcome == ScanOutcome::Found) {
+      EXPECT_TRUE(same(got, want)) << c.name << ": console " << describe(got);
+    } else {
+      EXPECT_EQ(got.outcome, c.outcome) << c.name;
+    }
+    expect_all_agree(h, c.bytes, c.name);
+  }
+}
+
+TEST(LastRecordScan, LeavesTheValuesAloneUnlessItFindsARecord) {
+  for (const char* bytes : {"", "\r\n", "1,2,x", "1,2,3"}) {
+    const Result r = scan(bytes, ScanMethod::Fast);
+    EXPECT_NE(r.outcome, ScanOutcome::Found) << bytes;
+    for (float v : r.values) EXPECT_EQ(v, kUntouched) << bytes;
+  }
+}
+
+// Files that look like daily files with every kind of damage mixed in.
+class FileMaker {
+ public:
+  explicit FileMaker(unsigned seed) : rng_(seed) {}
+
+  std::string file(int max_records) {
+    std::string out;
+    const int records = pick(0, max_records);
+    for (int r = 0; r < records; ++r) {
+      const int values = chance(5) ? pick(5, 9) : 7;  // now and then one too few or too many
+      for (int v = 0; v < values; ++v) {
+        if (v > 0) out += separator();
+        out += value();
+      }
+      out += line_end();
+    }
+    if (chance(10)) out += std::string(static_cast<std::size_t>(pick(1, 3)), '\x1a') + junk();
+    return out;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool chance(int percent) { return pick(1, 100) <= percent; }
+  std::string digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + pick(0, 9));
+    return s;
+  }
+  std::string value() {
+    switch (pick(0, 24)) {
+      case 0: return "";
+      case 1: return "-" + digits(pick(1, 4));
+      case 2: return "+." + digits(pick(1, 3));
+      case 3: return digits(pick(1, 3)) + "E" + (chance(50) ? "-" : "+") + digits(pick(1, 2));
+      case 4: return digits(pick(14, 22));  // around the length the fast method checks itself
+      case 5: return "." + digits(pick(12, 18));
+      case 6: return chance(50) ? "." : "-";
+      case 7: return digits(2) + "." + digits(2) + "." + digits(1);
+      case 8: return chance(50) ? "\"" + digits(3) + "\"" : "X" + digits(2);
+      case 9: return digits(pick(1, 3)) + (chance(50) ? "-" : ".");
+      case 10: return digits(6);
+      default: return "." + digits(pick(1, 4));
+    }
+  }
+  std::string separator() {
+    switch (pick(0, 20)) {
+      case 0: return " ";
+      case 1: return " , ";
+      case 2: return "\r\n";
+      case 3: return ",,";
+      case 4: return "\t,";
+      default: return ",";
+    }
+  }
+  std::string line_end() {
+    switch (pick(0, 20)) {
+      case 0: return "\n";
+      case 1: return "\r\n\r\n";
+      case 2: return ",\r\n";
+      case 3: return std::string(static_cast<std::size_t>(pick(40, 140)), '\n');
+      case 4: return " \r\n";
+      default: return "\r\n";
+    }
+  }
+  std::string junk() { return chance(50) ? "1,2,3\r\n" : "X\r\n"; }
+
+  std::mt19937 rng_;
+};
+
+TEST(LastRecordScan, AgreesWithTheReadLoopOnGeneratedFiles) {
+  Headless h;
+  FileMaker maker(20240611);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string bytes = maker.file(i % 3 == 0 ? 40 : 6);
+    expect_all_agree(h, bytes, "generated file " + std::to_string(i));
+    if (HasFailure()) break;  // one bad file tells enough
+  }
+}
+
+// Clean files, the kind a user keeps, mostly take the fast path; some cross
+// the 64 KiB chunks, with a damaged value or a short record at the very end.
+TEST(LastRecordScan, AgreesOnLongCleanFilesAcrossChunks) {
+  Headless h;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 12; ++i) {
+    std::string bytes;
+    const int records = 1500 + static_cast<int>(rng() % 2000);
+    for (int r = 0; r < records; ++r) {
+      bytes += std::to_string(900101 + r) + ",." + std::to_string(6000 + rng() % 999) + ",." +
+               std::to_string(6000 + rng() % 999) + ",." + std::to_string(6000 + rng() % 999) +
+               ",." + std::to_string(6000 + rng() % 999) + "," + std::to_string(rng() % 90000) +
+               "," + std::to_string(rng() % 90000) + "\r\n";
+    }
+    if (i % 4 == 1) bytes += "1.2.3\r\n";
+    if (i % 4 == 2) bytes += "1,2\r\n";
+    if (i % 4 == 3) bytes.pop_back();  // no LF after the last CR
+    expect_all_agree(h, bytes, "long file " + std::to_string(i));
+    for (std::size_t max_read : {4096u, 65535u, 65537u}) {
+      EXPECT_TRUE(same(scan(bytes, ScanMethod::Fast, max_read), scan(bytes, ScanMethod::Exact)))
+          << "long file " << i << " reads of " << max_read;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

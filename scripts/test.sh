@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test; then builds
+# the tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# them again; then replays the fuzzers' stored inputs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+jobs=$(nproc)
+
+echo "== build (warnings are errors)"
+cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
+cmake --build "$top/build-test" -j"$jobs"
+echo "== tests"
+(cd "$top/build-test" && ctest --output-on-failure -j"$jobs" --timeout 120)
+
+echo "== build with address and undefined-behaviour sanitizers"
+cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON >/dev/null
+cmake --build "$top/build-asan" -j"$jobs"
+echo "== tests under the sanitizers"
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 300)

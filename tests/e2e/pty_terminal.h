@@ -1,0 +1,66 @@
+// A program of ours running in a pseudo-terminal, its output read by
+// libvterm as a real terminal would show it: rows as text, cells' colours,
+// keys typed in.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace qv::e2e {
+
+struct CellLook {
+  std::u32string ch;
+  int fg = -1;  // palette index, -1 for the default colour
+  int bg = -1;
+  bool bold = false;
+};
+
+class PtyTerminal {
+ public:
+  // Starts `program` in `dir` with TERM and extra environment settings.
+  PtyTerminal(const std::filesystem::path& program, const std::filesystem::path& dir,
+              std::map<std::string, std::string> env = {}, int rows = 25, int cols = 80);
+  ~PtyTerminal();
+
+  void type(const std::string& keys);
+  // Reads output until `text` shows on `row` (1-based; 0 for any row) or
+  // the time runs out; returns whether it showed.
+  bool wait_for(const std::string& text, int at_row = 0,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads output until the program has been quiet for `quiet`.
+  void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  // Waits for the program to end; its exit status, or -1 on a time-out.
+  int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  std::string row(int r) const;  // UTF-8
+  CellLook cell(int r, int c) const;
+  std::string screen_text() const;
+  std::size_t bytes_received() const { return received_; }
+  void resize(int rows, int cols);
+
+ private:
+  bool pump(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  int exit_status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_, cols_;
+  std::size_t received_ = 0;
+};
+
+// Where the build put the programs.
+std::filesystem::path program_path(const char* name);
+// A fresh folder holding a copy of the shipped sample data.
+std::filesystem::path fresh_sample_copy();
+
+}  // namespace qv::e2e

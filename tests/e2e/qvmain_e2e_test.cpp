@@ -1,0 +1,121 @@
+// QVMAIN as a real terminal shows it: the main menu's rows and colours, the
+// DOS shell round trip, and the exit.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_terminal.h"
+
+namespace qv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEdge = [] {
+  std::string s;
+  for (int i = 0; i < 78; ++i) s += "\u2550";
+  return s;
+}();
+
+// The menu rows in UTF-8, as the screen positions give them.
+std::vector<std::string> menu_rows() {
+  auto framed = [](int col, const std::string& text) {
+    std::string inner(78, ' ');
+    inner.replace(static_cast<std::size_t>(col - 2), text.size(), text);
+    return "\u2551" + inner + "\u2551";
+  };
+  std::vector<std::string> rows;
+  std::string top = "\u2554";
+  for (int c = 2; c <= 79; ++c) top += (c >= 37 && c <= 42) ? std::string(1, " MENU "[c - 37]) : "\u2550";
+  rows.push_back(top + "\u2557");
+  rows.push_back(framed(21, "              DATA ENTRY"));
+  const char* lines[] = {
+      "D MARK....................................1.)", "SWISS.....................................2.)",
+      "YEN.......................................3.)", "CANADA....................................4.)",
+      "STERLING..................................5.)", "AUSSIE DOLLAR.............................6.)",
+      "CONTRACT HIGHS AND LOWS ..................7.)", "",
+      "                  FORMULAS", "SUPP/RES NUMBERS..........................8.)",
+      "R.S.I.....................................9.)", "MOVING AVERAGES..........................10.)",
+      "FIBONACCI SUPP/RES.......................11.)", "SPOT CONVERTER...........................12.)",
+      "                DATA HISTORY", "DATA FILES...............................13.)",
+      "CHART POINTS.............................14.)", "HELP GUIDE...............................15.)",
+      "DOS SHELL................................16.)", "P and S..................................17.)",
+      "EXIT QUOVANT.............................18.)",
+  };
+  for (const char* l : lines) rows.push_back(framed(18, l));
+  rows.push_back(framed(2, ""));
+  std::string bottom = "\u255a";
+  const std::string prompt = " MAKE A SELECTION? ";
+  for (int c = 2; c <= 79; ++c) {
+    bottom += (c >= 31 && c < 31 + static_cast<int>(prompt.size()))
+                  ? std::string(1, prompt[static_cast<std::size_t>(c - 31)])
+                  : "\u2550";
+  }
+  rows.push_back(bottom + "\u255d");
+  return rows;
+}
+
+struct QvmainInTerminal : ::testing::Test {
+  fs::path dir = fresh_sample_copy();
+  std::unique_ptr<PtyTerminal> term;
+
+  void start(std::map<std::string, std::string> env = {}) {
+    term = std::make_unique<PtyTerminal>(program_path("qvmain"), dir, env);
+    // Through the start-up screens to the main menu.
+    term->settle(std::chrono::milliseconds(300));
+    term->type(" ");
+    ASSERT_TRUE(term->wait_for("CONTENTS")) << term->screen_text();
+    term->type(" ");
+    ASSERT_TRUE(term->wait_for("DISCLAIMER")) << term->screen_text();
+    term->type(" ");
+    ASSERT_TRUE(term->wait_for("IMM LATEST ENTRIES")) << term->screen_text();
+    term->type("M");
+    ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
+    term->settle();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(QvmainInTerminal, ShowsTheMainMenuCellForCellInBrightWhiteOnBlue) {
+  start();
+  const auto rows = menu_rows();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(term->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
+  for (int r : {1, 3, 13, 25}) {
+    for (int c : {1, 2, 18, 40, 80}) {
+      const CellLook look = term->cell(r, c);
+      EXPECT_EQ(look.bg, 4) << r << "," << c;  // the terminal's blue
+      if (look.ch != U" ") {
+        EXPECT_EQ(look.fg, 15) << r << "," << c;
+      }
+    }
+  }
+}
+
+TEST_F(QvmainInTerminal, ADosShellRoundTripComesBackToTheMenu) {
+  start({{"COMSPEC", "/bin/sh"}, {"PS1", "C> "}});
+  term->type("16\r");
+  ASSERT_TRUE(term->wait_for("C> ", 1)) << term->screen_text();
+  EXPECT_EQ(term->cell(1, 1).bg, 0);  // white on black while the shell runs
+  term->type("echo SHELL-$((40+2))\r");
+  ASSERT_TRUE(term->wait_for("SHELL-42"));
+  term->type("exit\r");
+  ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
+  term->settle();
+  EXPECT_EQ(term->row(3), menu_rows()[2]);
+  EXPECT_EQ(term->cell(3, 20).bg, 4);
+}
+
+TEST_F(QvmainInTerminal, ChoiceEighteenEndsTheProgram) {
+  start();
+  term->type("18\r");
+  EXPECT_EQ(term->wait_exit(), 0);
+}
+
+TEST_F(QvmainInTerminal, AWordGetsRedoFromStart) {
+  start();
+  term->type("menu\r");
+  ASSERT_TRUE(term->wait_for("Redo from start", 24)) << term->screen_text();
+  term->type("18\r");
+  EXPECT_EQ(term->wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace qv::e2e
