@@ -92,6 +92,10 @@ bool CursesTerminal::start(std::string* why) {
   if (colour_) {
     start_color();
     sixteen_ = COLORS >= 16;
+    // The screens' own colours, bright white on blue, are made colour pair
+    // 0: ncurses ends every update in pair 0, so an echoed key in those
+    // colours costs the key itself and no colour changes.
+    assume_default_colors(sixteen_ ? 15 : COLOR_WHITE, COLOR_BLUE);
   }
   WINDOW* in = newwin(1, 1, 0, 0);
   keypad(in, TRUE);
@@ -132,6 +136,7 @@ int CursesTerminal::attr_for(int fg, int bg, short* pair) {
     }
   }
   const short cb = kDosToCurses[bg & 7];
+  if (cf == (sixteen_ ? 15 : COLOR_WHITE) && cb == COLOR_BLUE) return attr;  // pair 0
   auto key = std::make_pair(static_cast<int>(cf), static_cast<int>(cb));
   auto it = pairs_.find(key);
   if (it == pairs_.end()) {
@@ -159,16 +164,21 @@ void CursesTerminal::put_cell(int y, int x, const Cell& cell) {
 }
 
 void CursesTerminal::paint_too_small() {
+  wbkgdset(stdscr, static_cast<chtype>(' '));
+  const Cell blank{' ', 15, static_cast<std::uint8_t>(border_ & 7)};
+  for (int y = 0; y < LINES; ++y) {
+    for (int x = 0; x < COLS; ++x) put_cell(y, x, blank);
+  }
   short pair = 0;
   const int attr = attr_for(15, border_ & 7, &pair);
-  wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attr) | COLOR_PAIR(pair));
-  werase(stdscr);
+  wattrset(stdscr, attr | COLOR_PAIR(pair));
   char text[120];
   std::snprintf(text, sizeof text, "QUOVANT NEEDS %d x %d - THIS TERMINAL IS %d x %d", kCols, kRows,
                 COLS, LINES);
   const int len = static_cast<int>(std::strlen(text));
   const int x = COLS > len ? (COLS - len) / 2 : 0;
   mvaddnstr(LINES / 2, x, text, COLS - x);
+  wattrset(stdscr, A_NORMAL);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -184,11 +194,14 @@ void CursesTerminal::paint(bool full) {
     full = true;
   }
   if (full) {
-    // The margin of a larger terminal takes the border colour.
-    short pair = 0;
-    const int attr = attr_for(0, border_ & 7, &pair);
-    wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attr) | COLOR_PAIR(pair));
-    werase(stdscr);
+    // The margin of a larger terminal takes the border colour. (Cells are
+    // written with their own colours; the window background stays pair 0,
+    // which ncurses would otherwise merge into every pair-0 cell.)
+    wbkgdset(stdscr, static_cast<chtype>(' '));
+    const Cell margin{' ', 0, static_cast<std::uint8_t>(border_ & 7)};
+    for (int y = 0; y < LINES; ++y) {
+      for (int x = (y < kRows ? kCols : 0); x < COLS; ++x) put_cell(y, x, margin);
+    }
   }
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {

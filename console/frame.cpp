@@ -32,4 +32,18 @@ void draw_frame(Console& con, int left, int right, int top, int bottom) {
 
 void draw_full_frame(Console& con) { draw_frame(con, 1, 80, 1, 25); }
 
+void open_menu_screen(Console& con) {
+  con.clear_screen();
+  con.set_colors(15, 1, 0);
+  con.clear_screen();
+  draw_full_frame(con);
+}
+
+void print_underlined(Console& con, int row, int col, std::string_view title) {
+  con.locate(row, col);
+  con.print_text(title);
+  con.locate(row + 1, col);
+  con.print_text(cp437::repeat(cp437::kHLine, static_cast<int>(title.size())));
+}
+
 }  // namespace qv

@@ -61,8 +61,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_vi
     case FileMode::Replace: {
       // Written beside the old file and renamed over it on commit, so a crash
       // or a full disk leaves the old file or the new one, never a mixture.
-      std::string pattern = (f->target_.parent_path() / ("." + f->target_.filename().string() +
-                                                         ".XXXXXX")).string();
+      std::string temp_name = ".";
+      temp_name += f->target_.filename().string();
+      temp_name += ".XXXXXX";
+      std::string pattern = (f->target_.parent_path() / temp_name).string();
       int fd = ::mkstemp(pattern.data());
       if (fd < 0) throw ConsoleError(Failure::CannotWrite, f->name_, std::strerror(errno));
       f->temp_ = pattern;

@@ -155,10 +155,7 @@ void show_table(Console& con, const Entries& t) {
   con.set_colors(15, 1, 0);
   con.clear_screen();
   draw_full_frame(con);
-  con.locate(4, 32);
-  con.print_text("IMM LATEST ENTRIES");
-  con.locate(5, 32);
-  con.print_text(cp437::repeat(cp437::kHLine, 18));
+  print_underlined(con, 4, 32, "IMM LATEST ENTRIES");
   con.locate(7, 9);
   con.print_text("COMMODITY      MARK   SWISS    YEN    CANADA  AUSSIE  STERLING");
   con.locate(8, 9);

@@ -136,7 +136,9 @@ TEST_F(SampleData, LatestEntriesShowEveryColumnInFull) {
     SCOPED_TRACE(r);
     const std::string row = h.row(r);
     EXPECT_EQ(row.find('%'), std::string::npos);  // every price in decimal form
-    for (int col : {23, 31, 39, 47, 55, 64}) EXPECT_NE(row[static_cast<std::size_t>(col - 1)], ' ') << col;
+    for (int col : {23, 31, 39, 47, 55, 64}) {
+      EXPECT_NE(row[static_cast<std::size_t>(col - 1)], ' ') << col;
+    }
   }
   // The same last day in every file, each under its own column.
   EXPECT_EQ(h.row(14).substr(21, 49), " 251231  251231  251231  251231  251231   251231 ");

@@ -20,14 +20,8 @@ constexpr float kHelp = 9;
 constexpr float kMainMenu = 10;
 
 float show_menu(Console& con) {
-  con.clear_screen();
-  con.set_colors(15, 1, 0);
-  con.clear_screen();
-  draw_full_frame(con);
-  con.locate(5, 26);
-  con.print_text("DAILY SUPPORT AND RESISTANCE");
-  con.locate(6, 26);
-  con.print_text(cp437::repeat(cp437::kHLine, 28));
+  open_menu_screen(con);
+  print_underlined(con, 5, 26, "DAILY SUPPORT AND RESISTANCE");
   int row = 9;
   for (const LevelCurrency& c : level_currencies()) {
     con.locate(row++, 28);

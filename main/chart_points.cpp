@@ -34,8 +34,7 @@ bool chart_points_screen(Console& con) {
   for (;;) {
     con.clear_screen();
     draw_full_frame(con);
-    print_at(con, 7, 34, "CHART POINTS");
-    print_at(con, 8, 34, cp437::repeat(cp437::kHLine, 12));
+    print_underlined(con, 7, 34, "CHART POINTS");
     print_at(con, 10, 17, "ENTER IN KEY CHART AREAS OF SUPPORT AND RESISTANCE.");
     print_at(con, 11, 25, "YOU CAN ENTER IN UP TO 4 OF EACH.");
     print_at(con, 12, 26, "YOU MUST TURN ON YOUR PRINTER!");
@@ -64,8 +63,7 @@ Levels read_levels(Console& con, std::string_view prompt) {
 ChartSheet entry_screen(Console& con) {
   con.clear_screen();
   draw_full_frame(con);
-  print_at(con, 5, 33, "CHART POINTS");
-  print_at(con, 6, 33, cp437::repeat(cp437::kHLine, 12));
+  print_underlined(con, 5, 33, "CHART POINTS");
   con.locate(8, 36);
   ChartSheet sheet;
   sheet.commodity = con.read_text("ENTER COMMODITY");

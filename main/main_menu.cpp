@@ -72,10 +72,7 @@ void run_shell(Console& con) {
 }  // namespace
 
 void draw_main_menu(Console& con) {
-  con.clear_screen();
-  con.set_colors(15, 1, 0);
-  con.clear_screen();
-  draw_full_frame(con);
+  open_menu_screen(con);
   con.locate(1, 37);
   con.print_text(" MENU ");
   con.locate(2, 21);

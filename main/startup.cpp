@@ -70,10 +70,7 @@ void run_startup(Console& con) {
   con.wait_any_key();
 
   con.set_text_mode();
-  con.clear_screen();
-  con.set_colors(15, 1, 0);
-  con.clear_screen();
-  draw_full_frame(con);
+  open_menu_screen(con);
   print_rows(con, kContents);
   con.wait_any_key();
 

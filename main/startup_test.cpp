@@ -102,7 +102,9 @@ TEST(Startup, ContentsScreenRowByRow) {
   expected[1] = top_edge();
   expected[25] = bottom_edge();
   for (const Shown& s : kRows) expected[static_cast<std::size_t>(s.row)] = framed(s.col, s.text);
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(h.row(r), expected[static_cast<std::size_t>(r)]) << "row " << r;
+  }
 
   EXPECT_EQ(h.cell(3, 36).fg, 15);
   EXPECT_EQ(h.cell(3, 36).bg, 1);

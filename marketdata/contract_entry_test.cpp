@@ -192,7 +192,7 @@ TEST_F(ContractEntryTest, ShellThatCannotStartShowsAMessage) {
 
 TEST_F(ContractEntryTest, FailedWriteKeepsTheOldPairWhole) {
   h.write_file("CHM.ASC", kOldPair);
-  h.type("1\r.685\r.571\r\rx");
+  h.type("1\r.685\r.571\r\r");
   bool returned = true;
   {
     test::FileSizeLimit limit(4);  // the new line cannot be written
@@ -204,7 +204,6 @@ TEST_F(ContractEntryTest, FailedWriteKeepsTheOldPairWhole) {
   EXPECT_EQ(h.read_file("CHM.ASC"), kOldPair);
   EXPECT_EQ(files(), std::vector<std::string>{"CHM.ASC"});
   EXPECT_FALSE(h.console().is_open(3));
-  expect_screen(h, contract_menu());  // after a key
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using test::FramedScreen;
 const std::string kHistory =
     "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
     "910612,.6544,.6581,.6522,.657,24561,67890\r\n";
-const std::string kContract = ".685,.571\r\n";
+constexpr const char* kContract = ".685,.571\r\n";
 // One day as the user types it, and the line it becomes.
 const std::string kTyped = "910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r";
 const std::string kTypedLine = "910613,.657,.66,.6555,.6598,25000,68000\r\n";
@@ -343,7 +343,9 @@ TEST_F(DataEntryTest, FileThatCannotBeReadShowsAMessageAndWritesNothing) {
     EXPECT_EQ(h2.read_file("DM.ASC"), daily) << c.name;
     EXPECT_FALSE(h2.console().is_open(1)) << c.name;
     EXPECT_FALSE(h2.console().is_open(3)) << c.name;
-    if (c.daily) EXPECT_EQ(s.current.date, 900101.0f) << c.name << ": current record changed";
+    if (c.daily) {
+      EXPECT_EQ(s.current.date, 900101.0f) << c.name << ": current record changed";
+    }
   }
 }
 

@@ -232,14 +232,14 @@ class FastScanner {
     const std::uint64_t starts = val & ~after_val;
     const std::uint64_t empties = m.comma & ~after_val;  // a comma where a value should start
 
-    // Values of 16 bytes or more might not fit a float: the exact method decides.
+    // A value of figures shorter than 32 bytes always fits a float (at most
+    // 31 digits); a longer one holds 16 bytes in a row within one block, and
+    // any value that long is left to the exact method.
     std::uint64_t run = val & (val >> 1);
     run &= run >> 2;
     run &= run >> 4;
     run &= run >> 8;
-    if (run || run_length_ + static_cast<unsigned>(std::countr_one(val)) >= 16) {
-      return Verdict::Unsure;
-    }
+    if (run) return Verdict::Unsure;
 
     // A sign only as a value's first byte.
     if (m.sign & ~starts) return Verdict::Bad;
@@ -267,7 +267,6 @@ class FastScanner {
     }
     values_ += here;
     in_value_ = val >> 63;
-    run_length_ = static_cast<unsigned>(std::countl_one(val));
     point_in_value_ = point_carry;
     no_digit_yet_ = digit_carry;
     return Verdict::Go;
@@ -297,7 +296,6 @@ class FastScanner {
   std::uint64_t in_value_ = 0;       // the last byte was inside a value
   std::uint64_t point_in_value_ = 0;  // ... which already holds a point
   std::uint64_t no_digit_yet_ = 0;    // ... which holds no digit yet
-  unsigned run_length_ = 0;           // bytes of that value so far
   // Every block that starts a value is a mark; count + 1 of them always
   // reach back to the last record's first value.
   std::array<Mark, kMaxCount + 1> marks_{};

@@ -161,6 +161,30 @@ TEST(LastRecordScan, AgreesWithTheReadLoopOnEachCase) {
   }
 }
 
+// Each value set astride the boundary of two 64-byte blocks, at every offset
+// around it: what the fast method carries from block to block. A record
+// follows, so that the fast method alone judges the value.
+TEST(LastRecordScan, AgreesOnValuesAcrossBlockBoundaries) {
+  Headless h;
+  const std::string kNext = "8,9,10,11,12,13,14\r\n";
+  const char* const values[] = {".",  "-",  "-.", "+.", "1.2.3", "..5", "5..", "1.",
+                                ".5", "-5", "5-", "--5", "-.5.", "123456789012345",
+                                "1234567890123456", "12345678901234567890123456789012"};
+  for (const char* v : values) {
+    for (int at = 40; at <= 70; ++at) {
+      const std::string bytes = "1,2,3,4,5,6,7\r\n" + std::string(static_cast<std::size_t>(at), '\n') +
+                                v + ",2,3,4,5,6,7\r\n" + kNext;
+      expect_all_agree(h, bytes, std::string(v) + " at " + std::to_string(at));
+      const std::string empty_first = std::string(static_cast<std::size_t>(at), '\n') + "," + v +
+                                      ",3,4,5,6,7\r\n" + kNext;
+      expect_all_agree(h, empty_first, std::string(",") + v + " at " + std::to_string(at));
+    }
+  }
+  // Fifty digits too many for a float, astride a boundary.
+  expect_all_agree(h, std::string(40, '\n') + "1" + std::string(50, '0') + ",2,3,4,5,6,7\r\n" + kNext,
+                   "a value too large");
+}
+
 TEST(LastRecordScan, LeavesTheValuesAloneUnlessItFindsARecord) {
   for (const char* bytes : {"", "\r\n", "1,2,x", "1,2,3"}) {
     const Result r = scan(bytes, ScanMethod::Fast);
@@ -169,10 +193,13 @@ TEST(LastRecordScan, LeavesTheValuesAloneUnlessItFindsARecord) {
   }
 }
 
-// Files that look like daily files with every kind of damage mixed in.
+// Files that look like daily files with every kind of damage mixed in. A
+// plain file holds only figures, points, signs, commas and line ends, the
+// bytes the fast method takes a block at a time.
 class FileMaker {
  public:
   explicit FileMaker(unsigned seed) : rng_(seed) {}
+  void plain(bool on) { plain_ = on; }
 
   std::string file(int max_records) {
     std::string out;
@@ -185,7 +212,7 @@ class FileMaker {
       }
       out += line_end();
     }
-    if (chance(10)) out += std::string(static_cast<std::size_t>(pick(1, 3)), '\x1a') + junk();
+    if (!plain_ && chance(10)) out += std::string(static_cast<std::size_t>(pick(1, 3)), '\x1a') + junk();
     return out;
   }
 
@@ -198,7 +225,9 @@ class FileMaker {
     return s;
   }
   std::string value() {
-    switch (pick(0, 24)) {
+    int kind = pick(0, 24);
+    while (plain_ && (kind == 3 || kind == 8)) kind = pick(0, 24);
+    switch (kind) {
       case 0: return "";
       case 1: return "-" + digits(pick(1, 4));
       case 2: return "+." + digits(pick(1, 3));
@@ -214,7 +243,9 @@ class FileMaker {
     }
   }
   std::string separator() {
-    switch (pick(0, 20)) {
+    int kind = pick(0, 20);
+    if (plain_ && (kind == 0 || kind == 1 || kind == 4)) kind = 5;
+    switch (kind) {
       case 0: return " ";
       case 1: return " , ";
       case 2: return "\r\n";
@@ -224,7 +255,9 @@ class FileMaker {
     }
   }
   std::string line_end() {
-    switch (pick(0, 20)) {
+    int kind = pick(0, 20);
+    if (plain_ && kind == 4) kind = 0;
+    switch (kind) {
       case 0: return "\n";
       case 1: return "\r\n\r\n";
       case 2: return ",\r\n";
@@ -236,12 +269,14 @@ class FileMaker {
   std::string junk() { return chance(50) ? "1,2,3\r\n" : "X\r\n"; }
 
   std::mt19937 rng_;
+  bool plain_ = false;
 };
 
 TEST(LastRecordScan, AgreesWithTheReadLoopOnGeneratedFiles) {
   Headless h;
   FileMaker maker(20240611);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
+    maker.plain(i % 2 == 1);
     const std::string bytes = maker.file(i % 3 == 0 ? 40 : 6);
     expect_all_agree(h, bytes, "generated file " + std::to_string(i));
     if (HasFailure()) break;  // one bad file tells enough

@@ -83,7 +83,8 @@ def one_year(rng, start, floor, ceiling, spread, volume_base, open_interest):
         move = round(clip(rng.gauss(pull, spread), -95, 95))
         settle = clip(opening + move, floor, ceiling)
         body = abs(settle - opening)
-        day_range = min(MAX_RANGE, max(rng.randint(MIN_RANGE, MAX_RANGE), body + rng.randint(5, 25)))
+        day_range = max(rng.randint(MIN_RANGE, MAX_RANGE), body + rng.randint(5, 25))
+        day_range = min(MAX_RANGE, day_range)
         above = rng.randint(0, day_range - body)
         high = max(opening, settle) + above
         low = min(opening, settle) - (day_range - body - above)
@@ -118,7 +119,8 @@ def main():
         # low lie beyond the year's.
         contract_high = max(r[2] for r in records) + rng.randint(15, 140)
         contract_low = min(r[3] for r in records) - rng.randint(15, 140)
-        write_lines(os.path.join(folder, contract), [price(contract_high) + "," + price(contract_low)])
+        write_lines(os.path.join(folder, contract),
+                    [price(contract_high) + "," + price(contract_low)])
 
 
 if __name__ == "__main__":
