@@ -24,8 +24,8 @@
 
 #include "console/console.h"
 #include "console/headless.h"
-#include "marketdata/data_entry.h"
 #include "marketdata/daily_file.h"
+#include "marketdata/data_entry.h"
 #include "marketdata/state.h"
 
 namespace {
@@ -149,17 +149,18 @@ int entry(long records, int runs) {
       qv::run_data_entry(con, state);
     } catch (const qv::ScriptExhausted&) {
     }
-    wall.push_back(std::chrono::duration<double, std::milli>(terminal.stop_wall -
-                                                             terminal.start_wall).count());
+    wall.push_back(
+        std::chrono::duration<double, std::milli>(terminal.stop_wall - terminal.start_wall)
+            .count());
     cpu.push_back(terminal.stop_cpu - terminal.start_cpu);
   }
   fs::remove_all(dir);
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  std::printf("entry on %ld records: median wall %.3f ms, median cpu %.3f ms, worst wall %.3f ms "
-              "(%d runs), peak rss %ld KiB\n",
-              records, wall[wall.size() / 2], cpu[cpu.size() / 2], wall.back(), runs,
-              peak_rss_kib());
+  std::printf(
+      "entry on %ld records: median wall %.3f ms, median cpu %.3f ms, worst wall %.3f ms "
+      "(%d runs), peak rss %ld KiB\n",
+      records, wall[wall.size() / 2], cpu[cpu.size() / 2], wall.back(), runs, peak_rss_kib());
   return 0;
 }
 

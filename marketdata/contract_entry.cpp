@@ -46,7 +46,7 @@ std::string indented(int blanks, const char* text) {
   return std::string(static_cast<std::size_t>(blanks), ' ') + text;
 }
 
-// Step 1: the menu; returns the number typed.
+// The contract menu; returns the number typed.
 float contract_menu(Console& con) {
   con.clear_screen();
   con.set_colors(15, 1, 0);
@@ -79,7 +79,7 @@ void dos_shell(Console& con) {
   }
 }
 
-// Step 2: the unframed entry screen; returns the confirmation answer.
+// The unframed entry screen; returns the confirmation answer.
 float entry_screen(Console& con, ProgramState& state, const PairTexts& t) {
   con.clear_screen();
   for (int i = 0; i < 4; ++i) con.print_text("");
@@ -95,7 +95,7 @@ float entry_screen(Console& con, ProgramState& state, const PairTexts& t) {
   return con.read_number(indented(t.number_indent, "IF NOT, PRESS <ANY NUMBER 1-9>"));
 }
 
-// Step 3: the confirmed pair replaces the contract file whole. The file is
+// The confirmed pair replaces the contract file whole. The file is
 // written beside the old one and renamed over it, so a failed write leaves
 // the old pair in place.
 void write_contract_pair(Console& con, const Currency& cur, const ContractPair& pair) {
@@ -108,7 +108,8 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
       con.close_file({kContractFile});
     } catch (const ConsoleError&) {
     }
-    show_message(con, std::string("CANNOT WRITE ") + cur.contract_file + " - THE FILE IS UNCHANGED");
+    show_message(con,
+                 std::string("CANNOT WRITE ") + cur.contract_file + " - THE FILE IS UNCHANGED");
   }
 }
 

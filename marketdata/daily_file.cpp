@@ -23,8 +23,8 @@ namespace qv {
 namespace fs = std::filesystem;
 
 void read_daily_record(Console& con, int number, DailyRecord& rec) {
-  con.read_values(number, {&rec.date, &rec.open, &rec.high, &rec.low, &rec.close,
-                           &rec.volume, &rec.open_interest});
+  con.read_values(number, {&rec.date, &rec.open, &rec.high, &rec.low, &rec.close, &rec.volume,
+                           &rec.open_interest});
 }
 
 void read_to_last_record(Console& con, int number, DailyRecord& rec) {
@@ -75,8 +75,8 @@ void scan_to_last_record(Console& con, const char* file, DailyRecord& rec) {
 }
 
 void write_daily_record(Console& con, int number, const DailyRecord& rec) {
-  con.write_record(number, {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume,
-                            rec.open_interest});
+  con.write_record(
+      number, {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest});
 }
 
 void read_contract_pair(Console& con, const char* file, int number, ContractPair& pair) {

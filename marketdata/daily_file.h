@@ -1,6 +1,7 @@
-// Reading and writing daily and contract records through the console's text
-// record files, and the price scaling of the screens that accept prices
-// typed in points.
+// Reading and writing daily and contract records: through the console's text
+// record files, and by name for the one-pass read to the last record and the
+// care an append takes with a file edited by hand; and the price scaling of
+// the screens that accept prices typed in points.
 #pragma once
 
 #include <cstdint>

@@ -32,9 +32,9 @@ std::optional<Failure> failure_of(const std::function<void()>& f) {
 struct AppendCase {
   const char* name;
   std::string before;
-  std::uintmax_t size;   // where the new day goes
+  std::uintmax_t size;  // where the new day goes
   bool needs_line_end;
-  std::string after;     // the file once the day is appended
+  std::string after;  // the file once the day is appended
 };
 
 const AppendCase kAppendCases[] = {

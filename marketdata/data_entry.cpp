@@ -92,7 +92,7 @@ class DataEntry {
   }
 
  private:
-  // Step 1. A daily file that is not there yet starts empty, so a new
+  // The daily file opened for reading. One that is not there yet starts empty, so a new
   // user's first day becomes its first line.
   void open_daily_file() {
     con_.clear_screen();
@@ -106,7 +106,7 @@ class DataEntry {
     }
   }
 
-  // Step 2: returns 'C' or 'M'; "H" starts the help program, any other key
+  // The data entry screen: returns 'C' or 'M'; "H" starts the help program, any other key
   // shows the screen again.
   int data_entry_screen() {
     for (;;) {
@@ -124,7 +124,7 @@ class DataEntry {
     }
   }
 
-  // Step 3: the read loop leaves the file's last day in the current record
+  // The read loop leaves the file's last day in the current record
   // (an empty file leaves it as it was; so does a damaged one); then the
   // file is opened for the new day.
   void read_last_day() {
@@ -133,7 +133,7 @@ class DataEntry {
     con_.open_file(cur_.daily_file, FileMode::Append, kDailyFile);
   }
 
-  // Step 4, first part: the contract pair, read again on every pass; file 3
+  // The contract pair, read again on every pass; file 3
   // stays open until the day is written or rejected.
   void read_contract_pair() {
     con_.open_file(cur_.contract_file, FileMode::Read, kContractFile);
@@ -142,7 +142,7 @@ class DataEntry {
     state_.contract = pair;
   }
 
-  // Step 4: the typing goes straight into the current record.
+  // The entry screen: the typing goes straight into the current record.
   void entry_screen() {
     con_.clear_screen();
     draw_full_frame(con_);
@@ -157,7 +157,7 @@ class DataEntry {
     }
   }
 
-  // Step 5: true when the day is confirmed (Enter alone); any other number
+  // The check screen: true when the day is confirmed (Enter alone); any other number
   // goes back to the typing.
   bool check_screen() {
     const DailyRecord& day = state_.current;
@@ -194,7 +194,7 @@ class DataEntry {
     return false;
   }
 
-  // Step 6: the confirmed day becomes the last line of the daily file, on
+  // The confirmed day becomes the last line of the daily file, on
   // disk before the screen moves on. A failed write leaves the file as it
   // was, with no half line in it.
   bool write_day() {
@@ -213,7 +213,7 @@ class DataEntry {
     return true;
   }
 
-  // Step 7: "Y" enters another day; "N" offers the printout.
+  // The more-entries screen: "Y" enters another day; "N" offers the printout.
   DataEntryEnd more_entries() {
     for (;;) {
       con_.clear_screen();
@@ -238,7 +238,7 @@ class DataEntry {
     }
   }
 
-  // Step 9: the day on the printer, while the more-entries screen stays up.
+  // The printout of the day, while the more-entries screen stays up.
   // The day is already written whatever the printer does.
   void printout() {
     const DailyRecord& day = state_.current;
@@ -252,7 +252,8 @@ class DataEntry {
       print_labelled(con_, "CONTRACT HIGH>", state_.contract.high, lpt);
       print_labelled(con_, "CONTRACT LOW >", state_.contract.low, lpt);
       con_.print_line("");
-      for (const MaskedPrice& p : kPrices) con_.print_masked(p.mask, day.*p.field, Ending::Newline, lpt);
+      for (const MaskedPrice& p : kPrices)
+        con_.print_masked(p.mask, day.*p.field, Ending::Newline, lpt);
       print_labelled(con_, "VOLUME......>", day.volume, lpt);
       print_labelled(con_, "OP.INT......>", day.open_interest, lpt);
       con_.print_line("******QUOVANT******");
@@ -264,7 +265,8 @@ class DataEntry {
 
   // The one line shown when the daily or contract file cannot be used. A
   // contract file that is missing or holds no record points the user to the
-  // contract highs and lows of the main menu.
+  // contract highs and lows of the main menu; a daily file whose last day
+  // lacks values says so.
   std::string failure_text(const ConsoleError& err) const {
     const bool no_contract_pair =
         err.name() == cur_.contract_file &&
@@ -272,6 +274,9 @@ class DataEntry {
     if (no_contract_pair) {
       return std::string("CANNOT OPEN ") + cur_.contract_file +
              " - ENTER CONTRACT HIGH AND LOW FIRST (MENU 7)";
+    }
+    if (err.what() == Failure::ReadPastEnd) {
+      return "THE LAST RECORD OF " + err.name() + " IS INCOMPLETE";
     }
     return err.message();
   }

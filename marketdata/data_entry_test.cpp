@@ -323,7 +323,7 @@ const FailureCase kReadFailures[] = {
     {"a word in the daily file", "910611,.65,.66,.64,.655,100,200\r\n910612,OPEN\r\n", kContract,
      "BAD VALUE IN DM.ASC"},
     {"a day cut short", "910611,.65,.66,.64,.655,100,200\r\n910612,.6544\r\n", kContract,
-     "NO MORE RECORDS IN DM.ASC"},
+     "THE LAST RECORD OF DM.ASC IS INCOMPLETE"},
 };
 
 TEST_F(DataEntryTest, FileThatCannotBeReadShowsAMessageAndWritesNothing) {

@@ -53,7 +53,8 @@ class ChunkReader {
   std::size_t next(char* buf, std::size_t room) {
     if (ended_ || offset_ >= limit_) return 0;
     const std::uint64_t left = limit_ - offset_;
-    std::size_t n = read_at_(offset_, buf, static_cast<std::size_t>(std::min<std::uint64_t>(room, left)));
+    std::size_t n =
+        read_at_(offset_, buf, static_cast<std::size_t>(std::min<std::uint64_t>(room, left)));
     if (n == 0) {
       ended_ = true;
       return 0;
@@ -190,8 +191,8 @@ BlockMasks classify(const char* p) {
     m.comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
     m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    m.sign |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('+'))));
+    m.sign |= bits(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('+'))));
   }
 #else
   for (std::size_t i = 0; i < kBlock; ++i) {
@@ -248,7 +249,8 @@ class FastScanner {
     const std::uint64_t plain = val & ~m.point;
     std::uint64_t point_carry = m.point >> 63;
     const std::uint64_t landed_p =
-        add_carry(add_carry(plain, m.point << 1, point_carry), point_in_value_, point_carry) & ~plain;
+        add_carry(add_carry(plain, m.point << 1, point_carry), point_in_value_, point_carry) &
+        ~plain;
     if (landed_p & m.point) return Verdict::Bad;
     // At least one digit in a value: from each value start, a carry runs
     // through points and signs and must land on a digit, not a separator.
@@ -293,7 +295,7 @@ class FastScanner {
  private:
   std::size_t count_;
   std::uint64_t values_ = 0;
-  std::uint64_t in_value_ = 0;       // the last byte was inside a value
+  std::uint64_t in_value_ = 0;        // the last byte was inside a value
   std::uint64_t point_in_value_ = 0;  // ... which already holds a point
   std::uint64_t no_digit_yet_ = 0;    // ... which holds no digit yet
   // Every block that starts a value is a mark; count + 1 of them always
@@ -310,12 +312,13 @@ ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, Sca
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
   // Room for a short block carried over from the chunk before.
   std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
-  if (method == ScanMethod::Exact) return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get());
+  if (method == ScanMethod::Exact)
+    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get());
 
   FastScanner fast(count);
   ChunkReader reader(read_at, 0, kWhole);
-  std::size_t carried = 0;   // bytes of a block not yet taken, at the front of buf
-  std::uint64_t base = 0;    // file offset of buf[0]
+  std::size_t carried = 0;  // bytes of a block not yet taken, at the front of buf
+  std::uint64_t base = 0;   // file offset of buf[0]
   for (;;) {
     const std::size_t n = reader.next(buf.get() + carried, kChunk);
     std::size_t have = carried + n;

@@ -60,8 +60,8 @@ Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 
 Result console_read(Headless& h, const std::string& bytes) {
   h.write_file("T.ASC", bytes);
   Console& con = h.console();
-  DailyRecord rec{kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
-                  kUntouched};
+  DailyRecord rec{kUntouched, kUntouched, kUntouched, kUntouched,
+                  kUntouched, kUntouched, kUntouched};
   Result r{ScanOutcome::NoRecord, {}};
   con.open_file("T.ASC", FileMode::Read, 1);
   try {
@@ -101,32 +101,56 @@ struct Case {
 const Case kCases[] = {
     {"empty file", "", ScanOutcome::NoRecord, {}},
     {"blank lines only", "\r\n \r\n\t\n", ScanOutcome::NoRecord, {}},
-    {"one day", "910612,.6544,.6581,.6522,.657,24561,67890\r\n", ScanOutcome::Found,
+    {"one day",
+     "910612,.6544,.6581,.6522,.657,24561,67890\r\n",
+     ScanOutcome::Found,
      {910612, .6544f, .6581f, .6522f, .657f, 24561, 67890}},
     {"the last of two days",
      "910611,.65,.66,.64,.655,100,200\r\n910612,.6544,.6581,.6522,.657,24561,67890\r\n",
-     ScanOutcome::Found, {910612, .6544f, .6581f, .6522f, .657f, 24561, 67890}},
-    {"no line end after the last day", "1,2,3,4,5,6,7\r\n8,9,10,11,12,13,14",
-     ScanOutcome::Found, {8, 9, 10, 11, 12, 13, 14}},
-    {"LF alone and a lone CR", "1,2,3,4,5,6,7\n8,9,10,11,12,13,14\r", ScanOutcome::Found,
+     ScanOutcome::Found,
+     {910612, .6544f, .6581f, .6522f, .657f, 24561, 67890}},
+    {"no line end after the last day",
+     "1,2,3,4,5,6,7\r\n8,9,10,11,12,13,14",
+     ScanOutcome::Found,
      {8, 9, 10, 11, 12, 13, 14}},
-    {"values taken across line ends", "1,2,3\r\n4,5,6,7\r\n", ScanOutcome::Found,
+    {"LF alone and a lone CR",
+     "1,2,3,4,5,6,7\n8,9,10,11,12,13,14\r",
+     ScanOutcome::Found,
+     {8, 9, 10, 11, 12, 13, 14}},
+    {"values taken across line ends",
+     "1,2,3\r\n4,5,6,7\r\n",
+     ScanOutcome::Found,
      {1, 2, 3, 4, 5, 6, 7}},
-    {"blanks between values", " 1 2\t3 , 4,5 ,6 \r\n 7 ", ScanOutcome::Found,
+    {"blanks between values",
+     " 1 2\t3 , 4,5 ,6 \r\n 7 ",
+     ScanOutcome::Found,
      {1, 2, 3, 4, 5, 6, 7}},
     {"an empty value reads as 0", "1,,3,4,5,6,7", ScanOutcome::Found, {1, 0, 3, 4, 5, 6, 7}},
-    {"a comma opening a line is an empty value", "1,2,3\r\n,5,6,7\r\n", ScanOutcome::Found,
+    {"a comma opening a line is an empty value",
+     "1,2,3\r\n,5,6,7\r\n",
+     ScanOutcome::Found,
      {1, 2, 3, 0, 5, 6, 7}},
-    {"a comma ending a line is not", "1,2,3,\r\n4,5,6,7,\r\n", ScanOutcome::Found,
+    {"a comma ending a line is not",
+     "1,2,3,\r\n4,5,6,7,\r\n",
+     ScanOutcome::Found,
      {1, 2, 3, 4, 5, 6, 7}},
-    {"every form of number", "-.5,+5,5.,-0,1e3,1E-2,00000000000000000000007", ScanOutcome::Found,
+    {"every form of number",
+     "-.5,+5,5.,-0,1e3,1E-2,00000000000000000000007",
+     ScanOutcome::Found,
      {-.5f, 5, 5, 0, 1000, .01f, 7}},
-    {"a value too small for a float is 0", "1e-60,2,3,4,5,6,7", ScanOutcome::Found,
+    {"a value too small for a float is 0",
+     "1e-60,2,3,4,5,6,7",
+     ScanOutcome::Found,
      {0, 2, 3, 4, 5, 6, 7}},
-    {"a twenty-digit value", "12345678901234567890,2,3,4,5,6,7", ScanOutcome::Found,
+    {"a twenty-digit value",
+     "12345678901234567890,2,3,4,5,6,7",
+     ScanOutcome::Found,
      {12345678901234567890.0f, 2, 3, 4, 5, 6, 7}},
-    {"an end-of-file mark hides what follows", "1,2,3,4,5,6,7\r\n\x1a" "8,9,x\r\n",
-     ScanOutcome::Found, {1, 2, 3, 4, 5, 6, 7}},
+    {"an end-of-file mark hides what follows",
+     "1,2,3,4,5,6,7\r\n\x1a"
+     "8,9,x\r\n",
+     ScanOutcome::Found,
+     {1, 2, 3, 4, 5, 6, 7}},
     {"a record cut short", "1,2,3,4,5,6,7\r\n8,9,10\r\n", ScanOutcome::CutShort, {}},
     {"a second empty value at the end", "1,2,3,4,5,6,7,,", ScanOutcome::CutShort, {}},
     {"a word", "1,2,3,4,5,6,OPEN\r\n", ScanOutcome::BadValue, {}},
@@ -137,14 +161,19 @@ const Case kCases[] = {
     {"a sign alone", "1,2,3,4,-,6,7", ScanOutcome::BadValue, {}},
     {"a sign behind the digits", "1,2,3,4,5-,6,7", ScanOutcome::BadValue, {}},
     {"too large for a float", "1,2,3,4,1e39,6,7", ScanOutcome::BadValue, {}},
-    {"a value of 256 characters", "1,2,3,4,5,6," + std::string(255, '0') + "7",
-     ScanOutcome::BadValue, {}},
-    {"a value of 255 characters", "1,2,3,4,5,6," + std::string(254, '0') + "7",
-     ScanOutcome::Found, {1, 2, 3, 4, 5, 6, 7}},
+    {"a value of 256 characters",
+     "1,2,3,4,5,6," + std::string(255, '0') + "7",
+     ScanOutcome::BadValue,
+     {}},
+    {"a value of 255 characters",
+     "1,2,3,4,5,6," + std::string(254, '0') + "7",
+     ScanOutcome::Found,
+     {1, 2, 3, 4, 5, 6, 7}},
     {"the last day spread over many blocks",
      "1,2,3,4,5,6,7\r\n8" + std::string(300, '\n') + "9,10" + std::string(70, '\n') +
          "11,12,13,14" + std::string(200, '\n'),
-     ScanOutcome::Found, {8, 9, 10, 11, 12, 13, 14}},
+     ScanOutcome::Found,
+     {8, 9, 10, 11, 12, 13, 14}},
 };
 
 TEST(LastRecordScan, AgreesWithTheReadLoopOnEachCase) {
@@ -167,21 +196,36 @@ TEST(LastRecordScan, AgreesWithTheReadLoopOnEachCase) {
 TEST(LastRecordScan, AgreesOnValuesAcrossBlockBoundaries) {
   Headless h;
   const std::string kNext = "8,9,10,11,12,13,14\r\n";
-  const char* const values[] = {".",  "-",  "-.", "+.", "1.2.3", "..5", "5..", "1.",
-                                ".5", "-5", "5-", "--5", "-.5.", "123456789012345",
-                                "1234567890123456", "12345678901234567890123456789012"};
+  const char* const values[] = {".",
+                                "-",
+                                "-.",
+                                "+.",
+                                "1.2.3",
+                                "..5",
+                                "5..",
+                                "1.",
+                                ".5",
+                                "-5",
+                                "5-",
+                                "--5",
+                                "-.5.",
+                                "123456789012345",
+                                "1234567890123456",
+                                "12345678901234567890123456789012"};
   for (const char* v : values) {
     for (int at = 40; at <= 70; ++at) {
-      const std::string bytes = "1,2,3,4,5,6,7\r\n" + std::string(static_cast<std::size_t>(at), '\n') +
-                                v + ",2,3,4,5,6,7\r\n" + kNext;
+      const std::string bytes = "1,2,3,4,5,6,7\r\n" +
+                                std::string(static_cast<std::size_t>(at), '\n') + v +
+                                ",2,3,4,5,6,7\r\n" + kNext;
       expect_all_agree(h, bytes, std::string(v) + " at " + std::to_string(at));
-      const std::string empty_first = std::string(static_cast<std::size_t>(at), '\n') + "," + v +
-                                      ",3,4,5,6,7\r\n" + kNext;
+      const std::string empty_first =
+          std::string(static_cast<std::size_t>(at), '\n') + "," + v + ",3,4,5,6,7\r\n" + kNext;
       expect_all_agree(h, empty_first, std::string(",") + v + " at " + std::to_string(at));
     }
   }
   // Fifty digits too many for a float, astride a boundary.
-  expect_all_agree(h, std::string(40, '\n') + "1" + std::string(50, '0') + ",2,3,4,5,6,7\r\n" + kNext,
+  expect_all_agree(h,
+                   std::string(40, '\n') + "1" + std::string(50, '0') + ",2,3,4,5,6,7\r\n" + kNext,
                    "a value too large");
 }
 
@@ -212,7 +256,8 @@ class FileMaker {
       }
       out += line_end();
     }
-    if (!plain_ && chance(10)) out += std::string(static_cast<std::size_t>(pick(1, 3)), '\x1a') + junk();
+    if (!plain_ && chance(10))
+      out += std::string(static_cast<std::size_t>(pick(1, 3)), '\x1a') + junk();
     return out;
   }
 
@@ -228,42 +273,66 @@ class FileMaker {
     int kind = pick(0, 24);
     while (plain_ && (kind == 3 || kind == 8)) kind = pick(0, 24);
     switch (kind) {
-      case 0: return "";
-      case 1: return "-" + digits(pick(1, 4));
-      case 2: return "+." + digits(pick(1, 3));
-      case 3: return digits(pick(1, 3)) + "E" + (chance(50) ? "-" : "+") + digits(pick(1, 2));
-      case 4: return digits(pick(14, 22));  // around the length the fast method checks itself
-      case 5: return "." + digits(pick(12, 18));
-      case 6: return chance(50) ? "." : "-";
-      case 7: return digits(2) + "." + digits(2) + "." + digits(1);
-      case 8: return chance(50) ? "\"" + digits(3) + "\"" : "X" + digits(2);
-      case 9: return digits(pick(1, 3)) + (chance(50) ? "-" : ".");
-      case 10: return digits(6);
-      default: return "." + digits(pick(1, 4));
+      case 0:
+        return "";
+      case 1:
+        return "-" + digits(pick(1, 4));
+      case 2:
+        return "+." + digits(pick(1, 3));
+      case 3:
+        return digits(pick(1, 3)) + "E" + (chance(50) ? "-" : "+") + digits(pick(1, 2));
+      case 4:
+        return digits(pick(14, 22));  // around the length the fast method checks itself
+      case 5:
+        return "." + digits(pick(12, 18));
+      case 6:
+        return chance(50) ? "." : "-";
+      case 7:
+        return digits(2) + "." + digits(2) + "." + digits(1);
+      case 8:
+        return chance(50) ? "\"" + digits(3) + "\"" : "X" + digits(2);
+      case 9:
+        return digits(pick(1, 3)) + (chance(50) ? "-" : ".");
+      case 10:
+        return digits(6);
+      default:
+        return "." + digits(pick(1, 4));
     }
   }
   std::string separator() {
     int kind = pick(0, 20);
     if (plain_ && (kind == 0 || kind == 1 || kind == 4)) kind = 5;
     switch (kind) {
-      case 0: return " ";
-      case 1: return " , ";
-      case 2: return "\r\n";
-      case 3: return ",,";
-      case 4: return "\t,";
-      default: return ",";
+      case 0:
+        return " ";
+      case 1:
+        return " , ";
+      case 2:
+        return "\r\n";
+      case 3:
+        return ",,";
+      case 4:
+        return "\t,";
+      default:
+        return ",";
     }
   }
   std::string line_end() {
     int kind = pick(0, 20);
     if (plain_ && kind == 4) kind = 0;
     switch (kind) {
-      case 0: return "\n";
-      case 1: return "\r\n\r\n";
-      case 2: return ",\r\n";
-      case 3: return std::string(static_cast<std::size_t>(pick(40, 140)), '\n');
-      case 4: return " \r\n";
-      default: return "\r\n";
+      case 0:
+        return "\n";
+      case 1:
+        return "\r\n\r\n";
+      case 2:
+        return ",\r\n";
+      case 3:
+        return std::string(static_cast<std::size_t>(pick(40, 140)), '\n');
+      case 4:
+        return " \r\n";
+      default:
+        return "\r\n";
     }
   }
   std::string junk() { return chance(50) ? "1,2,3\r\n" : "X\r\n"; }

@@ -20,8 +20,8 @@ namespace qv::test {
 class FramedScreen {
  public:
   FramedScreen() {
-    rows_[0] = std::string(1, cp437::kDTopLeft) + cp437::repeat(cp437::kDHLine, 78) +
-               cp437::kDTopRight;
+    rows_[0] =
+        std::string(1, cp437::kDTopLeft) + cp437::repeat(cp437::kDHLine, 78) + cp437::kDTopRight;
     rows_[24] = std::string(1, cp437::kDBottomLeft) + cp437::repeat(cp437::kDHLine, 78) +
                 cp437::kDBottomRight;
     for (int r = 2; r <= 24; ++r) {

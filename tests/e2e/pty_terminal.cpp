@@ -175,6 +175,31 @@ void PtyTerminal::resize(int rows, int cols) {
   vterm_set_size(vt_, rows, cols);
 }
 
+std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const fs::path& dir,
+                                                  std::map<std::string, std::string> env,
+                                                  std::string* failure) {
+  auto term = std::make_unique<PtyTerminal>(program_path("qvmain"), dir, std::move(env));
+  struct Step {
+    const char* key;
+    const char* shows;
+    int row;
+  };
+  const Step steps[] = {{" ", "CONTENTS", 3},
+                        {" ", "DISCLAIMER", 3},
+                        {" ", "IMM LATEST ENTRIES", 4},
+                        {"M", "MAKE A SELECTION", 25}};
+  term->settle(std::chrono::milliseconds(300));
+  for (const Step& s : steps) {
+    term->type(s.key);
+    if (!term->wait_for(s.shows, s.row)) {
+      *failure = "no " + std::string(s.shows) + ":\n" + term->screen_text();
+      return nullptr;
+    }
+  }
+  term->settle();
+  return term;
+}
+
 fs::path program_path(const char* name) { return fs::path(QV_BINARY_DIR) / "bin" / name; }
 
 fs::path fresh_sample_copy() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ class PtyTerminal {
 
 // Where the build put the programs.
 std::filesystem::path program_path(const char* name);
+
+// QVMAIN started in `dir` and taken through its start-up screens (a key after
+// the batch file, the contents and the disclaimer, M at the latest entries)
+// to the main menu. Null, with the screen in `failure`, if a screen did not come.
+std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const std::filesystem::path& dir,
+                                                  std::map<std::string, std::string> env,
+                                                  std::string* failure);
 // A fresh folder holding a copy of the shipped sample data.
 std::filesystem::path fresh_sample_copy();
 

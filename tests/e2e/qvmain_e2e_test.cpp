@@ -58,18 +58,9 @@ struct QvmainInTerminal : ::testing::Test {
   std::unique_ptr<PtyTerminal> term;
 
   void start(std::map<std::string, std::string> env = {}) {
-    term = std::make_unique<PtyTerminal>(program_path("qvmain"), dir, env);
-    // Through the start-up screens to the main menu.
-    term->settle(std::chrono::milliseconds(300));
-    term->type(" ");
-    ASSERT_TRUE(term->wait_for("CONTENTS")) << term->screen_text();
-    term->type(" ");
-    ASSERT_TRUE(term->wait_for("DISCLAIMER")) << term->screen_text();
-    term->type(" ");
-    ASSERT_TRUE(term->wait_for("IMM LATEST ENTRIES")) << term->screen_text();
-    term->type("M");
-    ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
-    term->settle();
+    std::string failure;
+    term = start_qvmain_to_menu(dir, env, &failure);
+    ASSERT_TRUE(term) << failure;
   }
   void TearDown() override { fs::remove_all(dir); }
 };

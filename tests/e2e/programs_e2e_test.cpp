@@ -1,0 +1,65 @@
+// QVMAIN starting the real sibling programs and help pages by name, and
+// getting its main menu back after each ends.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_terminal.h"
+
+namespace qv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramsInTerminal : ::testing::Test {
+  fs::path dir = fresh_sample_copy();
+  std::unique_ptr<PtyTerminal> term;
+  void SetUp() override {
+    std::string failure;
+    term = start_qvmain_to_menu(dir, {}, &failure);
+    ASSERT_TRUE(term) << failure;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void expect_menu_back() {
+    ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
+    term->settle();
+    EXPECT_NE(term->row(3).find("D MARK....................................1.)"), std::string::npos);
+    term->type("18\r");
+    EXPECT_EQ(term->wait_exit(), 0);
+  }
+};
+
+TEST_F(ProgramsInTerminal, TheHelpGuideLeafedToItsEndAndLeft) {
+  term->type("15\r");
+  ASSERT_TRUE(term->wait_for("H E L P   G U I D E", 18)) << term->screen_text();
+  term->type("x");  // title page
+  term->settle();
+  term->type("x");  // subscription page
+  ASSERT_TRUE(term->wait_for("QUOVANT HELP GUIDE", 2));
+  for (int i = 0; i < 14; ++i) term->type("N");
+  ASSERT_TRUE(term->wait_for("<E>XIT PRINT <O>UT", 21)) << term->screen_text();
+  term->type("E");
+  expect_menu_back();
+}
+
+TEST_F(ProgramsInTerminal, TheProfitCalculatorStartsAndExits) {
+  term->type("17\r");
+  ASSERT_TRUE(term->wait_for("<E>xit <H>elp <C>ontinue", 9, std::chrono::seconds(15)))
+      << term->screen_text();
+  term->type("E");
+  expect_menu_back();
+}
+
+TEST_F(ProgramsInTerminal, TheDataEntryHelpPageStartsByNameAndEndsWithE) {
+  term->type("1\r");
+  ASSERT_TRUE(term->wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10));
+  term->type("H");
+  ASSERT_TRUE(term->wait_for("<E>XIT", 20)) << term->screen_text();
+  term->settle();
+  EXPECT_EQ(term->row(25), std::string(80, ' '));  // the help page's frame ends at row 24
+  term->type("e");
+  ASSERT_TRUE(term->wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10)) << term->screen_text();
+  term->type("M");
+  expect_menu_back();
+}
+
+}  // namespace
+}  // namespace qv::e2e
