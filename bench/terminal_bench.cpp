@@ -16,10 +16,12 @@ int main() {
   const auto dir = fresh_sample_copy();
   const auto start = Clock::now();
   PtyTerminal term(program_path("qvmain"), dir, {{"QV_PRINTER", "/dev/null"}});
+  term.wait_for("PRESS ANY KEY TO CONTINUE");
+  const auto shown = Clock::now();
   term.settle(std::chrono::milliseconds(300));
-  const std::size_t startup_bytes = term.bytes_received();
-  std::printf("start-up batch file shown: %zu bytes\n", startup_bytes);
-  (void)start;
+  std::printf("start to the start-up batch file's banner on the screen: %.2f ms (%zu bytes)\n",
+              std::chrono::duration<double, std::milli>(shown - start).count(),
+              term.bytes_received());
   term.type(" ");
   term.wait_for("CONTENTS");
   term.type(" ");
@@ -34,7 +36,8 @@ int main() {
   term.wait_for("MAKE A SELECTION", 25);
   auto t1 = Clock::now();
   term.settle();
-  std::printf("first paint of the main menu (from the table): %zu bytes, %.2f ms key to menu\n",
+  std::printf("first paint of the main menu (over the table): %zu bytes, %.2f ms from the key"
+              " (the table's closing pause included)\n",
               term.bytes_received() - before,
               std::chrono::duration<double, std::milli>(t1 - t0).count());
 
@@ -50,7 +53,6 @@ int main() {
   term.type("\r");
   term.settle();
   before = term.bytes_received();
-  t0 = Clock::now();
   term.type("\r");
   term.settle(std::chrono::milliseconds(200));
   std::printf("redraw of the unchanged menu: %zu bytes\n", term.bytes_received() - before);

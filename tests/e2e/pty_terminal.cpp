@@ -92,6 +92,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
   const ssize_t n = ::read(master_, buf, sizeof buf);
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
+  if (raw_.size() < 65536) raw_.append(buf, static_cast<std::size_t>(n));
   vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
   return true;
 }

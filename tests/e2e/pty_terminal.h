@@ -45,6 +45,8 @@ class PtyTerminal {
   CellLook cell(int r, int c) const;
   std::string screen_text() const;
   std::size_t bytes_received() const { return received_; }
+  // The first 64 KiB the program wrote, as bytes.
+  const std::string& raw() const { return raw_; }
   void resize(int rows, int cols);
 
  private:
@@ -57,6 +59,7 @@ class PtyTerminal {
   VTermScreen* screen_ = nullptr;
   int rows_, cols_;
   std::size_t received_ = 0;
+  std::string raw_;
 };
 
 // Where the build put the programs.
