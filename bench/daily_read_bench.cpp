@@ -4,6 +4,9 @@
 //
 //   daily_read_bench generate FILE COUNT   writes COUNT daily records to FILE
 //   daily_read_bench read FILE [RUNS]      reads FILE to its last record
+//                                           (Console::read_to_last_record)
+//   daily_read_bench loop FILE [RUNS]      the same, value by value through
+//                                           at_end and read_values
 //   daily_read_bench entry [RECORDS] [RUNS] one day of data entry on a file of
 //                                           RECORDS days (5000: twenty years)
 //
@@ -85,7 +88,8 @@ int generate(const char* file, long count) {
   return 0;
 }
 
-int read(const char* file, int runs) {
+// `loop`: the value-by-value read loop instead of the one-pass operation.
+int read(const char* file, int runs, bool loop) {
   const fs::path path = fs::absolute(file);
   qv::ScriptedTerminal terminal;
   qv::RecordingPrinter printer;
@@ -98,12 +102,19 @@ int read(const char* file, int runs) {
   const double cpu_start = cpu_ms();
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    qv::read_last_record_of(con, name.c_str(), 1, last);
+    if (loop) {
+      con.open_file(name, qv::FileMode::Read, 1);
+      while (!con.at_end(1)) qv::read_daily_record(con, 1, last);
+      con.close_file({1});
+    } else {
+      qv::read_last_record_of(con, name.c_str(), 1, last);
+    }
     best = std::min(best, ms_since(start));
   }
   const double cpu = (cpu_ms() - cpu_start) / runs;
-  std::printf("read %s: best %.2f ms, cpu %.2f ms per read, peak rss %ld KiB, last date %.0f\n",
-              name.c_str(), best, cpu, peak_rss_kib(), static_cast<double>(last.date));
+  std::printf("%s %s: best %.2f ms, cpu %.2f ms per read, peak rss %ld KiB, last date %.0f\n",
+              loop ? "loop" : "read", name.c_str(), best, cpu, peak_rss_kib(),
+              static_cast<double>(last.date));
   return 0;
 }
 
@@ -168,6 +179,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: daily_read_bench generate FILE COUNT\n"
                "       daily_read_bench read FILE [RUNS]\n"
+               "       daily_read_bench loop FILE [RUNS]\n"
                "       daily_read_bench entry [RECORDS] [RUNS]\n");
   return 2;
 }
@@ -178,8 +190,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string mode = argv[1];
   if (mode == "generate" && argc == 4) return generate(argv[2], std::atol(argv[3]));
-  if (mode == "read" && (argc == 3 || argc == 4)) {
-    return read(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
+  if ((mode == "read" || mode == "loop") && (argc == 3 || argc == 4)) {
+    return read(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 1, mode == "loop");
   }
   if (mode == "entry" && argc <= 4) {
     return entry(argc >= 3 ? std::atol(argv[2]) : 5000,

@@ -4,6 +4,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "console/number_format.h"
 #include "console/record_file.h"
@@ -37,10 +38,6 @@ constexpr int kEscape = 27;
 Console::Console(Platform platform) : platform_(std::move(platform)) {}
 
 Console::~Console() = default;  // open files: appends closed, replacements discarded
-
-std::filesystem::path Console::data_path(std::string_view name) const {
-  return resolve_data_file(platform_.data_dir, name);
-}
 
 void Console::set_text_mode() {
   // The 80 x 25 colour text mode is the only mode there is; selecting it
@@ -341,6 +338,16 @@ void Console::read_values(int number, std::initializer_list<ValueTarget> targets
       *std::get<std::string*>(t) = f.read_text();
     }
   }
+}
+
+void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
+  RecordFile& f = open_number(number, "read");
+  std::vector<float> record;
+  record.reserve(targets.size());
+  for (float* t : targets) record.push_back(*t);
+  f.read_to_last_record(record);
+  auto v = record.begin();
+  for (float* t : targets) *t = *v++;
 }
 
 bool Console::at_end(int number) { return open_number(number, "read").at_end(); }

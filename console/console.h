@@ -114,6 +114,15 @@ class Console {
   void abandon_files();
   void write_record(int number, std::initializer_list<RecordValue> values);
   void read_values(int number, std::initializer_list<ValueTarget> targets);
+  // The read loop of a file opened for reading, as one operation:
+  //   while (!at_end(number)) read_values(number, targets);
+  // so that the targets end holding its last record. An empty file leaves
+  // them untouched, and so does a failure (BadValue naming the file for a
+  // value that is not a number, ReadPastEnd for a last record cut short).
+  // Started before any value of the file is read, it streams through the
+  // file in one pass with the same memory for any length of history and
+  // converts only the last record's values; otherwise it reads value by value.
+  void read_to_last_record(int number, std::initializer_list<float*> targets);
   bool at_end(int number);
   void delete_file(std::string_view name);
   bool is_open(int number) const;
@@ -130,7 +139,6 @@ class Console {
   int bg() const { return bg_; }
   int border() const { return border_; }
   const std::filesystem::path& data_dir() const { return platform_.data_dir; }
-  std::filesystem::path data_path(std::string_view name) const;
 
  private:
   struct LineState {

@@ -1,16 +1,52 @@
 // Text record files: the file form on disk, reading values in order across
-// line ends, the end mark, damaged files, and writes that never leave a
+// line ends, the read loop to the last record, the end mark, damaged files,
+// appends to files edited by hand, and writes that never leave a
 // half-written file behind.
 #include "console/record_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "console/headless.h"
 
 namespace qv {
 namespace {
+
+// While alive, no file of this process may grow past `bytes`: a write that
+// would is cut short and fails with EFBIG, as on a full disk (this works for
+// root too, unlike a read-only folder).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
+
+const std::string kOld = "910612,.65,.66,.64,.655,100,200";
+const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
+
+void append_day(Console& con, int number) {
+  con.write_record(number, {910613.0f, .6544f, .6581f, .6522f, .657f, 24561.0f, 67890.0f});
+}
 
 struct Files : ::testing::Test {
   Headless h;
@@ -49,13 +85,108 @@ TEST_F(Files, WriteRecordUsesTheFileFormCommasAndCrLf) {
             "900615,.5512,.553,.5501,.552,12345,67890\r\n.5,-.0015,\"SPOT LIST\",0\r\n");
 }
 
-TEST_F(Files, AppendingLeavesEarlierLinesByteForByte) {
-  const std::string before = "910611,.65,.66,.64,.655,100,200\n910612,.6544,.6581,.6522,.657,24561,67890";
-  h.write_file("DM.ASC", before);
-  con.open_file("DM.ASC", FileMode::Append, 1);
-  con.write_record(1, {1.0f});
-  con.close_file({1});
-  EXPECT_EQ(h.read_file("DM.ASC"), before + "1\r\n");
+// A file edited by hand may lack the line end of its last line, or end in
+// end-of-file marks behind which every reader stops. The earlier lines stay
+// byte for byte, and the new ones land on lines of their own that the read
+// loop sees.
+TEST_F(Files, AppendingLeavesEarlierLinesByteForByteAndNewOnesOnLinesOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file yet
+    std::string kept;                   // what stays in front of the new lines
+  };
+  const Case cases[] = {
+      {"no file yet", std::nullopt, ""},
+      {"an empty file", "", ""},
+      {"CR LF at the end", kOld + "\r\n", kOld + "\r\n"},
+      {"LF alone", kOld + "\n", kOld + "\n"},
+      {"a lone CR", kOld + "\r", kOld + "\r"},
+      {"no line end after the last line", kOld, kOld + "\r\n"},
+      {"blanks after the last line", kOld + "\r\n  ", kOld + "\r\n  \r\n"},
+      {"an end-of-file mark", kOld + "\r\n\x1a", kOld + "\r\n"},
+      {"marks and line ends behind a line without its end", kOld + "\x1a\x1a\r\n \t",
+       kOld + "\r\n"},
+      {"a mark alone", "\x1a", ""},
+      {"a mark past the first 64 KiB", std::string(70000, '\n') + kOld + "\r\n\x1a\r\n",
+       std::string(70000, '\n') + kOld + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(h.dir() / "DM.ASC");
+    if (c.before) h.write_file("DM.ASC", *c.before);
+    con.open_file("DM.ASC", FileMode::Append, 1);
+    append_day(con, 1);
+    con.write_record(1, {1.0f});  // only the first line needs a line end in front
+    con.close_file({1});
+    EXPECT_EQ(h.read_file("DM.ASC"), c.kept + kDayLine + "1\r\n") << c.name;
+    EXPECT_EQ(read_all("DM.ASC", 1).back(), 1.0f) << c.name;
+  }
+}
+
+TEST_F(Files, ValuesBehindAnEndOfFileMarkStopTheAppendAndChangeNothing) {
+  const std::string cases[] = {
+      kOld + "\r\n\x1a" + "910613,1,2,3,4,5,6\r\n",
+      kOld + "\r\n\x1a" + std::string(70000, '\n') + "5",  // far behind, past the first 64 KiB
+  };
+  for (const std::string& before : cases) {
+    h.write_file("DM.ASC", before);
+    try {
+      con.open_file("DM.ASC", FileMode::Append, 1);
+      ADD_FAILURE() << "no failure";
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.what(), Failure::BadValue);
+      EXPECT_EQ(e.name(), "DM.ASC");
+      EXPECT_EQ(e.detail(), "values behind the end-of-file mark");
+    }
+    EXPECT_FALSE(con.is_open(1));
+    EXPECT_EQ(h.read_file("DM.ASC"), before);
+  }
+}
+
+// A write that fails half-way (here at a file size limit, as on a full disk)
+// must not leave a half line for the next append to be glued onto: the file
+// goes back to the length it had once opened.
+TEST_F(Files, AFailedAppendIsCutBackToTheFileAsOpened) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t room;  // bytes the file may grow by
+    int records;       // many fail inside write_record, few only when the close flushes
+    bool abandon;      // left by abandon_files instead of closed
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the close fails", kOld + "\r\n", 5, 1, false, kOld + "\r\n"},
+      {"the line end in front fails", kOld, 1, 1, false, kOld},
+      {"after the marks were cut", kOld + "\r\n\x1a\x1a", 5, 1, false, kOld + "\r\n"},
+      {"a write fails", kOld + "\r\n", 300, 10000, false, kOld + "\r\n"},
+      {"a write fails and the file is abandoned", kOld + "\r\n", 300, 10000, true,
+       kOld + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    h.write_file("DM.ASC", c.before);
+    std::optional<Failure> failure;
+    {
+      FileSizeLimit limit(c.before.size() + c.room);
+      try {
+        con.open_file("DM.ASC", FileMode::Append, 1);
+        for (int i = 0; i < c.records; ++i) append_day(con, 1);
+        con.close_file({1});
+      } catch (const ConsoleError& e) {
+        failure = e.what();
+        if (c.abandon) {
+          con.abandon_files();
+        } else {
+          try {
+            con.close_file({1});
+          } catch (const ConsoleError&) {
+          }
+        }
+      }
+    }
+    EXPECT_EQ(failure, Failure::CannotWrite) << c.name;
+    EXPECT_FALSE(con.is_open(1)) << c.name;
+    EXPECT_EQ(h.read_file("DM.ASC"), c.after) << c.name;
+  }
 }
 
 TEST_F(Files, ValuesAreTakenInOrderAcrossLineEnds) {
@@ -89,6 +220,70 @@ TEST_F(Files, AReadLoopOverAnEmptyFileLeavesItsTargetsAsTheyWere) {
   con.close_file({1});
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 8);
+}
+
+// The read loop as one operation, from wherever reading stands: before any
+// value (the one-pass scan, also after at_end has passed blank lines) or
+// after values read one by one (the loop value by value).
+TEST_F(Files, ReadToLastRecordIsTheReadLoopFromWhereReadingStands) {
+  std::string sixteen_a, sixteen_b;
+  for (int i = 1; i <= 16; ++i) {
+    sixteen_a += std::to_string(i) + (i < 16 ? "," : "\r\n");
+    sixteen_b += std::to_string(100 + i) + (i < 16 ? "," : "\r\n");
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int read_first;   // values read one by one before
+    bool at_end_first;
+    int count;        // values a record
+    std::optional<Failure> failure;
+    std::vector<float> want;  // the last record, or the targets untouched
+  };
+  const Case cases[] = {
+      {"from the start", "1,2,3\r\n4,5,6\r\n", 0, false, 3, std::nullopt, {4, 5, 6}},
+      {"after at_end passed 70000 blank lines", std::string(70000, '\n') + "1,2,3\r\n4,5,6", 0,
+       true, 3, std::nullopt, {4, 5, 6}},
+      {"after a first record read value by value", "9,9\r\n1,2,3\r\n4,5,6\r\n", 2, false, 3,
+       std::nullopt, {4, 5, 6}},
+      {"a record cut short after values read", "9,9\r\n1,2,3\r\n4,5\r\n", 2, false, 3,
+       Failure::ReadPastEnd, {-1, -1, -1}},
+      {"a word after values read", "9,9\r\n1,2,3\r\nx,5,6\r\n", 2, false, 3,
+       Failure::BadValue, {-1, -1, -1}},
+      {"a word after at_end", "\r\n1,2,3\r\n4,x,6\r\n", 0, true, 3, Failure::BadValue,
+       {-1, -1, -1}},
+      {"records longer than the scan takes", sixteen_a + sixteen_b, 0, false, 16, std::nullopt,
+       {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116}},
+      {"nothing after values read", "9,9\r\n", 2, false, 3, std::nullopt, {-1, -1, -1}},
+      {"blank lines only after at_end", "\r\n\r\n", 0, true, 3, std::nullopt, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    h.write_file("T.ASC", c.bytes);
+    con.open_file("T.ASC", FileMode::Read, 1);
+    for (int i = 0; i < c.read_first; ++i) {
+      float skipped = 0;
+      con.read_values(1, {&skipped});
+    }
+    if (c.at_end_first) con.at_end(1);  // passes the blank lines in front
+    std::vector<float> got(static_cast<std::size_t>(c.count), -1.0f);
+    std::optional<Failure> failure;
+    try {
+      if (c.count == 3) {
+        con.read_to_last_record(1, {&got[0], &got[1], &got[2]});
+      } else {
+        con.read_to_last_record(1, {&got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
+                                    &got[6], &got[7], &got[8], &got[9], &got[10], &got[11],
+                                    &got[12], &got[13], &got[14], &got[15]});
+      }
+      EXPECT_TRUE(con.at_end(1)) << c.name;
+    } catch (const ConsoleError& e) {
+      failure = e.what();
+      EXPECT_EQ(e.name(), "T.ASC") << c.name;
+    }
+    con.close_file({1});
+    EXPECT_EQ(failure, c.failure) << c.name;
+    EXPECT_EQ(got, c.want) << c.name;
+  }
 }
 
 TEST_F(Files, TextsAreReadQuotedOrToTheNextComma) {
@@ -139,6 +334,9 @@ TEST_F(Files, FileNumberMistakesAreFailures) {
   EXPECT_EQ(failure_of([&] { con.write_record(1, {1.0f}); }), Failure::WrongMode);
   float v;
   EXPECT_EQ(failure_of([&] { con.read_values(2, {&v}); }), Failure::FileNotOpen);
+  EXPECT_EQ(failure_of([&] { con.read_to_last_record(2, {&v}); }), Failure::FileNotOpen);
+  con.open_file("B.ASC", FileMode::Append, 2);
+  EXPECT_EQ(failure_of([&] { con.read_to_last_record(2, {&v}); }), Failure::WrongMode);
   con.close_file({1, 2, 3});  // numbers that are not open are ignored
   EXPECT_FALSE(con.is_open(1));
 }

@@ -1,6 +1,6 @@
-// Daily and contract records on disk: the one-pass read to the last record
-// by file name, the care an append takes with files edited by hand, records
-// written and read back, and the price scaling.
+// Daily and contract records on disk: the read loop to the last record on an
+// open file and by file name, records written and read back, the contract
+// pair, and the price scaling.
 #include "marketdata/daily_file.h"
 
 #include <gtest/gtest.h>
@@ -29,73 +29,7 @@ std::optional<Failure> failure_of(const std::function<void()>& f) {
   return std::nullopt;
 }
 
-struct AppendCase {
-  const char* name;
-  std::string before;
-  std::uintmax_t size;  // where the new day goes
-  bool needs_line_end;
-  std::string after;  // the file once the day is appended
-};
-
-const AppendCase kAppendCases[] = {
-    {"empty file", "", 0, false, kDayLine},
-    {"a day with its line end", kOld + "\r\n", kOld.size() + 2, false, kOld + "\r\n" + kDayLine},
-    {"LF alone", kOld + "\n", kOld.size() + 1, false, kOld + "\n" + kDayLine},
-    {"no line end after the last day", kOld, kOld.size(), true, kOld + "\r\n" + kDayLine},
-    {"an end-of-file mark", kOld + "\r\n\x1a", kOld.size() + 2, false, kOld + "\r\n" + kDayLine},
-    {"marks and line ends behind the last day", kOld + "\x1a\x1a\r\n", kOld.size(), true,
-     kOld + "\r\n" + kDayLine},
-    {"a mark alone", "\x1a", 0, false, kDayLine},
-    {"a mark past the first chunk", std::string(70000, '\n') + kOld + "\r\n\x1a",
-     70000 + kOld.size() + 2, false, std::string(70000, '\n') + kOld + "\r\n" + kDayLine},
-};
-
-TEST(DailyAppend, NewDayLandsOnALineOfItsOwnWhereReadersSeeIt) {
-  for (const AppendCase& c : kAppendCases) {
-    Headless h;
-    Console& con = h.console();
-    h.write_file("DM.ASC", c.before);
-    const AppendPoint at = prepare_daily_append(con, "DM.ASC");
-    EXPECT_EQ(at.size, c.size) << c.name;
-    EXPECT_EQ(at.needs_line_end, c.needs_line_end) << c.name;
-
-    con.open_file("DM.ASC", FileMode::Append, 1);
-    append_daily_record(con, 1, at, kDay);
-    con.close_file({1});
-    EXPECT_EQ(h.read_file("DM.ASC"), c.after) << c.name;
-
-    DailyRecord last;
-    scan_to_last_record(con, "DM.ASC", last);
-    EXPECT_EQ(last.date, kDay.date) << c.name;
-  }
-}
-
-TEST(DailyAppend, MissingFileIsAnEmptyOneAndIsNotCreatedYet) {
-  Headless h;
-  const AppendPoint at = prepare_daily_append(h.console(), "DM.ASC");
-  EXPECT_EQ(at.size, 0u);
-  EXPECT_FALSE(at.needs_line_end);
-  EXPECT_FALSE(h.file_exists("DM.ASC"));
-}
-
-TEST(DailyAppend, ValuesBehindAMarkAreNeitherCutNorHidden) {
-  Headless h;
-  const std::string before = kOld + "\r\n\x1a" + "910613,1,2,3,4,5,6\r\n";
-  h.write_file("DM.ASC", before);
-  EXPECT_EQ(failure_of([&] { prepare_daily_append(h.console(), "DM.ASC"); }), Failure::BadValue);
-  EXPECT_EQ(h.read_file("DM.ASC"), before);
-}
-
-TEST(DailyAppend, UndoCutsAHalfWrittenLineAway) {
-  Headless h;
-  h.write_file("DM.ASC", kOld + "\r\n");
-  const AppendPoint at = prepare_daily_append(h.console(), "DM.ASC");
-  h.write_file("DM.ASC", kOld + "\r\n910613,.65");  // what a full disk may leave
-  undo_daily_append(h.console(), "DM.ASC", at);
-  EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n");
-}
-
-TEST(ScanToLastRecord, FailuresNameTheFileAndLeaveTheRecordAlone) {
+TEST(ReadLastRecordOf, FailuresNameTheFileAndLeaveTheRecordAlone) {
   struct FailCase {
     const char* name;
     std::optional<std::string> bytes;  // none: no file at all
@@ -123,29 +57,44 @@ TEST(ScanToLastRecord, FailuresNameTheFileAndLeaveTheRecordAlone) {
   }
 }
 
-TEST(ScanToLastRecord, AFolderIsNoFile) {
+TEST(ReadLastRecordOf, AFolderIsNoFile) {
   Headless h;
   std::filesystem::create_directory(h.dir() / "DM.ASC");
   DailyRecord rec;
-  EXPECT_EQ(failure_of([&] { scan_to_last_record(h.console(), "DM.ASC", rec); }),
+  EXPECT_EQ(failure_of([&] { read_last_record_of(h.console(), "DM.ASC", 1, rec); }),
             Failure::FileNotFound);
+  EXPECT_FALSE(h.console().is_open(1));
 }
 
-TEST(ScanToLastRecord, FindsAFileNamedInLowerCase) {
+TEST(ReadLastRecordOf, FindsAFileNamedInLowerCase) {
   Headless h;
-  h.write_file("dm.asc", kDayLine);
+  h.write_file("dm.asc", kOld + "\r\n" + kDayLine);
   DailyRecord rec;
-  scan_to_last_record(h.console(), "DM.ASC", rec);
+  read_last_record_of(h.console(), "DM.ASC", 1, rec);
   EXPECT_EQ(rec.open, .6544f);
 }
 
-TEST(ScanToLastRecord, EmptyFileLeavesTheRecordAsItWas) {
+TEST(ReadLastRecordOf, EmptyFileLeavesTheRecordAsItWas) {
   Headless h;
   h.write_file("DM.ASC", "");
   DailyRecord rec = kDay;
   read_last_record_of(h.console(), "DM.ASC", 1, rec);
   EXPECT_EQ(rec.date, kDay.date);
   EXPECT_EQ(rec.close, kDay.close);
+}
+
+TEST(ReadToLastRecord, LeavesTheOpenFileAtItsEnd) {
+  Headless h;
+  Console& con = h.console();
+  h.write_file("DM.ASC", kOld + "\r\n" + kDayLine);
+  con.open_file("DM.ASC", FileMode::Read, 1);
+  DailyRecord rec;
+  read_to_last_record(con, 1, rec);
+  EXPECT_EQ(rec.date, kDay.date);
+  EXPECT_EQ(rec.open_interest, kDay.open_interest);
+  EXPECT_TRUE(con.is_open(1));
+  EXPECT_TRUE(con.at_end(1));
+  con.close_file({1});
 }
 
 TEST(DailyRecords, WrittenInFileFormAndReadBackAsWritten) {

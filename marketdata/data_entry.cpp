@@ -3,7 +3,6 @@
 // the more-entries screen and the printout of the day.
 #include "marketdata/data_entry.h"
 
-#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -125,12 +124,10 @@ class DataEntry {
   }
 
   // The read loop leaves the file's last day in the current record
-  // (an empty file leaves it as it was; so does a damaged one); then the
-  // file is opened for the new day.
+  // (an empty file leaves it as it was; so does a damaged one).
   void read_last_day() {
-    scan_to_last_record(con_, cur_.daily_file, state_.current);
+    read_to_last_record(con_, kDailyFile, state_.current);
     con_.close_file({kDailyFile});
-    con_.open_file(cur_.daily_file, FileMode::Append, kDailyFile);
   }
 
   // The contract pair, read again on every pass; file 3
@@ -194,18 +191,18 @@ class DataEntry {
     return false;
   }
 
-  // The confirmed day becomes the last line of the daily file, on
-  // disk before the screen moves on. A failed write leaves the file as it
-  // was, with no half line in it.
+  // The confirmed day becomes the last line of the daily file, on disk
+  // before the screen moves on. The daily file is opened for appending here,
+  // at the write: the console readies the end of a file edited by hand, or
+  // refuses one with values behind its end-of-file mark, and a failed write
+  // leaves the file as it was, with no half line in it.
   bool write_day() {
-    std::optional<AppendPoint> at;
     try {
-      at = prepare_daily_append(con_, cur_.daily_file);
-      append_daily_record(con_, kDailyFile, *at, state_.current);
+      con_.open_file(cur_.daily_file, FileMode::Append, kDailyFile);
+      write_daily_record(con_, kDailyFile, state_.current);
       con_.close_file({kDailyFile, kContractFile});
     } catch (const ConsoleError& err) {
       close_quietly(con_);
-      if (at) undo_daily_append(con_, cur_.daily_file, *at);
       show_message(con_, err.message() + " - THE DAY WAS NOT RECORDED");
       return false;
     }

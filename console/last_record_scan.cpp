@@ -18,7 +18,7 @@
 // long as the file holds only digits, points, signs, commas and line ends,
 // and short values; the first block with anything else hands the whole file
 // to the exact method, which goes value by value.
-#include "marketdata/last_record_scan.h"
+#include "console/last_record_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +41,7 @@ constexpr char kEofMark = 26;
 constexpr std::size_t kMaxValueLength = 255;  // longer values are refused
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kBlock = 64;
-constexpr std::size_t kMaxCount = 15;
+constexpr std::size_t kMaxCount = kMaxScanValues;
 
 // The bytes of a file up to its end or its end-of-file mark, a chunk at a time.
 class ChunkReader {

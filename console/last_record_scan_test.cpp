@@ -1,8 +1,9 @@
 // The one-pass search for the last record, held against the console's
 // record-by-record read loop: hand-picked files first, then many generated
 // ones, each scanned with both methods and with short reads that split the
-// 64-byte blocks and the chunks at every kind of place.
-#include "marketdata/last_record_scan.h"
+// 64-byte blocks and the chunks at every kind of place, and read by the
+// console's read_to_last_record.
+#include "console/last_record_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/headless.h"
-#include "marketdata/daily_file.h"
 
 namespace qv {
 namespace {
@@ -31,7 +31,10 @@ std::string describe(const Result& r) {
   static const char* const names[] = {"Found", "NoRecord", "BadValue", "CutShort"};
   std::string s = names[static_cast<int>(r.outcome)];
   if (r.outcome == ScanOutcome::Found) {
-    for (float v : r.values) s += " " + std::to_string(v);
+    for (float v : r.values) {
+      s += ' ';
+      s += std::to_string(v);
+    }
   }
   return s;
 }
@@ -56,24 +59,51 @@ Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 
   return r;
 }
 
-// The console's read loop over the same bytes.
+ScanOutcome outcome_of(const ConsoleError& err) {
+  return err.what() == Failure::ReadPastEnd ? ScanOutcome::CutShort : ScanOutcome::BadValue;
+}
+
+// The console's read loop over the same bytes, record by record.
 Result console_read(Headless& h, const std::string& bytes) {
   h.write_file("T.ASC", bytes);
   Console& con = h.console();
-  DailyRecord rec{kUntouched, kUntouched, kUntouched, kUntouched,
-                  kUntouched, kUntouched, kUntouched};
   Result r{ScanOutcome::NoRecord, {}};
+  r.values.fill(kUntouched);
+  float* const v = r.values.data();
   con.open_file("T.ASC", FileMode::Read, 1);
   try {
     while (!con.at_end(1)) {
-      read_daily_record(con, 1, rec);
+      con.read_values(1, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
       r.outcome = ScanOutcome::Found;
     }
   } catch (const ConsoleError& err) {
-    r.outcome = err.what() == Failure::ReadPastEnd ? ScanOutcome::CutShort : ScanOutcome::BadValue;
+    r.outcome = outcome_of(err);
   }
   con.close_file({1});
-  r.values = {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest};
+  return r;
+}
+
+// The console's read loop as one operation over the same bytes; on a failure
+// the values must be left as they were.
+Result console_read_to_last(Headless& h, const std::string& bytes) {
+  h.write_file("T.ASC", bytes);
+  Console& con = h.console();
+  Result r{ScanOutcome::Found, {}};
+  r.values.fill(kUntouched);
+  float* const v = r.values.data();
+  con.open_file("T.ASC", FileMode::Read, 1);
+  try {
+    con.read_to_last_record(1, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
+    if (std::all_of(r.values.begin(), r.values.end(), [](float x) { return x == kUntouched; })) {
+      r.outcome = ScanOutcome::NoRecord;
+    }
+    EXPECT_TRUE(con.at_end(1));
+  } catch (const ConsoleError& err) {
+    r.outcome = outcome_of(err);
+    EXPECT_EQ(err.name(), "T.ASC");
+    for (float x : r.values) EXPECT_EQ(x, kUntouched) << "values changed by a failed read";
+  }
+  con.close_file({1});
   return r;
 }
 
@@ -83,6 +113,9 @@ void expect_all_agree(Headless& h, const std::string& bytes, const std::string& 
   const Result exact = scan(bytes, ScanMethod::Exact);
   EXPECT_TRUE(same(exact, want)) << what << "\nexact " << describe(exact) << "\nconsole "
                                  << describe(want);
+  const Result whole = console_read_to_last(h, bytes);
+  EXPECT_TRUE(same(whole, want)) << what << "\nread_to_last_record " << describe(whole)
+                                 << "\nconsole " << describe(want);
   for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{1}, std::size_t{7},
                                std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
     const Result fast = scan(bytes, ScanMethod::Fast, max_read);

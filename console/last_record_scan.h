@@ -13,6 +13,9 @@
 
 namespace qv {
 
+// The most values a record may hold for the scan.
+inline constexpr std::size_t kMaxScanValues = 15;
+
 // Reads up to `n` bytes of the file at `offset` into `buf`; returns how many
 // were read, 0 at the end of the file.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buf, std::size_t n)>;
@@ -30,9 +33,9 @@ enum class ScanMethod {
 };
 
 // Scans the file to its end (or to an end-of-file mark, code 26) for records
-// of values.size() values each (1 to 15), taken in order across line ends
-// as the read loop takes them. `values` is changed only when the outcome is
-// Found.
+// of values.size() values each (1 to kMaxScanValues), taken in order across
+// line ends as the read loop takes them. `values` is changed only when the
+// outcome is Found.
 ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values,
                              ScanMethod method = ScanMethod::Fast);
 
