@@ -7,6 +7,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -239,11 +240,22 @@ int CursesTerminal::get_key() {
     pending_keys_.pop_front();
     return k;
   }
+  int quick_errors = 0;
   for (;;) {
     if (g_stop_requested) throw Interrupted();
     wint_t wch = 0;
+    const auto asked = std::chrono::steady_clock::now();
     const int r = wget_wch(win(input_), &wch);
-    if (r == ERR) continue;
+    if (r == ERR) {
+      // A read that fails at once, again and again, is a terminal that has
+      // gone away (its window closed without a hangup signal): stop cleanly
+      // instead of spinning.
+      const bool quick = std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(20);
+      quick_errors = quick ? quick_errors + 1 : 0;
+      if (quick_errors > 200) throw Interrupted();
+      continue;
+    }
+    quick_errors = 0;
     if (r == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
         if (!stale_) paint(true);
