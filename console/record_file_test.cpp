@@ -12,34 +12,11 @@
 
 #include <optional>
 
+#include "console/file_size_limit.h"
 #include "console/headless.h"
 
 namespace qv {
 namespace {
-
-// While alive, no file of this process may grow past `bytes`: a write that
-// would is cut short and fails with EFBIG, as on a full disk (this works for
-// root too, unlike a read-only folder).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
 
 const std::string kOld = "910612,.65,.66,.64,.655,100,200";
 const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";

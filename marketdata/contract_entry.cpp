@@ -48,14 +48,8 @@ std::string indented(int blanks, const char* text) {
 
 // The contract menu; returns the number typed.
 float contract_menu(Console& con) {
-  con.clear_screen();
-  con.set_colors(15, 1, 0);
-  con.clear_screen();
-  draw_full_frame(con);
-  con.locate(5, 29);
-  con.print_text("CONTRACT HIGHS AND LOWS");
-  con.locate(6, 29);
-  con.print_text(cp437::repeat(cp437::kHLine, 23));
+  open_menu_screen(con);
+  print_underlined(con, 5, 29, "CONTRACT HIGHS AND LOWS");
   int row = 8;
   for (const char* line : kMenuLines) {
     con.locate(row++, 32);

@@ -195,7 +195,7 @@ TEST_F(ContractEntryTest, FailedWriteKeepsTheOldPairWhole) {
   h.type("1\r.685\r.571\r\r");
   bool returned = true;
   {
-    test::FileSizeLimit limit(4);  // the new line cannot be written
+    FileSizeLimit limit(4);  // the new line cannot be written
     returned = h.run([&] { run_contract_highs_lows(h.console(), state); });
   }
   EXPECT_FALSE(returned);

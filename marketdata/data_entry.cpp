@@ -111,10 +111,7 @@ class DataEntry {
     for (;;) {
       con_.clear_screen();
       draw_full_frame(con_);
-      con_.locate(7, 36);
-      con_.print_text("DATA ENTRY");
-      con_.locate(8, 36);
-      con_.print_text(cp437::repeat(cp437::kHLine, 10));
+      print_underlined(con_, 7, 36, "DATA ENTRY");
       con_.locate(10, 28);
       con_.print_text("<H>ELP  <C>ONTINUE  <M>ENU");
       const int key = con_.read_key();

@@ -371,7 +371,7 @@ TEST_F(DataEntryTest, FailedWriteLeavesTheFileAsItWas) {
   bool returned = false;
   {
     // Room for five more bytes: the write of the day stops half-way.
-    test::FileSizeLimit limit(kHistory.size() + 5);
+    FileSizeLimit limit(kHistory.size() + 5);
     returned = h.run([&] { end = run_data_entry(h.console(), state); });
   }
   EXPECT_TRUE(returned);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/file_size_limit.h"
 #include "console/headless.h"
 
 namespace qv::test {
@@ -42,28 +43,5 @@ class FramedScreen {
 inline void expect_screen(const Headless& h, const FramedScreen& want) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), want.row(r)) << "row " << r;
 }
-
-// While alive, no file of this process may grow past `bytes`: a write that
-// would is cut short and fails with EFBIG, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
 
 }  // namespace qv::test
