@@ -9,20 +9,16 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "levels/sheet_test_support.h"
 #include "marketdata/state.h"
 
 namespace qv {
 namespace {
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-const char* label(int i, bool printer) {
-  if (i < 4) return "RESISTANCE..........";
-  if (i == 4) return printer ? "PIVOT..............." : "DAILY PIVOT.........";
-  return "SUPPORT.............";
-}
-
-using Figures = std::array<const char*, 9>;
+using test::blanks;
+using test::Figures;
+using test::level_label;
+using test::sheet_rows;
 
 const Figures kWorked = {"0.6750      1.4859", "0.6700      1.4970", "0.6650      1.5083",
                          "0.6600      1.5198", "0.6550      1.5314", "0.6500      1.5432",
@@ -39,13 +35,7 @@ class ControlledLevels : public testing::Test {
     for (int r : {6, 7, 8, 9, 11, 13, 14, 15, 16}) rows.push_back(h.trimmed(r));
     return rows;
   }
-  static std::vector<std::string> expected_levels(const Figures& f) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < 9; ++i) {
-      rows.push_back(blanks(21) + label(i, false) + f[static_cast<std::size_t>(i)]);
-    }
-    return rows;
-  }
+  static std::vector<std::string> expected_levels(const Figures& f) { return test::screen_levels(f); }
   ProgramState state;
 };
 
@@ -84,16 +74,9 @@ TEST_F(ControlledLevels, ZeroStartsTheInputAgain) {
 TEST_F(ControlledLevels, SheetRowByRow) {
   Headless h("0.66\r0.65\r0.655\r20\r");
   EXPECT_FALSE(run(h));  // waits at the copy prompt
-  std::vector<std::string> rows = {"", "", blanks(26) + "DAILY SUPPORT AND RESISTANCE", "",
-                                   blanks(40) + "FUTURES       CASH"};
-  const std::vector<std::string> levels = expected_levels(kWorked);
-  rows.insert(rows.end(), levels.begin(), levels.begin() + 4);
-  rows.push_back("");
-  rows.push_back(levels[4]);
-  rows.push_back("");
-  rows.insert(rows.end(), levels.begin() + 5, levels.end());
-  rows.insert(rows.end(), {"", "", blanks(27) + "DO YOU WANT A COPY OF THIS?",
-                           blanks(20) + "IF SO, PRESS....<P> IF NOT, PRESS....<M>"});
+  const std::vector<std::string> rows = sheet_rows(
+      {"", "", blanks(26) + "DAILY SUPPORT AND RESISTANCE", "", blanks(40) + "FUTURES       CASH"},
+      kWorked);
   for (int r = 1; r <= 25; ++r) {
     const std::string want = r <= 20 ? rows[static_cast<std::size_t>(r - 1)] : "";
     EXPECT_EQ(h.trimmed(r), want) << "row " << r;
@@ -148,7 +131,7 @@ TEST_F(ControlledLevels, PrintedCopyWithoutHeading) {
                                    blanks(19) + "FUTURES       CASH"};
   for (int i = 0; i < 9; ++i) {
     if (i == 4 || i == 5) copy.push_back("");
-    copy.push_back(std::string(label(i, true)) + kWorked[static_cast<std::size_t>(i)]);
+    copy.push_back(std::string(level_label(i, true)) + kWorked[static_cast<std::size_t>(i)]);
   }
   copy.push_back("**************QUOVANT*****************");
   EXPECT_EQ(h.printer.lines, copy);

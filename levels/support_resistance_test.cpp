@@ -10,12 +10,16 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "levels/sheet_test_support.h"
 #include "marketdata/state.h"
 
 namespace qv {
 namespace {
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+using test::blanks;
+using test::level_label;
+using test::screen_levels;
+using test::sheet_rows;
 
 // A whole row inside the screen frame with `text` at column `col`.
 std::string framed(int col, const std::string& text) {
@@ -24,22 +28,6 @@ std::string framed(int col, const std::string& text) {
   row.front() = cp437::kDVLine;
   row.back() = cp437::kDVLine;
   return row;
-}
-
-// The label of level line i (R4 first) on the screen or on paper.
-const char* label(int i, bool printer) {
-  if (i < 4) return "RESISTANCE..........";
-  if (i == 4) return printer ? "PIVOT..............." : "DAILY PIVOT.........";
-  return "SUPPORT.............";
-}
-
-// The nine level lines of the screen sheet from their "futures      cash".
-std::vector<std::string> screen_levels(const std::array<const char*, 9>& figures) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < 9; ++i) {
-    rows.push_back(blanks(21) + label(i, false) + figures[static_cast<std::size_t>(i)]);
-  }
-  return rows;
 }
 
 class SupportResistance : public testing::Test {
@@ -122,17 +110,11 @@ TEST_F(SupportResistance, DMarkSheetRowByRow) {
   Headless h("1\r20\r");
   h.write_file("DM.ASC", kDMark);
   EXPECT_FALSE(run(h));  // waits at the copy prompt
-  std::vector<std::string> rows = {"", "", blanks(37) + "D MARK", "DATE 910612",
-                                   blanks(26) + "DAILY SUPPORT AND RESISTANCE", "",
-                                   blanks(40) + "FUTURES       CASH"};
-  const std::vector<std::string> levels = screen_levels(kDMarkFigures);
-  rows.insert(rows.end(), levels.begin(), levels.begin() + 4);
-  rows.push_back("");
-  rows.push_back(levels[4]);
-  rows.push_back("");
-  rows.insert(rows.end(), levels.begin() + 5, levels.end());
-  rows.insert(rows.end(), {"", "", blanks(27) + "DO YOU WANT A COPY OF THIS?",
-                           blanks(20) + "IF SO, PRESS....<P> IF NOT, PRESS....<M>", "", "", ""});
+  std::vector<std::string> rows =
+      sheet_rows({"", "", blanks(37) + "D MARK", "DATE 910612",
+                  blanks(26) + "DAILY SUPPORT AND RESISTANCE", "", blanks(40) + "FUTURES       CASH"},
+                 kDMarkFigures);
+  rows.insert(rows.end(), {"", "", ""});
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(h.trimmed(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
   }
@@ -197,7 +179,7 @@ TEST_F(SupportResistance, EachCurrencySheetAndCopy) {
                                      blanks(19) + "FUTURES       CASH"};
     for (int i = 0; i < 9; ++i) {
       if (i == 4 || i == 5) copy.push_back("");
-      copy.push_back(std::string(label(i, true)) + c.figures[static_cast<std::size_t>(i)]);
+      copy.push_back(std::string(level_label(i, true)) + c.figures[static_cast<std::size_t>(i)]);
     }
     copy.push_back("**************QUOVANT*****************");
     EXPECT_EQ(h.printer.lines, copy);
