@@ -30,6 +30,13 @@ std::uint8_t upper(int key) {
   return static_cast<std::uint8_t>(key);
 }
 
+// A print to a file number fails at once when the number was opened for
+// reading (one that is not open fails in open_number), not later when the
+// line is ended or the file closed.
+void check_printable(const RecordFile& f) {
+  if (f.mode() == FileMode::Read) throw ConsoleError(Failure::WrongMode, f.name());
+}
+
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kEscape = 27;
@@ -75,6 +82,7 @@ void Console::print_spaces(int n, Dest dest) {
   if (dest.is_screen()) {
     for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg_, bg_);
   } else {
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
     // Blanks are not an item: no fitting, they simply run on.
     LineState& line = dest.is_printer() ? printer_line_ : file_lines_[dest.file_number()];
     for (char c : blanks) {
@@ -88,7 +96,7 @@ void Console::put_item(std::string_view item, Ending ending, Dest dest) {
   if (dest.is_screen()) {
     put_on_screen(item, ending);
   } else {
-    if (!dest.is_printer()) open_number(dest.file_number(), "print to");
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
     put_on_line(item, ending, dest);
   }
 }

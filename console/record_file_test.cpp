@@ -312,6 +312,15 @@ TEST_F(Files, FileNumberMistakesAreFailures) {
   float v;
   EXPECT_EQ(failure_of([&] { con.read_values(2, {&v}); }), Failure::FileNotOpen);
   EXPECT_EQ(failure_of([&] { con.read_to_last_record(2, {&v}); }), Failure::FileNotOpen);
+  // Printing to a number not open, or opened for reading, fails at the print
+  // itself, blanks included; nothing is left over to fail at the close.
+  EXPECT_EQ(failure_of([&] { con.print_spaces(3, Dest::file(2)); }), Failure::FileNotOpen);
+  EXPECT_EQ(failure_of([&] { con.print_text("X", Ending::Stay, Dest::file(1)); }),
+            Failure::WrongMode);
+  EXPECT_EQ(failure_of([&] { con.print_spaces(3, Dest::file(1)); }), Failure::WrongMode);
+  con.close_file({1});
+  EXPECT_EQ(h.read_file("A.ASC"), "1\r\n");
+  con.open_file("A.ASC", FileMode::Read, 1);
   con.open_file("B.ASC", FileMode::Append, 2);
   EXPECT_EQ(failure_of([&] { con.read_to_last_record(2, {&v}); }), Failure::WrongMode);
   con.close_file({1, 2, 3});  // numbers that are not open are ignored
