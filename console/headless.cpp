@@ -100,11 +100,15 @@ void Headless::write_file(std::string_view name, std::string_view bytes) const {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Headless::read_file(std::string_view name) const {
-  std::ifstream in(dir_ / std::string(name), std::ios::binary);
+std::string read_file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string Headless::read_file(std::string_view name) const {
+  return read_file_bytes(dir_ / std::string(name));
 }
 
 bool Headless::file_exists(std::string_view name) const {

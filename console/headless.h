@@ -91,4 +91,7 @@ class Headless {
 // the scan code character (e.g. std::string("\0H", 2) for the up arrow).
 std::deque<int> to_keys(std::string_view script);
 
+// A whole file's bytes ("" when it cannot be read), for tests.
+std::string read_file_bytes(const std::filesystem::path& path);
+
 }  // namespace qv

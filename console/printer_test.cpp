@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/failure.h"
+#include "console/headless.h"
 #include "console/posix.h"
 
 namespace qv {
@@ -21,12 +22,7 @@ struct PrinterDir : ::testing::Test {
     dir = ::mkdtemp(pattern.data());
   }
   void TearDown() override { fs::remove_all(dir); }
-  std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& p) { return read_file_bytes(p); }
   std::optional<ConsoleError> print(const std::string& setting, std::vector<std::string> lines) {
     PosixPrinter p(setting, dir);
     try {

@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SampleData : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,7 +28,7 @@ class SampleData : public ::testing::Test {
       for (const char* name : {c.daily_file, c.contract_file}) {
         const fs::path p = sample / name;
         ASSERT_TRUE(fs::exists(p)) << p;
-        h.write_file(name, slurp(p));
+        h.write_file(name, read_file_bytes(p));
       }
     }
   }

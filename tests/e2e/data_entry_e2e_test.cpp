@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/headless.h"
 #include "tests/e2e/pty_terminal.h"
 
 namespace qv::e2e {
@@ -11,16 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(DataEntryInTerminal, ADayTypedAndConfirmedIsAppendedToTheDailyFile) {
   const fs::path dir = fresh_sample_copy();
-  const std::string before = slurp(dir / "DM.ASC");
+  const std::string before = read_file_bytes(dir / "DM.ASC");
   std::string failure;
   auto term = start_qvmain_to_menu(dir, {{"QV_PRINTER", (dir / "paper.txt").string()}}, &failure);
   ASSERT_TRUE(term) << failure;
@@ -39,14 +33,14 @@ TEST(DataEntryInTerminal, ADayTypedAndConfirmedIsAppendedToTheDailyFile) {
   term->type("\r");
   ASSERT_TRUE(term->wait_for("WOULD YOU LIKE TO MAKE MORE ENTRIES?", 12));
   // The record is on disk before the question is answered.
-  EXPECT_EQ(slurp(dir / "DM.ASC"), before + "260105,.6544,.6581,.6522,.657,24561,67890\r\n");
+  EXPECT_EQ(read_file_bytes(dir / "DM.ASC"), before + "260105,.6544,.6581,.6522,.657,24561,67890\r\n");
   term->type("N");
   ASSERT_TRUE(term->wait_for("DO YOU WANT A PRINTOUT?", 15));
   term->type("P");
   ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25));
   term->type("18\r");
   EXPECT_EQ(term->wait_exit(), 0);
-  const std::string paper = slurp(dir / "paper.txt");
+  const std::string paper = read_file_bytes(dir / "paper.txt");
   EXPECT_NE(paper.find("DATE     260105 \r\nD MARK\r\n"), std::string::npos) << paper;
   EXPECT_NE(paper.find("******QUOVANT******\r\n"), std::string::npos);
   fs::remove_all(dir);
