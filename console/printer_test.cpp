@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 struct PrinterDir : ::testing::Test {
   fs::path dir;
   void SetUp() override {
+    // The programs ignore SIGPIPE: a print command that exits before taking
+    // every line must be a "printer not ready", not the end of the program.
+    ::signal(SIGPIPE, SIG_IGN);
     std::string pattern = (fs::temp_directory_path() / "quovant-print-XXXXXX").string();
     dir = ::mkdtemp(pattern.data());
   }
@@ -73,8 +76,6 @@ TEST_F(PrinterDir, WhatCannotTakeTheLinesIsPrinterNotReady) {
 
 TEST_F(PrinterDir, ACommandThatStopsReadingDoesNotKillTheProgram) {
   // The command exits at once; many lines then meet a closed pipe.
-  // The programs ignore SIGPIPE, as this test does.
-  ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> many(20000, std::string(70, 'X'));
   auto err = print("|exit 0", many);
   ASSERT_TRUE(err);
