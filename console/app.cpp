@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "console/failure.h"
 #include "console/posix.h"
+#include "console/program_options.h"
 
 namespace qv {
 
@@ -98,6 +100,14 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   g_terminal = nullptr;
   if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
   return code;
+}
+
+int run_program(const char* program_name, int argc, const char* const* argv,
+                const std::function<void(Console&)>& body) {
+  if (std::optional<int> code = answer_command_line(program_name, argc, argv, stdout, stderr)) {
+    return *code;
+  }
+  return run_program(program_name, body);
 }
 
 }  // namespace qv

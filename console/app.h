@@ -11,5 +11,10 @@ class Console;
 // Returns the process exit code: 0 when the body returned, 130 after an
 // interrupt, 1 when no usable terminal was found or a failure was not caught.
 int run_program(const char* program_name, const std::function<void(Console&)>& body);
+// The same after a look at the command line: --help and --version are
+// answered (exit 0) and anything else refused (exit 2) without touching the
+// terminal; without arguments the program starts as above.
+int run_program(const char* program_name, int argc, const char* const* argv,
+                const std::function<void(Console&)>& body);
 
 }  // namespace qv

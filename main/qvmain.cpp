@@ -8,8 +8,8 @@
 #include "marketdata/contract_entry.h"
 #include "marketdata/data_entry.h"
 
-int main() {
-  return qv::run_program("qvmain", [](qv::Console& con) {
+int main(int argc, char** argv) {
+  return qv::run_program("qvmain", argc, argv, [](qv::Console& con) {
     using namespace qv;
     ProgramState state;
     MenuFlows flows;

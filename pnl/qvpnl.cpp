@@ -2,6 +2,6 @@
 #include "console/app.h"
 #include "pnl/pnl_flow.h"
 
-int main() {
-  return qv::run_program("qvpnl", [](qv::Console& con) { qv::run_pnl(con); });
+int main(int argc, char** argv) {
+  return qv::run_program("qvpnl", argc, argv, [](qv::Console& con) { qv::run_pnl(con); });
 }

@@ -2,8 +2,8 @@
 #include "console/app.h"
 #include "helppages/pages.h"
 
-int main() {
-  return qv::run_program("fib", [](qv::Console& con) {
+int main(int argc, char** argv) {
+  return qv::run_program("fib", argc, argv, [](qv::Console& con) {
     qv::show_help_page(con, qv::fib_help_page());
   });
 }

@@ -2,8 +2,8 @@
 #include "console/app.h"
 #include "helppages/pages.h"
 
-int main() {
-  return qv::run_program("spot", [](qv::Console& con) {
+int main(int argc, char** argv) {
+  return qv::run_program("spot", argc, argv, [](qv::Console& con) {
     qv::show_help_page(con, qv::spot_help_page());
   });
 }

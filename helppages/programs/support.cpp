@@ -3,8 +3,8 @@
 #include "console/app.h"
 #include "helppages/pages.h"
 
-int main() {
-  return qv::run_program("support", [](qv::Console& con) {
+int main(int argc, char** argv) {
+  return qv::run_program("support", argc, argv, [](qv::Console& con) {
     qv::show_help_page(con, qv::support_help_page());
   });
 }

@@ -1,0 +1,21 @@
+// The command line of the programs: --help and --version answered on
+// standard output without touching the terminal, anything else refused with
+// one line on standard error. Without arguments a program starts as always.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+namespace qv {
+
+// The version of this system, as the programs report it.
+const char* quovant_version();
+
+// Looks at the arguments of `program_name`. Returns the exit status when the
+// program is to end at once (0 after --help or --version, 2 for an option or
+// argument it does not take), nothing when it is to start.
+std::optional<int> answer_command_line(const char* program_name, int argc,
+                                       const char* const* argv, std::FILE* out,
+                                       std::FILE* err);
+
+}  // namespace qv

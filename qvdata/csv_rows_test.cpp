@@ -1,0 +1,186 @@
+// The pieces of a CSV import: dates in their forms, the header row in any
+// order and case, fields with quotes, and the rows refused with the reason.
+#include "qvdata/csv_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "console/number_format.h"
+
+#include "qvdata/line_reader.h"
+#include "qvdata/trading_day.h"
+
+namespace qv::data {
+namespace {
+
+TEST(TradingDay, CsvDateForms) {
+  struct Case {
+    const char* text;
+    DayNumber day;  // 0: refused
+  };
+  const Case cases[] = {
+      {"1991-06-12", 19910612}, {"1991-6-2", 19910602},  {"19910612", 19910612},
+      {"06/12/1991", 19910612}, {"6/2/1991", 19910602},  {"910612", 19910612},
+      {"050612", 20050612},     {"50612", 20050612},     {"700101", 19700101},
+      {"691231", 20691231},     {"2000-02-29", 20000229}, {"1970-01-01", 19700101},
+      {"2069-12-31", 20691231}, {"1900-02-29", 0},       {"1991-02-29", 0},
+      {"1969-12-31", 0},        {"2070-01-01", 0},       {"19911312", 0},
+      {"12/31/91", 0},          {"1991/06/12", 0},       {"1991-06-12x", 0},
+      {"June 12 1991", 0},      {"", 0},                 {"9106120", 0},
+      {"910632", 0},            {"-910612", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DateReading r = read_csv_date(c.text);
+    if (c.day) {
+      ASSERT_TRUE(r.day) << r.problem;
+      EXPECT_EQ(*r.day, c.day);
+    } else {
+      EXPECT_FALSE(r.day);
+      EXPECT_NE(r.problem.find(std::string("'") + c.text + "'"), std::string::npos) << r.problem;
+    }
+  }
+}
+
+TEST(TradingDay, DailyFileDatesBothWays) {
+  struct Case {
+    float yymmdd;
+    const char* iso;  // nullptr: not a day
+  };
+  const Case cases[] = {
+      {910612, "1991-06-12"}, {700101, "1970-01-01"}, {991231, "1999-12-31"},
+      {103, "2000-01-03"},    {50612, "2005-06-12"},  {691231, "2069-12-31"},
+      {0, nullptr},           {910631, nullptr},      {9106.5f, nullptr},
+      {-910612, nullptr},     {1910612, nullptr},     {913012, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yymmdd);
+    const std::optional<DayNumber> day = day_of_yymmdd(c.yymmdd);
+    if (!c.iso) {
+      EXPECT_FALSE(day);
+      continue;
+    }
+    ASSERT_TRUE(day);
+    EXPECT_EQ(iso_date(*day), c.iso);
+    EXPECT_EQ(yymmdd_of(*day), c.yymmdd);
+  }
+}
+
+TEST(CsvHeader, ColumnsInAnyOrderCaseAndSeparator) {
+  struct Case {
+    const char* header;
+    char separator;
+    std::array<int, kFieldCount> columns;  // date, open, high, low, close, volume, oi
+  };
+  const Case cases[] = {
+      {"date,open,high,low,close,volume,open interest", ',', {0, 1, 2, 3, 4, 5, 6}},
+      {"Date;Open;High;Low;Settle;Volume;OI", ';', {0, 1, 2, 3, 4, 5, 6}},
+      {"\xEF\xBB\xBF" "DATE,HIGH,LOW,OPEN,CLOSE", ',', {0, 3, 1, 2, 4, -1, -1}},
+      {"\"Open Interest\",\"Volume\",close,low,high,open,date", ',', {6, 5, 4, 3, 2, 1, 0}},
+      {"date,open,high,low,close,settle,open_interest,symbol", ',', {0, 1, 2, 3, 5, -1, 6}},
+      {"Symbol; Date ; Open ; High ; Low ; Close ; Vol", ';', {1, 2, 3, 4, 5, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const CsvLayout l = read_header(c.header, "p.csv");
+    EXPECT_EQ(l.separator, c.separator);
+    EXPECT_EQ(l.column, c.columns);
+  }
+}
+
+TEST(CsvHeader, MissingColumnsAndBinaryAreRefusedOnLineOne) {
+  struct Case {
+    std::string header;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"date,open,high,close", "p.csv line 1: no low column"},
+      {"open,high,low,close", "p.csv line 1: no date column"},
+      {"date,open,high,low,last", "p.csv line 1: no close or settle column"},
+      {"910612,.65,.66,.64,.655,1,2", "p.csv line 1: no date column"},
+      {std::string("\x7f" "ELF\0\0\0", 7), "p.csv line 1: not a CSV file (binary data)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    try {
+      read_header(c.header, "p.csv");
+      ADD_FAILURE() << "taken";
+    } catch (const ToolError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, std::strlen(c.message)), c.message) << e.what();
+    }
+  }
+}
+
+TEST(CsvFields, QuotesSeparatorsAndBlanks) {
+  struct Case {
+    const char* line;
+    char separator;
+    std::vector<std::string> fields;  // empty: refused
+  };
+  const Case cases[] = {
+      {"a,b,,d", ',', {"a", "b", "", "d"}},
+      {" a , b ", ',', {"a", "b"}},
+      {"\"1,234\",\"say \"\"hi\"\"\" ,x", ',', {"1,234", "say \"hi\"", "x"}},
+      {"0,6544;1,5", ';', {"0,6544", "1,5"}},
+      {"a,", ',', {"a", ""}},
+      {"\"open", ',', {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> fields;
+    const bool ok = split_fields(c.line, c.separator, fields);
+    EXPECT_EQ(ok, !c.fields.empty());
+    if (ok) {
+      EXPECT_EQ(fields, c.fields);
+    }
+  }
+}
+
+TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
+  const CsvLayout commas = read_header("date,open,high,low,close,volume,oi", "p.csv");
+  const CsvLayout semis = read_header("date;open;high;low;close;volume;oi", "p.csv");
+  struct Case {
+    const CsvLayout* layout;
+    const char* line;
+    const char* daily_line;  // the row in the daily file's own form, or the problem
+    bool taken;
+  };
+  const Case cases[] = {
+      {&commas, "1991-06-12,0.6544,0.6581,0.6522,0.6570,24561,67890",
+       "910612,.6544,.6581,.6522,.657,24561,67890", true},
+      {&commas, "2001-01-02,.65,.66,.64,.655,,", "10102,.65,.66,.64,.655,0,0", true},
+      {&commas, "2001-01-02,.65,.66,.64,.655", "10102,.65,.66,.64,.655,0,0", true},
+      {&commas, "1991-06-12,1.8988,1.9,1.89,1.8950,\"1200\",\" 300 \"",
+       "910612,1.8988,1.9,1.89,1.895,1200,300", true},
+      {&semis, "12/06/1991;0,6544;0,6581;0,6522;0,657;24561;67890",
+       "911206,.6544,.6581,.6522,.657,24561,67890", true},
+      {&commas, "1991-06-12,.65,.64,.66,.655,1,1", "high .64 is below low .66", false},
+      {&commas, "1991-06-12,.65,x,.64,.655,1,1", "high 'x' is not a number", false},
+      {&commas, "1991-06-12,.65,.66,.64,,1,1", "close is blank", false},
+      {&commas, "1991-06-12,.65,.66,.64,.655,1,1.2.3", "open interest '1.2.3' is not a number",
+       false},
+      {&commas, "1991-13-12,.65,.66,.64,.655,1,1", "'1991-13-12' is not a calendar day", false},
+      {&commas, "1991-06-12,.65,.66", "has 3 fields, the header names 7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(split_fields(c.line, c.layout->separator, fields));
+    const RowReading r = read_row(*c.layout, fields);
+    ASSERT_EQ(r.record.has_value(), c.taken) << r.problem;
+    if (!c.taken) {
+      EXPECT_EQ(r.problem, c.daily_line);
+      continue;
+    }
+    const DailyRecord& d = *r.record;
+    std::string line;
+    for (float v : {d.date, d.open, d.high, d.low, d.close, d.volume, d.open_interest}) {
+      line += (line.empty() ? "" : ",") + format_file(v);
+    }
+    EXPECT_EQ(line, c.daily_line);
+  }
+}
+
+}  // namespace
+}  // namespace qv::data

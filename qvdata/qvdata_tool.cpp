@@ -1,0 +1,371 @@
+// The commands of qvdata. An import reads the CSV file twice over nothing
+// but its own rows: first to check every row and keep the days to add (in a
+// scratch file, so memory stays the same for any length of file), then,
+// only when nothing stands in the way, to append those days to the daily
+// file through the console's record files in one synced append that is cut
+// back whole if the disk fills.
+#include "qvdata/qvdata_tool.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/number_format.h"
+#include "console/program_options.h"
+#include "console/record_file.h"
+#include "marketdata/currency.h"
+#include "marketdata/daily_file.h"
+#include "qvdata/csv_rows.h"
+#include "qvdata/daily_reader.h"
+#include "qvdata/line_reader.h"
+
+namespace qv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: qvdata [--dir DIR] import [--skip-bad] [--dry-run] CURRENCY FILE.csv\n"
+    "       qvdata [--dir DIR] export CURRENCY\n"
+    "The days of a CSV file appended to a currency's daily file, or a daily file as CSV.\n"
+    "\n"
+    "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a currency\n"
+    "(DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any letter case. The daily\n"
+    "files are in the current folder, or in DIR.\n"
+    "\n"
+    "import   adds the rows dated after the daily file's last day, in date order. The header\n"
+    "         row names the columns in any order: date, open, high, low, close or settle,\n"
+    "         volume, open interest or oi. Dates YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD\n"
+    "         of 1970 to 2069; commas or semicolons; blank volume or open interest is 0.\n"
+    "         Rows that cannot be taken are listed with their line numbers and nothing is\n"
+    "         written, unless --skip-bad is given. --dry-run shows what would be written.\n"
+    "export   writes the daily file as CSV with a header and ISO dates on standard output.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (the daily file is left as it was), 2 bad command line.\n"
+    "See qvdata(1).\n";
+
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  std::string command;
+  std::vector<std::string> operands;
+  fs::path dir = ".";
+  bool skip_bad = false;
+  bool dry_run = false;
+  bool help = false;
+  bool version = false;
+};
+
+Options parse_options(int argc, const char* const* argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--skip-bad") {
+      o.skip_bad = true;
+    } else if (a == "--dry-run" || a == "-n") {
+      o.dry_run = true;
+    } else if (a == "--dir" || a == "-d") {
+      if (i + 1 >= argc) throw UsageError{"--dir needs a folder"};
+      o.dir = argv[++i];
+    } else if (a.substr(0, 6) == "--dir=") {
+      o.dir = std::string(a.substr(6));
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError{"unknown option '" + std::string(a) + "'"};
+    } else if (o.command.empty()) {
+      o.command = a;
+    } else {
+      o.operands.emplace_back(a);
+    }
+  }
+  return o;
+}
+
+std::string upper_without_blanks(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ') continue;
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+// A daily file's name or a currency's name, case-blind; blanks do not count,
+// so "D MARK", "DMARK" and "dmark" are one currency.
+const Currency& find_currency(std::string_view text) {
+  const std::string key = upper_without_blanks(text);
+  for (const Currency& c : currencies()) {
+    if (key == upper_without_blanks(c.daily_file) || key == upper_without_blanks(c.name) ||
+        key == upper_without_blanks(c.menu_label)) {
+      return c;
+    }
+  }
+  throw UsageError{"no currency '" + std::string(text) +
+                   "' (D MARK, SWISS, YEN, CANADA, STERLING, AUSSIE, or DM.ASC ... AD.ASC)"};
+}
+
+// The daily file's own line for a day, as the console writes it.
+std::string daily_line(const DailyRecord& r) {
+  std::string line;
+  for (float v : {r.date, r.open, r.high, r.low, r.close, r.volume, r.open_interest}) {
+    if (!line.empty()) line += ',';
+    line += format_file(v);
+  }
+  return line;
+}
+
+struct DailyFileState {
+  bool exists = false;
+  long records = 0;
+  std::optional<DayNumber> last_day;
+};
+
+// The whole daily file checked to its last record, whose day the import
+// continues from.
+DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
+  DailyFileState s;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return s;
+  s.exists = true;
+  DailyFileReader reader(path, name);
+  DailyRecord rec;
+  long line = 0;
+  while (reader.next(rec)) {
+    ++s.records;
+    line = reader.record_line();
+  }
+  if (s.records > 0) {
+    s.last_day = day_of_yymmdd(rec.date);
+    if (!s.last_day) {
+      throw ToolError(where(name, line) + "the last day " + format_file(rec.date) +
+                      " is not a date YYMMDD, so there is no day to import after");
+    }
+  }
+  return s;
+}
+
+// A scratch file of the days to append, as raw records.
+class DayStore {
+ public:
+  DayStore() : fp_(std::tmpfile()) {
+    if (!fp_) throw ToolError(std::string("qvdata: no scratch file: ") + std::strerror(errno));
+  }
+  ~DayStore() { std::fclose(fp_); }
+  void add(const DailyRecord& r) {
+    if (std::fwrite(&r, sizeof r, 1, fp_) != 1) {
+      throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
+    }
+  }
+  void rewind() {
+    if (std::fflush(fp_) != 0) throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
+    std::rewind(fp_);
+  }
+  bool next(DailyRecord& r) { return std::fread(&r, sizeof r, 1, fp_) == 1; }
+
+ private:
+  std::FILE* fp_;
+};
+
+struct CsvScan {
+  long days = 0;            // to be appended
+  long already_there = 0;   // on or before the daily file's last day
+  long bad = 0;
+  DayNumber first = 0;
+  DayNumber last = 0;
+};
+
+CsvScan scan_csv(const fs::path& csv, const std::string& csv_name,
+                 std::optional<DayNumber> after, DayStore& store, std::FILE* err,
+                 std::FILE* dry_out) {
+  LineReader lines(csv, csv_name, false);
+  std::string_view line;
+  if (!lines.next(line)) throw ToolError(where(csv_name) + "empty, no header row");
+  const CsvLayout layout = read_header(line, csv_name);
+  CsvScan scan;
+  std::vector<std::string> fields;
+  DayNumber previous = 0;
+  long previous_line = 0;
+  while (lines.next(line)) {
+    const long n = lines.line_number();
+    if (line.find_first_not_of(" \t,;") == std::string_view::npos) continue;  // an empty row
+    std::string problem;
+    RowReading row;
+    if (line.find('\0') != std::string_view::npos) {
+      throw ToolError(where(csv_name, n) + "not a CSV file (binary data)");
+    }
+    if (!split_fields(line, layout.separator, fields)) {
+      problem = "a quote that is never closed";
+    } else {
+      row = read_row(layout, fields);
+      problem = row.problem;
+    }
+    if (problem.empty() && previous_line > 0 && row.day <= previous) {
+      problem = iso_date(row.day) + (row.day == previous ? " repeats the date of line "
+                                                         : " comes before the date of line ") +
+                std::to_string(previous_line);
+    }
+    if (!problem.empty()) {
+      ++scan.bad;
+      std::fprintf(err, "%s%s\n", where(csv_name, n).c_str(), problem.c_str());
+      continue;
+    }
+    previous = row.day;
+    previous_line = n;
+    if (after && row.day <= *after) {
+      ++scan.already_there;
+      continue;
+    }
+    if (scan.days == 0) scan.first = row.day;
+    scan.last = row.day;
+    ++scan.days;
+    store.add(*row.record);
+    if (dry_out) std::fprintf(dry_out, "%s\n", daily_line(*row.record).c_str());
+  }
+  return scan;
+}
+
+// Ctrl-C, a hang-up or SIGTERM wait until the append is whole or cut back.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_{};
+};
+
+void append_days(const fs::path& dir, const char* daily_file, DayStore& store) {
+  SignalsHeld held;
+  Console con(Platform{nullptr, nullptr, nullptr, dir});
+  con.open_file(daily_file, FileMode::Append, 1);
+  store.rewind();
+  DailyRecord r;
+  while (store.next(r)) write_daily_record(con, 1, r);
+  con.close_file({1});  // synced; a failed write or sync cuts the file back
+}
+
+std::string count(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int run_import(const Options& o, std::FILE* out, std::FILE* err) {
+  if (o.operands.size() != 2) throw UsageError{"import takes CURRENCY and FILE.csv"};
+  const Currency& cur = find_currency(o.operands[0]);
+  const std::string& csv_name = o.operands[1];
+  const fs::path daily_path = resolve_data_file(o.dir, cur.daily_file);
+  const std::string daily_name = daily_path.filename().string();
+  const DailyFileState daily = read_daily_file(daily_path, daily_name);
+
+  DayStore store;
+  const CsvScan scan = scan_csv(csv_name, csv_name, daily.last_day, store, err,
+                                o.dry_run ? out : nullptr);
+  const std::string skipped =
+      scan.already_there > 0
+          ? ", " + count(scan.already_there, "day", "days") + " already in " + daily_name
+          : "";
+  if (scan.bad > 0 && !o.skip_bad) {
+    std::fprintf(err, "qvdata: %s in %s, nothing written to %s (--skip-bad imports the others)\n",
+                 count(scan.bad, "bad row", "bad rows").c_str(), csv_name.c_str(),
+                 daily_name.c_str());
+    return 1;
+  }
+  const std::string bad_rows =
+      scan.bad > 0 ? ", " + count(scan.bad, "bad row", "bad rows") + " left out" : "";
+  const std::string span =
+      scan.days > 0 ? " (" + iso_date(scan.first) + " to " + iso_date(scan.last) + ")" : "";
+  if (o.dry_run) {
+    std::fprintf(out, "%s: %s would be appended%s%s%s; nothing written\n", daily_name.c_str(),
+                 count(scan.days, "day", "days").c_str(), span.c_str(), skipped.c_str(),
+                 bad_rows.c_str());
+    return 0;
+  }
+  try {
+    errno = 0;
+    append_days(o.dir, cur.daily_file, store);
+  } catch (const ConsoleError& e) {
+    // A failed sync carries no detail of its own; its errno is still there.
+    const int err_no = errno;
+    const std::string detail = !e.detail().empty() ? e.detail()
+                               : err_no != 0       ? std::strerror(err_no)
+                                                   : "";
+    throw ToolError(where(daily_name) + "cannot append the days" +
+                    (detail.empty() ? "" : " (" + detail + ")") + ", left as it was");
+  }
+  std::fprintf(out, "%s: %s appended%s%s%s\n", daily_name.c_str(),
+               count(scan.days, "day", "days").c_str(), span.c_str(), skipped.c_str(),
+               bad_rows.c_str());
+  return 0;
+}
+
+int run_export(const Options& o, std::FILE* out) {
+  if (o.operands.size() != 1) throw UsageError{"export takes CURRENCY"};
+  const Currency& cur = find_currency(o.operands[0]);
+  const fs::path path = resolve_data_file(o.dir, cur.daily_file);
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) throw ToolError(where(name) + "no such daily file in " + o.dir.string());
+  DailyFileReader reader(path, name);
+  std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
+  DailyRecord rec;
+  while (reader.next(rec)) {
+    const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
+    if (!day) {
+      throw ToolError(where(name, reader.record_line()) + "the date " + format_file(rec.date) +
+                      " is not a day YYMMDD");
+    }
+    const std::string row = export_row(*day, rec);
+    std::fwrite(row.data(), 1, row.size(), out);
+    std::fputc('\n', out);
+  }
+  if (std::fflush(out) != 0) throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
+  return 0;
+}
+
+}  // namespace
+
+int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  try {
+    const Options o = parse_options(argc, argv);
+    if (o.help) {
+      std::fputs(kUsage, out);
+      return 0;
+    }
+    if (o.version) {
+      std::fprintf(out, "qvdata (QUOVANT) %s\n", quovant_version());
+      return 0;
+    }
+    if (o.command == "import") return run_import(o, out, err);
+    if (o.command == "export") return run_export(o, out);
+    if (o.command.empty()) throw UsageError{"needs a command, import or export"};
+    throw UsageError{"unknown command '" + o.command + "'"};
+  } catch (const UsageError& e) {
+    std::fprintf(err, "qvdata: %s (try 'qvdata --help')\n", e.message.c_str());
+    return 2;
+  } catch (const ToolError& e) {
+    std::fprintf(err, "%s\n", e.what());
+    return 1;
+  } catch (const ConsoleError& e) {
+    std::fprintf(err, "qvdata: %s\n", e.message().c_str());
+    return 1;
+  }
+}
+
+}  // namespace qv::data
