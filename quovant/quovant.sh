@@ -1,0 +1,79 @@
+#!/bin/sh
+# quovant: starts QVMAIN in the one data folder that lasts from session to
+# session: $QUOVANT_DATA, else $XDG_DATA_HOME/quovant, else
+# ~/.local/share/quovant. A folder that holds no daily file yet is made and
+# given the sample data (qvstart.bat included); files already there are never
+# overwritten. The folder's path is told before QVMAIN starts and after it ends.
+set -u
+
+here=$(dirname "$(readlink -f "$0")")
+sample="$here/../share/quovant"
+qvmain="$here/qvmain"
+version="@PROJECT_VERSION@"
+
+case "${1:-}" in
+  --help | -h)
+    cat <<USAGE
+Usage: quovant [--help | --version]
+Starts QVMAIN, the main program of QUOVANT, in your data folder:
+\$QUOVANT_DATA if set, else \$XDG_DATA_HOME/quovant (~/.local/share/quovant).
+A folder without daily files is given the sample data first; your own files
+are never overwritten. See quovant(1).
+USAGE
+    exit 0 ;;
+  --version) echo "quovant (QUOVANT) $version"; exit 0 ;;
+  "") ;;
+  -*) echo "quovant: unknown option '$1' (try 'quovant --help')" >&2; exit 2 ;;
+  *) echo "quovant: takes no arguments, not '$1' (try 'quovant --help')" >&2; exit 2 ;;
+esac
+
+if [ -n "${QUOVANT_DATA:-}" ]; then
+  data=$QUOVANT_DATA
+elif [ -n "${XDG_DATA_HOME:-}" ]; then
+  data=$XDG_DATA_HOME/quovant
+elif [ -n "${HOME:-}" ]; then
+  data=$HOME/.local/share/quovant
+else
+  echo "quovant: neither QUOVANT_DATA nor HOME is set: no data folder" >&2
+  exit 1
+fi
+
+if ! mkdir -p -- "$data" 2>/dev/null; then
+  echo "quovant: cannot make the data folder $data" >&2
+  exit 1
+fi
+data=$(cd -- "$data" && pwd -P)
+
+# A daily file in any letter case counts as data of the user's own.
+has_daily=no
+for f in "$data"/*; do
+  case $(basename -- "$f" | tr '[:lower:]' '[:upper:]') in
+    DM.ASC | SF.ASC | JY.ASC | CD.ASC | BP.ASC | AD.ASC) has_daily=yes; break ;;
+  esac
+done
+if [ "$has_daily" = no ]; then
+  if [ ! -f "$sample/DM.ASC" ]; then
+    echo "quovant: no sample data in $sample" >&2
+    exit 1
+  fi
+  for f in "$sample"/*; do
+    [ -f "$f" ] || continue
+    target="$data/$(basename -- "$f")"
+    [ -e "$target" ] && continue  # never overwritten
+    if ! cp -p -- "$f" "$target"; then
+      echo "quovant: cannot copy the sample data into $data" >&2
+      exit 1
+    fi
+  done
+  echo "QUOVANT data folder (new, with the sample data): $data"
+else
+  echo "QUOVANT data folder: $data"
+fi
+
+cd -- "$data" || exit 1
+# Ctrl-C belongs to QVMAIN, which ends cleanly on it; the path is told after.
+trap : INT QUIT
+"$qvmain"
+status=$?
+echo "QUOVANT data folder: $data"
+exit $status

@@ -1,0 +1,56 @@
+// Every program answers --help and --version and refuses what it does not
+// take, as command-line programs do, without a terminal anywhere near it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_terminal.h"
+#include "tests/install/shell.h"
+
+namespace qv::install {
+namespace {
+
+using e2e::program_path;
+
+TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
+  namespace fs = std::filesystem;
+  const fs::path libexec = fs::path(QV_BINARY_DIR) / "libexec" / "quovant";
+  std::vector<fs::path> programs;
+  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "quovant"}) {
+    programs.push_back(program_path(p));
+  }
+  for (const char* p : {"data", "misc", "support", "fib", "spot", "move", "hist"}) {
+    programs.push_back(libexec / p);
+  }
+  for (const fs::path& p : programs) {
+    const std::string name = p.filename().string();
+    SCOPED_TRACE(name);
+    // TERM unset and no terminal: a program that looked at the terminal
+    // first would refuse with status 1.
+    const std::string run = "env -u TERM '" + p.string() + "'";
+    const Ran help = sh(run + " --help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const Ran version = sh(run + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, name + " (QUOVANT) " + QV_VERSION_TEXT + "\n");
+    for (const char* wrong : {"--bogus", "-x", "extra"}) {
+      const Ran r = sh(run + " " + wrong);
+      EXPECT_EQ(r.status, 2) << wrong;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.err.rfind(name + ": ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(wrong), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(CommandLine, WithoutArgumentsTheProgramsStillWantATerminal) {
+  for (const char* p : {"qvmain", "qvguide", "qvpnl"}) {
+    const Ran r = sh("'" + program_path(p).string() + "'");
+    EXPECT_EQ(r.status, 1) << p;
+    EXPECT_EQ(r.err, std::string(p) + ": needs a terminal on standard input and output\n");
+  }
+}
+
+}  // namespace
+}  // namespace qv::install

@@ -1,0 +1,138 @@
+// The Debian package as a user gets it: built by CPack from this build,
+// installed with dpkg into a scratch root, its manual pages read with man,
+// and the installed QVMAIN run from another folder as far as its main menu
+// and a help program that only the installed libexec folder holds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/pty_terminal.h"
+#include "tests/install/shell.h"
+
+namespace qv::install {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new fs::path(scratch_folder("quovant-package"));
+    const Ran built = sh("cpack -G DEB -B " + quoted(*scratch_ / "pkg") + " --config " +
+                         quoted(fs::path(QV_BINARY_DIR) / "CPackConfig.cmake"));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    for (const auto& e : fs::directory_iterator(*scratch_ / "pkg")) {
+      if (e.path().extension() == ".deb") deb_ = new fs::path(e.path());
+    }
+    ASSERT_TRUE(deb_) << "no .deb made: " << built.out;
+    // A root of its own: dpkg keeps its records there; the libraries the
+    // programs need are the machine's, so dependencies are not looked for.
+    const fs::path root = *scratch_ / "root";
+    fs::create_directories(root / "var/lib/dpkg/info");
+    fs::create_directories(root / "var/lib/dpkg/updates");
+    std::ofstream(root / "var/lib/dpkg/status");
+    const Ran installed = sh("dpkg --root=" + quoted(root) + " --force-depends -i " + quoted(*deb_));
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  }
+  static void TearDownTestSuite() {
+    if (scratch_) fs::remove_all(*scratch_);
+    delete scratch_;
+    delete deb_;
+  }
+  static fs::path usr() { return *scratch_ / "root" / "usr"; }
+
+  static fs::path* scratch_;
+  static fs::path* deb_;
+};
+fs::path* Package::scratch_ = nullptr;
+fs::path* Package::deb_ = nullptr;
+
+TEST_F(Package, DependsOnTheRunTimeLibrariesOnly) {
+  ASSERT_TRUE(deb_);
+  const Ran f = sh("dpkg-deb -f " + quoted(*deb_) + " Package Version Depends");
+  ASSERT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.out.find("Package: quovant"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find(std::string("Version: ") + QV_VERSION_TEXT), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find("libncursesw6"), std::string::npos) << f.out;
+  for (const char* build_only : {"gtest", "vterm", "benchmark", "asan", "ubsan", "-dev"}) {
+    EXPECT_EQ(f.out.find(build_only), std::string::npos) << build_only << " in " << f.out;
+  }
+}
+
+TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
+  ASSERT_TRUE(deb_);
+  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "quovant"}) {
+    EXPECT_EQ(::access((usr() / "bin" / p).c_str(), X_OK), 0) << p;
+    EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1"))) << p;
+  }
+  for (const char* p : {"data", "misc", "support", "fib", "spot", "move", "hist"}) {
+    EXPECT_EQ(::access((usr() / "libexec/quovant" / p).c_str(), X_OK), 0) << p;
+    EXPECT_FALSE(fs::exists(usr() / "bin" / p)) << p << " would shadow a command on PATH";
+  }
+  for (const char* f : {"DM.ASC", "AD.ASC", "CHM.ASC", "CHA.ASC", "qvstart.bat"}) {
+    EXPECT_EQ(read_file_bytes(usr() / "share/quovant" / f),
+              read_file_bytes(fs::path(QV_SOURCE_DIR) / "sample" / f))
+        << f;
+  }
+}
+
+TEST_F(Package, ManShowsEachProgramsPage) {
+  ASSERT_TRUE(deb_);
+  const std::string manpath = "MANPATH=" + quoted(usr() / "share/man") + " MANWIDTH=80 ";
+  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi"}) {
+    SCOPED_TRACE(p);
+    const Ran page = sh(manpath + "man -P cat " + p);
+    ASSERT_EQ(page.status, 0) << page.err;
+    for (const char* must : {"NAME", "SYNOPSIS", "FILES", "QV_PRINTER", "COMSPEC", "SHELL",
+                             "NO_COLOR", "ESCDELAY", "TERMINAL", "80", "EXIT STATUS"}) {
+      EXPECT_NE(page.out.find(must), std::string::npos) << must;
+    }
+    const Ran lint = sh("groff -man -ww -z " + quoted(usr() / "share/man/man1" / (std::string(p) + ".1")));
+    EXPECT_EQ(lint.err, "");
+  }
+  const Ran qvdata = sh(manpath + "man -P cat qvdata");
+  EXPECT_NE(qvdata.out.find("--skip-bad"), std::string::npos) << qvdata.out;
+  EXPECT_NE(qvdata.out.find("EXIT STATUS"), std::string::npos);
+  const Ran quovant = sh(manpath + "man -P cat quovant");
+  EXPECT_NE(quovant.out.find("QUOVANT_DATA"), std::string::npos) << quovant.out;
+}
+
+TEST_F(Package, TheInstalledQvmainRunsFromAnotherFolderWithItsHelpPrograms) {
+  ASSERT_TRUE(deb_);
+  const fs::path data = *scratch_ / "my folder";
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(usr() / "share/quovant")) {
+    fs::copy_file(e.path(), data / e.path().filename());
+  }
+  // PATH leads nowhere near the build: the help page must come from the
+  // installed libexec folder.
+  e2e::PtyTerminal term(usr() / "bin" / "qvmain", data, {{"PATH", "/usr/bin:/bin"}});
+  ASSERT_TRUE(term.wait_for("CURRENCY  TRADER")) << term.screen_text();
+  for (const auto& [key, shows] : {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
+                                   std::pair{" ", "IMM LATEST ENTRIES"},
+                                   std::pair{"M", "MAKE A SELECTION"}}) {
+    term.type(key);
+    ASSERT_TRUE(term.wait_for(shows)) << term.screen_text();
+  }
+  term.settle();
+  term.type("1\r");
+  ASSERT_TRUE(term.wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10)) << term.screen_text();
+  term.type("H");
+  ASSERT_TRUE(term.wait_for("<E>XIT", 20)) << term.screen_text();
+  EXPECT_EQ(term.screen_text().find("Bad command or file name"), std::string::npos);
+  term.type("e");
+  ASSERT_TRUE(term.wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10)) << term.screen_text();
+  term.type("M");
+  ASSERT_TRUE(term.wait_for("MAKE A SELECTION", 25)) << term.screen_text();
+  term.settle();
+  term.type("18\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+
+  const Ran version = sh(quoted(usr() / "bin" / "qvdata") + " --version");
+  EXPECT_EQ(version.out, std::string("qvdata (QUOVANT) ") + QV_VERSION_TEXT + "\n");
+}
+
+}  // namespace
+}  // namespace qv::install
