@@ -3,7 +3,10 @@
 # As root it installs what is missing; otherwise it names the one apt line.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev)
+# dpkg-dev and man-db: the package test builds and reads the Debian package;
+# cups: the print-queue test runs a CUPS daemon of its own.
+packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
+          dpkg-dev man-db cups)
 if [[ "${1:-}" == "--with-fuzzer" ]]; then packages+=(clang); fi
 
 missing=()
@@ -18,7 +21,7 @@ if [[ $(id -u) -eq 0 ]]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   echo "QUOVANT needs these packages. Install them with:" >&2
   echo "  sudo apt-get install ${missing[*]}" >&2

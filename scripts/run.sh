@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
-# Builds QUOVANT and starts QVMAIN in a fresh copy of the sample data folder.
-# Each start gets a folder of its own under run/, so data typed in an earlier
-# session is never overwritten.
+# Builds QUOVANT and starts QVMAIN through the quovant command, in the one
+# data folder that lasts from session to session.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build" -j"$(nproc)" >/dev/null
-data="$top/run/sample-$(date +%Y%m%d-%H%M%S)"
-mkdir -p "$data"
-cp -p "$top"/sample/* "$data/"
-echo "Data folder: $data"
-cd "$data"
-exec "$top/build/bin/qvmain"
+# quovant keeps one data folder ($QUOVANT_DATA, else ~/.local/share/quovant),
+# seeded from the sample data the first time; it tells the folder's path.
+exec "$top/build/bin/quovant"

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# qvdata's import and export, side by side with a plain awk conversion of the
+# same files (no checks, no sync), as ratios, and the peak memory of each at
+# two sizes.
+#   export: a daily file of 1,000,000 records (and one of 1,000) to CSV.
+#   import: every calendar day of 1970 to 2069 (36,524 rows, the most a daily
+#           file can take, as its two-digit years hold only those days; and a
+#           tenth of that) into an empty folder; the time per 1,000,000 rows
+#           is worked out from it.
+# Each is timed as a whole program, best of several runs on a warm cache.
+#
+# usage: bench/qvdata_compare.sh [QVDATA] [RUNS]
+#   QVDATA  the built program; without it the script builds one (Release,
+#           -DQV_BENCH=ON) in build-bench/ beside the sources
+#   RUNS    timed runs of each (default 5)
+#
+# Exits 1 when a target is missed: within 3 times awk's time, and the same
+# peak memory (within 10 %) for the small and the large file.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+qvdata=${1:-}
+runs=${2:-5}
+if [[ -z $qvdata ]]; then
+  build=$root/build-bench
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
+  cmake --build "$build" -j4 --target qvdata >/dev/null
+  qvdata=$build/bin/qvdata
+fi
+[[ -x $qvdata ]] || { echo "no qvdata at $qvdata" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-qvdata-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+best_ms() {
+  "$@" >/dev/null
+  local best=
+  for ((i = 0; i < runs; i++)); do
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    local ms
+    ms=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
+    if [[ -z $best ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$ms; fi
+  done
+  echo "$best"
+}
+peak_kib() {
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
+  tail -1 "$work/rss"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+status=0
+verdict() {
+  if [[ $1 == 1 ]]; then echo "  met:    $2"; else echo "  MISSED: $2"; status=1; fi
+}
+
+# Daily files: N records whose dates walk the calendar of 1991 to 2019 again
+# and again (a daily file may hold any dates; export only needs real days).
+make_daily() {
+  awk -v n="$1" 'BEGIN {
+    split("31 28 31 30 31 30 31 31 30 31 30 31", dim, " ")
+    y = 1991; m = 1; d = 1
+    for (i = 0; i < n; i++) {
+      p = .6 + (i % 1000) / 10000
+      printf "%d,%s,%s,%s,%s,%d,%d\r\n", (y % 100) * 10000 + m * 100 + d, p, p + .0031, p - .0042, p + .0007, 20000 + i % 977, 60000 + i % 4513
+      if (++d > dim[m]) { d = 1; if (++m > 12) { m = 1; if (++y > 2019) y = 1991 } }
+    }
+  }' >"$2"
+}
+# CSV files of consecutive calendar days from 1970-01-01.
+make_csv() {
+  awk -v n="$1" 'BEGIN {
+    print "date,open,high,low,close,volume,open interest"
+    y = 1970; m = 1; d = 1
+    for (i = 0; i < n; i++) {
+      leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0
+      split("31 " (leap ? 29 : 28) " 31 30 31 30 31 31 30 31 30 31", dim, " ")
+      p = .6 + (i % 1000) / 10000
+      printf "%04d-%02d-%02d,%s,%s,%s,%s,%d,%d\n", y, m, d, p, p + .0031, p - .0042, p + .0007, 20000 + i % 977, 60000 + i % 4513
+      if (++d > dim[m]) { d = 1; if (++m > 12) { m = 1; y++ } }
+    }
+  }' >"$2"
+}
+
+mkdir -p "$work/big" "$work/small"
+make_daily 1000000 "$work/big/DM.ASC"
+make_daily 1000 "$work/small/DM.ASC"
+make_csv 36524 "$work/days.csv"
+make_csv 3652 "$work/tenth.csv"
+
+awk_export='BEGIN { FS = ","; print "date,open,high,low,close,volume,open interest" }
+  { sub(/\r$/, ""); yy = int($1 / 10000); y = yy < 70 ? 2000 + yy : 1900 + yy
+    printf "%04d-%02d-%02d,%s,%s,%s,%s,%s,%s\n", y, int($1 / 100) % 100, $1 % 100, $2, $3, $4, $5, $6, $7 }'
+awk_import='BEGIN { FS = "," } NR > 1 { split($1, d, "-")
+    printf "%d,%s,%s,%s,%s,%s,%s\r\n", (d[1] % 100) * 10000 + d[2] * 100 + d[3], $2, $3, $4, $5, $6, $7 }'
+
+import_into() {  # import_into CSV: into a fresh empty folder
+  rm -rf "$work/into"
+  mkdir "$work/into"
+  "$qvdata" --dir "$work/into" import DM.ASC "$1"
+}
+
+echo "== export, 1,000,000 records ($(du -m "$work/big/DM.ASC" | cut -f1) MB)"
+q=$(best_ms "$qvdata" --dir "$work/big" export DM.ASC)
+a=$(best_ms awk "$awk_export" "$work/big/DM.ASC")
+echo "  qvdata export ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
+verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 3 * a) }')" "export within 3 x awk"
+big=$(peak_kib "$qvdata" --dir "$work/big" export DM.ASC)
+small=$(peak_kib "$qvdata" --dir "$work/small" export DM.ASC)
+echo "  peak memory: ${small} KiB for 1,000 records, ${big} KiB for 1,000,000"
+verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "export memory does not grow"
+
+echo "== import, 36,524 rows (every day of 1970 to 2069) into an empty folder"
+q=$(best_ms import_into "$work/days.csv")
+a=$(best_ms awk "$awk_import" "$work/days.csv")
+per_q=$(awk -v q="$q" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
+per_a=$(awk -v a="$a" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
+echo "  qvdata import ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
+echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms"
+verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 3 * a) }')" "import within 3 x awk"
+rm -rf "$work/into" && mkdir "$work/into"
+big=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
+rm -rf "$work/into" && mkdir "$work/into"
+small=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/tenth.csv")
+echo "  peak memory: ${small} KiB for 3,652 rows, ${big} KiB for 36,524"
+verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "import memory does not grow"
+
+echo "== export then import gives the daily file byte for byte (1,000,000 records cannot: their"
+echo "   dates repeat; the 36,524 days can)"
+"$qvdata" --dir "$work/into" export DM.ASC >"$work/back.csv"
+rm -rf "$work/again" && mkdir "$work/again"
+"$qvdata" --dir "$work/again" import DM.ASC "$work/back.csv" >/dev/null
+if cmp -s "$work/into/DM.ASC" "$work/again/DM.ASC"; then verdict 1 "round trip byte for byte"; else verdict 0 "round trip byte for byte"; fi
+exit $status
