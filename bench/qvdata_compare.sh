@@ -32,28 +32,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-qvdata-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-best_ms() {
-  "$@" >/dev/null
-  local best=
-  for ((i = 0; i < runs; i++)); do
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null
-    local end=$EPOCHREALTIME
-    local ms
-    ms=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
-    if [[ -z $best ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$ms; fi
-  done
-  echo "$best"
-}
-peak_kib() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
-  tail -1 "$work/rss"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-status=0
-verdict() {
-  if [[ $1 == 1 ]]; then echo "  met:    $2"; else echo "  MISSED: $2"; status=1; fi
-}
+source "$root/bench/timing.sh"
 
 # Daily files: N records whose dates walk the calendar of 1991 to 2019 again
 # and again (a daily file may hold any dates; export only needs real days).

@@ -2,14 +2,17 @@
 #   PREFIX/bin/                 the five programs, qvdata and quovant
 #   PREFIX/libexec/quovant/     the help programs the menus start by name
 #                               (found beside bin/, never on PATH first)
-#   PREFIX/share/quovant/       the sample data and qvstart.bat
+#   PREFIX/share/quovant/sample/ the sample data and qvstart.bat (a folder of
+#                               their own: with the prefix ~/.local,
+#                               share/quovant is also the default data folder,
+#                               and a reinstall must never touch the user's files)
 #   PREFIX/share/man/man1/      one page per program
 # The build folder is laid out the same way, so build/bin/quovant finds the
-# sample data in build/share/quovant.
+# sample data in build/share/quovant/sample.
 
 set(QV_PROGRAMS qvmain qvguide qvpnl qvpnlh rsi qvdata)
 set(QV_HELP_PROGRAMS data misc support fib spot move hist)
-set(QV_SHARE_DIR ${CMAKE_BINARY_DIR}/share/quovant)
+set(QV_SHARE_DIR ${CMAKE_BINARY_DIR}/share/quovant/sample)
 
 # The sample data beside the programs, copied again when it changes.
 file(GLOB QV_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sample/*.ASC
@@ -44,7 +47,7 @@ endforeach()
 install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION bin)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/quovant DESTINATION bin)
 install(TARGETS ${QV_HELP_PROGRAMS} RUNTIME DESTINATION libexec/quovant)
-install(FILES ${QV_SAMPLE_FILES} DESTINATION share/quovant)
+install(FILES ${QV_SAMPLE_FILES} DESTINATION share/quovant/sample)
 install(FILES ${QV_MAN_BUILT} DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/quovant)
 

@@ -7,7 +7,7 @@
 set -u
 
 here=$(dirname "$(readlink -f "$0")")
-sample="$here/../share/quovant"
+sample="$here/../share/quovant/sample"
 qvmain="$here/qvmain"
 version="@PROJECT_VERSION@"
 
@@ -43,6 +43,10 @@ if ! mkdir -p -- "$data" 2>/dev/null; then
   exit 1
 fi
 data=$(cd -- "$data" && pwd -P)
+if [ -d "$sample" ] && [ "$data" = "$(cd -- "$sample" && pwd -P)" ]; then
+  echo "quovant: $data holds the installed sample data, not a data folder" >&2
+  exit 1
+fi
 
 # A daily file in any letter case counts as data of the user's own.
 has_daily=no

@@ -1,7 +1,9 @@
 // Reading and writing trading days.
 #include "qvdata/trading_day.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 namespace qv::data {
 
@@ -63,25 +65,20 @@ DateReading read_csv_date(std::string_view text) {
     }
     return unreadable;
   }
-  std::size_t pos = 0;
-  if (text.find('-') != std::string_view::npos) {
-    const int y = digits(text, pos, 4, 4);
-    if (y < 0 || pos >= text.size() || text[pos++] != '-') return unreadable;
-    const int m = digits(text, pos, 1, 2);
-    if (m < 0 || pos >= text.size() || text[pos++] != '-') return unreadable;
-    const int d = digits(text, pos, 1, 2);
-    if (d < 0 || pos != text.size()) return unreadable;
-    return from_parts(text, y, m, d);
-  }
-  if (text.find('/') != std::string_view::npos) {
-    const int m = digits(text, pos, 1, 2);
-    if (m < 0 || pos >= text.size() || text[pos++] != '/') return unreadable;
-    const int d = digits(text, pos, 1, 2);
-    if (d < 0 || pos >= text.size() || text[pos++] != '/') return unreadable;
-    const int y = digits(text, pos, 4, 4);
-    if (y < 0 || pos != text.size()) return unreadable;
-    return from_parts(text, y, m, d);
-  }
+  // Three runs of digits with `sep` between them, of the widths given.
+  auto three = [&](char sep, std::array<std::pair<std::size_t, std::size_t>, 3> widths,
+                   std::array<int, 3>& parts) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (i > 0 && (pos >= text.size() || text[pos++] != sep)) return false;
+      parts[i] = digits(text, pos, widths[i].first, widths[i].second);
+      if (parts[i] < 0) return false;
+    }
+    return pos == text.size();
+  };
+  std::array<int, 3> p{};
+  if (three('-', {{{4, 4}, {1, 2}, {1, 2}}}, p)) return from_parts(text, p[0], p[1], p[2]);
+  if (three('/', {{{1, 2}, {1, 2}, {4, 4}}}, p)) return from_parts(text, p[2], p[0], p[1]);
   return unreadable;
 }
 

@@ -72,7 +72,7 @@ TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
     EXPECT_FALSE(fs::exists(usr() / "bin" / p)) << p << " would shadow a command on PATH";
   }
   for (const char* f : {"DM.ASC", "AD.ASC", "CHM.ASC", "CHA.ASC", "qvstart.bat"}) {
-    EXPECT_EQ(read_file_bytes(usr() / "share/quovant" / f),
+    EXPECT_EQ(read_file_bytes(usr() / "share/quovant/sample" / f),
               read_file_bytes(fs::path(QV_SOURCE_DIR) / "sample" / f))
         << f;
   }
@@ -103,7 +103,7 @@ TEST_F(Package, TheInstalledQvmainRunsFromAnotherFolderWithItsHelpPrograms) {
   ASSERT_TRUE(deb_);
   const fs::path data = *scratch_ / "my folder";
   fs::create_directories(data);
-  for (const auto& e : fs::directory_iterator(usr() / "share/quovant")) {
+  for (const auto& e : fs::directory_iterator(usr() / "share/quovant/sample")) {
     fs::copy_file(e.path(), data / e.path().filename());
   }
   // PATH leads nowhere near the build: the help page must come from the

@@ -29,7 +29,7 @@ class QuovantCommand : public ::testing::Test {
     env.emplace("HOME", home.string());
     env.emplace("QUOVANT_DATA", "");
     env.emplace("XDG_DATA_HOME", "");
-    auto term = std::make_unique<PtyTerminal>(program_path("quovant"), home, env);
+    auto term = std::make_unique<PtyTerminal>(quovant, home, env);
     term->settle(std::chrono::milliseconds(300));
     for (const auto& [key, shows] : {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
                                      std::pair{" ", "IMM LATEST ENTRIES"}, std::pair{"M", "MAKE A SELECTION"}}) {
@@ -46,6 +46,7 @@ class QuovantCommand : public ::testing::Test {
   }
 
   fs::path home = scratch_folder("quovant-home");
+  fs::path quovant = program_path("quovant");
 };
 
 TEST_F(QuovantCommand, ANewFolderIsSeededOnceAndKeepsWhatTheUserAdded) {
@@ -91,6 +92,25 @@ TEST_F(QuovantCommand, TheFolderComesFromQuovantDataElseXdgElseHome) {
     EXPECT_NE(term->raw().find(c.folder.string()), std::string::npos);
     EXPECT_TRUE(fs::exists(c.folder / "DM.ASC"));
   }
+}
+
+TEST_F(QuovantCommand, InstalledUnderHomeTheDataFolderLeavesTheSampleAlone) {
+  // With the prefix ~/.local the installed share/quovant and the default data
+  // folder ~/.local/share/quovant are one folder.
+  const Ran installed = sh("cmake --install '" + std::string(QV_BINARY_DIR) + "' --prefix '" +
+                           (home / ".local").string() + "'");
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  quovant = home / ".local" / "bin" / "quovant";
+  const fs::path sample = home / ".local" / "share" / "quovant" / "sample";
+  const std::string before = read_file_bytes(sample / "DM.ASC");
+  ASSERT_FALSE(before.empty());
+  auto term = session({});
+  EXPECT_EQ(read_file_bytes(home / ".local" / "share" / "quovant" / "DM.ASC"), before);
+  EXPECT_EQ(read_file_bytes(sample / "DM.ASC"), before);
+
+  const Ran refused = sh("QUOVANT_DATA='" + sample.string() + "' '" + quovant.string() + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("holds the installed sample data"), std::string::npos) << refused.err;
 }
 
 TEST_F(QuovantCommand, AFolderThatCannotBeMadeIsSaidAndQvmainDoesNotStart) {
