@@ -14,37 +14,39 @@ namespace {
 
 struct ProgramText {
   const char* name;
-  const char* what;
+  const char* what;  // whole lines
 };
 
-// What each program is, in one line for its --help.
+// What each program is, for its --help; each has a manual page of its name.
 constexpr ProgramText kPrograms[] = {
     {"qvmain",
-     "the main program of QUOVANT, a trading aid for the six currency futures: start-up\n"
-     "screens, main menu, daily data entry, contract highs and lows, support and resistance\n"
-     "and chart points."},
-    {"qvguide", "the paged, printable QUOVANT help guide (main-menu choice 15)."},
-    {"qvpnl", "the QUOVANT purchase and sale calculator (main-menu choice 17)."},
-    {"qvpnlh", "the one-page help of the purchase and sale calculator."},
-    {"rsi", "the one-page help of the relative strength index."},
+     "QVMAIN, the main program of QUOVANT, a trading aid for the six currency\n"
+     "futures: start-up screens, main menu, daily data entry, contract highs and\n"
+     "lows, support and resistance and chart points.\n"},
+    {"qvguide", "QVGUIDE, the paged, printable QUOVANT help guide (main-menu choice 15).\n"},
+    {"qvpnl", "QVPNL, the QUOVANT purchase and sale calculator (main-menu choice 17).\n"},
+    {"qvpnlh", "QVPNLH, the one-page help of the purchase and sale calculator.\n"},
+    {"rsi", "RSI, the one-page help of the relative strength index.\n"},
 };
 
-const char* what_it_is(std::string_view name) {
-  for (const ProgramText& p : kPrograms) {
-    if (name == p.name) return p.what;
-  }
-  return "a one-page QUOVANT help screen, started by name from QVMAIN's menus.";
-}
-
 void print_help(const char* name, std::FILE* out) {
+  const ProgramText* program = nullptr;
+  for (const ProgramText& p : kPrograms) {
+    if (std::string_view(name) == p.name) program = &p;
+  }
+  std::fprintf(out, "Usage: %s [--help | --version]\n", name);
+  if (program) {
+    std::fputs(program->what, out);
+  } else {
+    std::fprintf(out, "A one-page QUOVANT help screen, started by name from QVMAIN's menus.\n");
+  }
   std::fprintf(out,
-               "Usage: %s [--help | --version]\n"
-               "%s is %s\n\n"
+               "\n"
                "Run it in a terminal of at least 80 x 25, in the folder that holds the data\n"
                "files (DM.ASC ... AD.ASC, CHM.ASC ... CHA.ASC). QV_PRINTER says where\n"
                "printouts go (unset: the file LPT1.TXT there; '|lp -d NAME': a print queue).\n"
                "NO_COLOR gives a monochrome screen. See %s(1).\n",
-               name, name, what_it_is(name), name);
+               program ? name : "qvmain");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// The commands of qvdata. An import reads the CSV file twice over nothing
-// but its own rows: first to check every row and keep the days to add (in a
-// scratch file, so memory stays the same for any length of file), then,
-// only when nothing stands in the way, to append those days to the daily
-// file through the console's record files in one synced append that is cut
-// back whole if the disk fills.
+// The commands of qvdata. An import reads the CSV file once, checking every
+// row and keeping the days to add in a scratch file (so memory stays the
+// same for any length of file); only when nothing stands in the way are
+// those days appended to the daily file through the console's record files,
+// in one synced append that is cut back whole if the disk fills.
 #include "qvdata/qvdata_tool.h"
 
 #include <signal.h>
@@ -35,22 +34,26 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qvdata [--dir DIR] import [--skip-bad] [--dry-run] CURRENCY FILE.csv\n"
     "       qvdata [--dir DIR] export CURRENCY\n"
-    "The days of a CSV file appended to a currency's daily file, or a daily file as CSV.\n"
+    "Appends the days of a CSV file to a currency's daily file, or writes a daily\n"
+    "file as CSV.\n"
     "\n"
-    "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a currency\n"
-    "(DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any letter case. The daily\n"
-    "files are in the current folder, or in DIR.\n"
+    "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
+    "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
+    "letter case. The daily files are in the current folder, or in DIR.\n"
     "\n"
-    "import   adds the rows dated after the daily file's last day, in date order. The header\n"
-    "         row names the columns in any order: date, open, high, low, close or settle,\n"
-    "         volume, open interest or oi. Dates YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD\n"
-    "         of 1970 to 2069; commas or semicolons; blank volume or open interest is 0.\n"
-    "         Rows that cannot be taken are listed with their line numbers and nothing is\n"
-    "         written, unless --skip-bad is given. --dry-run shows what would be written.\n"
-    "export   writes the daily file as CSV with a header and ISO dates on standard output.\n"
+    "import    adds the rows dated after the daily file's last day, in date order.\n"
+    "          The header row names the columns in any order: date, open, high,\n"
+    "          low, close or settle, volume, open interest or oi. Dates YYYY-MM-DD,\n"
+    "          YYYYMMDD, MM/DD/YYYY or YYMMDD of 1970 to 2069; commas or\n"
+    "          semicolons; a blank volume or open interest is 0. Rows that cannot\n"
+    "          be taken are listed with their line numbers and nothing is written.\n"
+    "  --skip-bad   append the good rows all the same\n"
+    "  --dry-run    show what would be written, and write nothing\n"
+    "export    writes the daily file on standard output as CSV, with a header\n"
+    "          and ISO dates.\n"
     "\n"
-    "Exit status: 0 done, 1 failed (the daily file is left as it was), 2 bad command line.\n"
-    "See qvdata(1).\n";
+    "Exit status: 0 done, 1 failed (the daily file left as it was), 2 a bad\n"
+    "command line. See qvdata(1).\n";
 
 struct UsageError {
   std::string message;
@@ -103,13 +106,15 @@ std::string upper_without_blanks(std::string_view s) {
   return out;
 }
 
-// A daily file's name or a currency's name, case-blind; blanks do not count,
-// so "D MARK", "DMARK" and "dmark" are one currency.
+// A daily file's name (with or without ".ASC") or a currency's name,
+// case-blind; blanks do not count, so "D MARK", "DMARK" and "dmark" are one
+// currency.
 const Currency& find_currency(std::string_view text) {
   const std::string key = upper_without_blanks(text);
   for (const Currency& c : currencies()) {
-    if (key == upper_without_blanks(c.daily_file) || key == upper_without_blanks(c.name) ||
-        key == upper_without_blanks(c.menu_label)) {
+    const std::string file = upper_without_blanks(c.daily_file);
+    if (key == file || key == file.substr(0, file.find('.')) ||
+        key == upper_without_blanks(c.name) || key == upper_without_blanks(c.menu_label)) {
       return c;
     }
   }
