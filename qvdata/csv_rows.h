@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "marketdata/state.h"
+#include "marketdata/daily_file.h"  // DailyRecord
 #include "qvdata/trading_day.h"
 
 namespace qv::data {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "marketdata/state.h"
+#include "marketdata/daily_file.h"  // DailyRecord
 #include "qvdata/line_reader.h"
 
 namespace qv::data {

@@ -113,8 +113,7 @@ const Currency& find_currency(std::string_view text) {
   const std::string key = upper_without_blanks(text);
   for (const Currency& c : currencies()) {
     const std::string file = upper_without_blanks(c.daily_file);
-    if (key == file || key == file.substr(0, file.find('.')) ||
-        key == upper_without_blanks(c.name) || key == upper_without_blanks(c.menu_label)) {
+    if (key == file || key == file.substr(0, file.find('.')) || key == upper_without_blanks(c.name)) {
       return c;
     }
   }

@@ -234,7 +234,7 @@ TEST_F(Qvdata, CurrenciesByFileOrNameInAnyCase) {
   const Case cases[] = {{"DM.ASC", "DM.ASC"}, {"dm.asc", "DM.ASC"},   {"DMARK", "DM.ASC"},
                         {"d mark", "DM.ASC"}, {"Swiss", "SF.ASC"},    {"YEN", "JY.ASC"},
                         {"canada", "CD.ASC"}, {"STERLING", "BP.ASC"}, {"aussie", "AD.ASC"},
-                        {"AD.ASC", "AD.ASC"}, {"cd", "CD.ASC"},     {"AUSSIE DOLLAR", "AD.ASC"}};
+                        {"AD.ASC", "AD.ASC"}, {"cd", "CD.ASC"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     write(c.file, "910612,.7,.71,.69,.7,1,1\r\n");
