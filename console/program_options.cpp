@@ -51,11 +51,12 @@ void print_help(const char* name, std::FILE* out) {
 
 }  // namespace
 
-const char* quovant_version() { return QV_VERSION; }
+const char* quovant_version() {
+  return QV_VERSION;
+}
 
-std::optional<int> answer_command_line(const char* program_name, int argc,
-                                       const char* const* argv, std::FILE* out,
-                                       std::FILE* err) {
+std::optional<int> answer_command_line(const char* program_name, int argc, const char* const* argv,
+                                       std::FILE* out, std::FILE* err) {
   if (argc <= 1) return std::nullopt;
   const std::string_view arg = argv[1];
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
@@ -67,14 +68,14 @@ std::optional<int> answer_command_line(const char* program_name, int argc,
     return 0;
   }
   if (arg == "--help" || arg == "-h" || arg == "--version") {
-    std::fprintf(err, "%s: %s takes nothing after it (try '%s --help')\n", program_name,
-                 argv[1], program_name);
+    std::fprintf(err, "%s: %s takes nothing after it (try '%s --help')\n", program_name, argv[1],
+                 program_name);
   } else if (!arg.empty() && arg[0] == '-') {
     std::fprintf(err, "%s: unknown option '%s' (try '%s --help')\n", program_name, argv[1],
                  program_name);
   } else {
-    std::fprintf(err, "%s: takes no arguments, not '%s' (try '%s --help')\n", program_name,
-                 argv[1], program_name);
+    std::fprintf(err, "%s: takes no arguments, not '%s' (try '%s --help')\n", program_name, argv[1],
+                 program_name);
   }
   return 2;
 }

@@ -14,8 +14,7 @@ const char* quovant_version();
 // Looks at the arguments of `program_name`. Returns the exit status when the
 // program is to end at once (0 after --help or --version, 2 for an option or
 // argument it does not take), nothing when it is to start.
-std::optional<int> answer_command_line(const char* program_name, int argc,
-                                       const char* const* argv, std::FILE* out,
-                                       std::FILE* err);
+std::optional<int> answer_command_line(const char* program_name, int argc, const char* const* argv,
+                                       std::FILE* out, std::FILE* err);
 
 }  // namespace qv

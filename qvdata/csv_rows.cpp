@@ -64,7 +64,8 @@ CsvLayout layout_for(std::string_view line, char separator) {
 }
 
 int found(const CsvLayout& l) {
-  return static_cast<int>(std::count_if(l.column.begin(), l.column.end(), [](int c) { return c >= 0; }));
+  return static_cast<int>(
+      std::count_if(l.column.begin(), l.column.end(), [](int c) { return c >= 0; }));
 }
 
 }  // namespace
@@ -129,8 +130,9 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   // Trailing optional columns a spreadsheet left off count as blank.
   auto field = [&](Field f) -> std::string_view {
     const int c = layout.column[f];
-    return c >= 0 && c < static_cast<int>(fields.size()) ? std::string_view(fields[static_cast<std::size_t>(c)])
-                                                          : std::string_view();
+    return c >= 0 && c < static_cast<int>(fields.size())
+               ? std::string_view(fields[static_cast<std::size_t>(c)])
+               : std::string_view();
   };
   for (Field f : {kDate, kOpen, kHigh, kLow, kClose}) {
     if (layout.column[f] >= static_cast<int>(fields.size())) {

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "console/number_format.h"
-
 #include "qvdata/line_reader.h"
 #include "qvdata/trading_day.h"
 
@@ -20,15 +19,32 @@ TEST(TradingDay, CsvDateForms) {
     DayNumber day;  // 0: refused
   };
   const Case cases[] = {
-      {"1991-06-12", 19910612}, {"1991-6-2", 19910602},  {"19910612", 19910612},
-      {"06/12/1991", 19910612}, {"6/2/1991", 19910602},  {"910612", 19910612},
-      {"050612", 20050612},     {"50612", 20050612},     {"700101", 19700101},
-      {"691231", 20691231},     {"2000-02-29", 20000229}, {"1970-01-01", 19700101},
-      {"2069-12-31", 20691231}, {"1900-02-29", 0},       {"1991-02-29", 0},
-      {"1969-12-31", 0},        {"2070-01-01", 0},       {"19911312", 0},
-      {"12/31/91", 0},          {"1991/06/12", 0},       {"1991-06-12x", 0},
-      {"June 12 1991", 0},      {"", 0},                 {"9106120", 0},
-      {"910632", 0},            {"-910612", 0},
+      {"1991-06-12", 19910612},
+      {"1991-6-2", 19910602},
+      {"19910612", 19910612},
+      {"06/12/1991", 19910612},
+      {"6/2/1991", 19910602},
+      {"910612", 19910612},
+      {"050612", 20050612},
+      {"50612", 20050612},
+      {"700101", 19700101},
+      {"691231", 20691231},
+      {"2000-02-29", 20000229},
+      {"1970-01-01", 19700101},
+      {"2069-12-31", 20691231},
+      {"1900-02-29", 0},
+      {"1991-02-29", 0},
+      {"1969-12-31", 0},
+      {"2070-01-01", 0},
+      {"19911312", 0},
+      {"12/31/91", 0},
+      {"1991/06/12", 0},
+      {"1991-06-12x", 0},
+      {"June 12 1991", 0},
+      {"", 0},
+      {"9106120", 0},
+      {"910632", 0},
+      {"-910612", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -49,10 +65,9 @@ TEST(TradingDay, DailyFileDatesBothWays) {
     const char* iso;  // nullptr: not a day
   };
   const Case cases[] = {
-      {910612, "1991-06-12"}, {700101, "1970-01-01"}, {991231, "1999-12-31"},
-      {103, "2000-01-03"},    {50612, "2005-06-12"},  {691231, "2069-12-31"},
-      {0, nullptr},           {910631, nullptr},      {9106.5f, nullptr},
-      {-910612, nullptr},     {1910612, nullptr},     {913012, nullptr},
+      {910612, "1991-06-12"}, {700101, "1970-01-01"}, {991231, "1999-12-31"}, {103, "2000-01-03"},
+      {50612, "2005-06-12"},  {691231, "2069-12-31"}, {0, nullptr},           {910631, nullptr},
+      {9106.5f, nullptr},     {-910612, nullptr},     {1910612, nullptr},     {913012, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yymmdd);
@@ -76,7 +91,10 @@ TEST(CsvHeader, ColumnsInAnyOrderCaseAndSeparator) {
   const Case cases[] = {
       {"date,open,high,low,close,volume,open interest", ',', {0, 1, 2, 3, 4, 5, 6}},
       {"Date;Open;High;Low;Settle;Volume;OI", ';', {0, 1, 2, 3, 4, 5, 6}},
-      {"\xEF\xBB\xBF" "DATE,HIGH,LOW,OPEN,CLOSE", ',', {0, 3, 1, 2, 4, -1, -1}},
+      {"\xEF\xBB\xBF"
+       "DATE,HIGH,LOW,OPEN,CLOSE",
+       ',',
+       {0, 3, 1, 2, 4, -1, -1}},
       {"\"Open Interest\",\"Volume\",close,low,high,open,date", ',', {6, 5, 4, 3, 2, 1, 0}},
       {"date,open,high,low,close,settle,open_interest,symbol", ',', {0, 1, 2, 3, 5, -1, 6}},
       {"Symbol; Date ; Open ; High ; Low ; Close ; Vol", ';', {1, 2, 3, 4, 5, -1, -1}},
@@ -99,7 +117,10 @@ TEST(CsvHeader, MissingColumnsAndBinaryAreRefusedOnLineOne) {
       {"open,high,low,close", "p.csv line 1: no date column"},
       {"date,open,high,low,last", "p.csv line 1: no close or settle column"},
       {"910612,.65,.66,.64,.655,1,2", "p.csv line 1: no date column"},
-      {std::string("\x7f" "ELF\0\0\0", 7), "p.csv line 1: not a CSV file (binary data)"},
+      {std::string("\x7f"
+                   "ELF\0\0\0",
+                   7),
+       "p.csv line 1: not a CSV file (binary data)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);

@@ -17,8 +17,7 @@ std::string where(std::string_view file, long line) {
   return s + ": ";
 }
 
-LineReader::LineReader(const std::filesystem::path& path, std::string shown_name,
-                       bool stop_at_mark)
+LineReader::LineReader(const std::filesystem::path& path, std::string shown_name, bool stop_at_mark)
     : name_(std::move(shown_name)), stop_at_mark_(stop_at_mark) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw ToolError(where(name_) + "is a folder");
@@ -60,8 +59,8 @@ bool LineReader::next(std::string_view& line) {
     }
     const char* begin = buf_.data() + pos_;
     const void* nl = std::memchr(begin, '\n', len_ - pos_);
-    const std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin)
-                             : len_ - pos_;
+    const std::size_t n =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : len_ - pos_;
     any = true;
     if (long_line_.size() + n > kMaxLine) {
       throw ToolError(where(name_, line_no_ + 1) + "line too long for a row of prices");

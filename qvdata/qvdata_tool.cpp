@@ -113,7 +113,8 @@ const Currency& find_currency(std::string_view text) {
   const std::string key = upper_without_blanks(text);
   for (const Currency& c : currencies()) {
     const std::string file = upper_without_blanks(c.daily_file);
-    if (key == file || key == file.substr(0, file.find('.')) || key == upper_without_blanks(c.name)) {
+    if (key == file || key == file.substr(0, file.find('.')) ||
+        key == upper_without_blanks(c.name)) {
       return c;
     }
   }
@@ -174,7 +175,8 @@ class DayStore {
     }
   }
   void rewind() {
-    if (std::fflush(fp_) != 0) throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
+    if (std::fflush(fp_) != 0)
+      throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
     std::rewind(fp_);
   }
   bool next(DailyRecord& r) { return std::fread(&r, sizeof r, 1, fp_) == 1; }
@@ -184,16 +186,15 @@ class DayStore {
 };
 
 struct CsvScan {
-  long days = 0;            // to be appended
-  long already_there = 0;   // on or before the daily file's last day
+  long days = 0;           // to be appended
+  long already_there = 0;  // on or before the daily file's last day
   long bad = 0;
   DayNumber first = 0;
   DayNumber last = 0;
 };
 
-CsvScan scan_csv(const fs::path& csv, const std::string& csv_name,
-                 std::optional<DayNumber> after, DayStore& store, std::FILE* err,
-                 std::FILE* dry_out) {
+CsvScan scan_csv(const fs::path& csv, const std::string& csv_name, std::optional<DayNumber> after,
+                 DayStore& store, std::FILE* err, std::FILE* dry_out) {
   LineReader lines(csv, csv_name, false);
   std::string_view line;
   if (!lines.next(line)) throw ToolError(where(csv_name) + "empty, no header row");
@@ -217,9 +218,10 @@ CsvScan scan_csv(const fs::path& csv, const std::string& csv_name,
       problem = row.problem;
     }
     if (problem.empty() && previous_line > 0 && row.day <= previous) {
-      problem = iso_date(row.day) + (row.day == previous ? " repeats the date of line "
-                                                         : " comes before the date of line ") +
-                std::to_string(previous_line);
+      problem =
+          iso_date(row.day) +
+          (row.day == previous ? " repeats the date of line " : " comes before the date of line ") +
+          std::to_string(previous_line);
     }
     if (!problem.empty()) {
       ++scan.bad;
@@ -279,8 +281,8 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const DailyFileState daily = read_daily_file(daily_path, daily_name);
 
   DayStore store;
-  const CsvScan scan = scan_csv(csv_name, csv_name, daily.last_day, store, err,
-                                o.dry_run ? out : nullptr);
+  const CsvScan scan =
+      scan_csv(csv_name, csv_name, daily.last_day, store, err, o.dry_run ? out : nullptr);
   const std::string skipped =
       scan.already_there > 0
           ? ", " + count(scan.already_there, "day", "days") + " already in " + daily_name
@@ -325,7 +327,8 @@ int run_export(const Options& o, std::FILE* out) {
   const fs::path path = resolve_data_file(o.dir, cur.daily_file);
   const std::string name = path.filename().string();
   std::error_code ec;
-  if (!fs::exists(path, ec)) throw ToolError(where(name) + "no such daily file in " + o.dir.string());
+  if (!fs::exists(path, ec))
+    throw ToolError(where(name) + "no such daily file in " + o.dir.string());
   DailyFileReader reader(path, name);
   std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
   DailyRecord rec;
@@ -339,7 +342,8 @@ int run_export(const Options& o, std::FILE* out) {
     std::fwrite(row.data(), 1, row.size(), out);
     std::fputc('\n', out);
   }
-  if (std::fflush(out) != 0) throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
+  if (std::fflush(out) != 0)
+    throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
   return 0;
 }
 

@@ -140,7 +140,8 @@ TEST_F(Qvdata, OnlyDaysAfterTheLastDayAreAppended) {
   write("DM.ASC", kHistory + "910613,.657,.66,.6555,.6598,25000,68000\r\n");
   const Outcome again = run({"import", "D MARK", csv(kDays)});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 day already in DM.ASC\n");
+  EXPECT_EQ(again.out,
+            "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 day already in DM.ASC\n");
   EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
 
   const Outcome none = run({"import", "D MARK", csv(kDays)});
@@ -166,16 +167,17 @@ TEST_F(Qvdata, BadRowsAreListedByLineAndNothingIsWritten) {
   const Outcome o = run({"import", "DM.ASC", p});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            p + " line 3: high .6571 is below low .6612\n" +
-            p + " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY "
-            "or YYMMDD)\n" +
-            p + " line 5: close 'abc' is not a number\n" +
-            p + " line 6: 1991-06-13 repeats the date of line 2\n" +
-            p + " line 7: 1991-06-12 comes before the date of line 2\n" +
-            p + " line 9: '1969-12-31' is outside 1970 to 2069, the years a daily file can "
-            "hold\n" +
-            "qvdata: 6 bad rows in " + p + ", nothing written to DM.ASC (--skip-bad imports the "
-            "others)\n");
+            p + " line 3: high .6571 is below low .6612\n" + p +
+                " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY "
+                "or YYMMDD)\n" +
+                p + " line 5: close 'abc' is not a number\n" + p +
+                " line 6: 1991-06-13 repeats the date of line 2\n" + p +
+                " line 7: 1991-06-12 comes before the date of line 2\n" + p +
+                " line 9: '1969-12-31' is outside 1970 to 2069, the years a daily file can "
+                "hold\n" +
+                "qvdata: 6 bad rows in " + p +
+                ", nothing written to DM.ASC (--skip-bad imports the "
+                "others)\n");
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(read("DM.ASC"), kHistory);
 
@@ -206,7 +208,8 @@ TEST_F(Qvdata, ExportThenImportGivesTheDailyFileByteForByte) {
   EXPECT_EQ(out.out.substr(out.out.find('\n') + 1, 11), "2025-01-02,");
 
   fs::create_directories(dir / "empty");
-  std::vector<std::string> args = {"import", "--dir", (dir / "empty").string(), "BP.ASC", csv(out.out)};
+  std::vector<std::string> args = {"import", "--dir", (dir / "empty").string(), "BP.ASC",
+                                   csv(out.out)};
   const Outcome in = run(args);
   ASSERT_EQ(in.status, 0) << in.err;
   EXPECT_EQ(read("empty/BP.ASC"), daily);
@@ -249,7 +252,9 @@ TEST_F(Qvdata, CurrenciesByFileOrNameInAnyCase) {
 }
 
 TEST_F(Qvdata, FailuresSayFileAndLineAndLeaveTheDailyFileAlone) {
-  write("bin.csv", std::string("\x7f" "ELF\2\1\1\0\0\0\0", 11));
+  write("bin.csv", std::string("\x7f"
+                               "ELF\2\1\1\0\0\0\0",
+                               11));
   write("nocols.csv", "day,price\n910612,.65\n");
   write("empty.csv", "");
   fs::create_directories(dir / "folder.csv");
@@ -263,7 +268,8 @@ TEST_F(Qvdata, FailuresSayFileAndLineAndLeaveTheDailyFileAlone) {
   const Case cases[] = {
       {kHistory.c_str(), (dir / "missing.csv").string(),
        (dir / "missing.csv").string() + ": No such file or directory"},
-      {kHistory.c_str(), (dir / "folder.csv").string(), (dir / "folder.csv").string() + ": is a folder"},
+      {kHistory.c_str(), (dir / "folder.csv").string(),
+       (dir / "folder.csv").string() + ": is a folder"},
       {kHistory.c_str(), (dir / "bin.csv").string(),
        (dir / "bin.csv").string() + " line 1: not a CSV file (binary data)"},
       {kHistory.c_str(), (dir / "nocols.csv").string(),
@@ -273,7 +279,8 @@ TEST_F(Qvdata, FailuresSayFileAndLineAndLeaveTheDailyFileAlone) {
       {kHistory.c_str(), (dir / "empty.csv").string(),
        (dir / "empty.csv").string() + ": empty, no header row"},
       {bad_daily.c_str(), csv(kDays), "DM.ASC line 2: 'x6' is not a number"},
-      {short_daily.c_str(), csv(kDays), "DM.ASC line 2: the last record has only 2 of its 7 values"},
+      {short_daily.c_str(), csv(kDays),
+       "DM.ASC line 2: the last record has only 2 of its 7 values"},
       {"9106.5,.65,.66,.64,.655,1,1\r\n", csv(kDays),
        "DM.ASC line 1: the last day 9106.5 is not a date YYMMDD, so there is no day to import "
        "after"},

@@ -9,14 +9,18 @@ namespace qv::data {
 
 namespace {
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
 }
 
-bool is_day(int y, int m, int d) { return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m); }
+bool is_day(int y, int m, int d) {
+  return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m);
+}
 
 // A run of 1 to `most` digits at `pos`, moved past; -1 if there is none.
 int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t most) {
@@ -42,21 +46,22 @@ bool all_digits(std::string_view s) {
 DateReading from_parts(std::string_view text, int y, int m, int d) {
   if (!is_day(y, m, d)) return {std::nullopt, "'" + std::string(text) + "' is not a calendar day"};
   if (y < kFirstYear || y > kLastYear) {
-    return {std::nullopt, "'" + std::string(text) +
-                              "' is outside 1970 to 2069, the years a daily file can hold"};
+    return {std::nullopt,
+            "'" + std::string(text) + "' is outside 1970 to 2069, the years a daily file can hold"};
   }
   return {y * 10000 + m * 100 + d, {}};
 }
 
 // Two-digit years: 70 to 99 are 1970 to 1999, below 70 the 2000s.
-int full_year(int yy) { return yy >= 70 ? 1900 + yy : 2000 + yy; }
+int full_year(int yy) {
+  return yy >= 70 ? 1900 + yy : 2000 + yy;
+}
 
 }  // namespace
 
 DateReading read_csv_date(std::string_view text) {
-  const DateReading unreadable{
-      std::nullopt, "cannot read the date '" + std::string(text) +
-                        "' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD)"};
+  const DateReading unreadable{std::nullopt, "cannot read the date '" + std::string(text) +
+                                                 "' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD)"};
   if (all_digits(text)) {
     const int v = std::stoi(std::string(text));
     if (text.size() == 8) return from_parts(text, v / 10000, v / 100 % 100, v % 100);
@@ -83,7 +88,8 @@ DateReading read_csv_date(std::string_view text) {
 }
 
 std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
-  if (!(yymmdd >= 0 && yymmdd <= 991231) || static_cast<float>(static_cast<int>(yymmdd)) != yymmdd) {
+  if (!(yymmdd >= 0 && yymmdd <= 991231) ||
+      static_cast<float>(static_cast<int>(yymmdd)) != yymmdd) {
     return std::nullopt;
   }
   const int v = static_cast<int>(yymmdd);
@@ -94,7 +100,9 @@ std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
   return y * 10000 + m * 100 + d;
 }
 
-float yymmdd_of(DayNumber day) { return static_cast<float>(day % 1000000); }
+float yymmdd_of(DayNumber day) {
+  return static_cast<float>(day % 1000000);
+}
 
 std::string iso_date(DayNumber day) {
   char buf[16];

@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 class Package : public ::testing::Test {
  protected:
@@ -33,7 +35,8 @@ class Package : public ::testing::Test {
     fs::create_directories(root / "var/lib/dpkg/info");
     fs::create_directories(root / "var/lib/dpkg/updates");
     std::ofstream(root / "var/lib/dpkg/status");
-    const Ran installed = sh("dpkg --root=" + quoted(root) + " --force-depends -i " + quoted(*deb_));
+    const Ran installed =
+        sh("dpkg --root=" + quoted(root) + " --force-depends -i " + quoted(*deb_));
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   }
   static void TearDownTestSuite() {
@@ -89,7 +92,8 @@ TEST_F(Package, ManShowsEachProgramsPage) {
                              "NO_COLOR", "ESCDELAY", "TERMINAL", "80", "EXIT STATUS"}) {
       EXPECT_NE(page.out.find(must), std::string::npos) << must;
     }
-    const Ran lint = sh("groff -man -ww -z " + quoted(usr() / "share/man/man1" / (std::string(p) + ".1")));
+    const Ran lint =
+        sh("groff -man -ww -z " + quoted(usr() / "share/man/man1" / (std::string(p) + ".1")));
     EXPECT_EQ(lint.err, "");
   }
   const Ran qvdata = sh(manpath + "man -P cat qvdata");
@@ -110,9 +114,9 @@ TEST_F(Package, TheInstalledQvmainRunsFromAnotherFolderWithItsHelpPrograms) {
   // installed libexec folder.
   e2e::PtyTerminal term(usr() / "bin" / "qvmain", data, {{"PATH", "/usr/bin:/bin"}});
   ASSERT_TRUE(term.wait_for("CURRENCY  TRADER")) << term.screen_text();
-  for (const auto& [key, shows] : {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
-                                   std::pair{" ", "IMM LATEST ENTRIES"},
-                                   std::pair{"M", "MAKE A SELECTION"}}) {
+  for (const auto& [key, shows] :
+       {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
+        std::pair{" ", "IMM LATEST ENTRIES"}, std::pair{"M", "MAKE A SELECTION"}}) {
     term.type(key);
     ASSERT_TRUE(term.wait_for(shows)) << term.screen_text();
   }

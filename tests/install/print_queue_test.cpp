@@ -6,6 +6,7 @@
 // lines are the sheet's printed copy. Where the daemon cannot be started
 // the test fails and says why; it never passes without printing.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,8 +14,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,7 +45,8 @@ class PortPrinter {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (listen_fd_ < 0 ||
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listen_fd_, 4) != 0 ||
         ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
       return;
@@ -185,8 +185,8 @@ class CupsQueue {
       }
       std::this_thread::sleep_for(100ms);
     }
-    const Ran add = sh("'" + lpadmin.string() + "' -p " + kQueue + " -E -v socket://127.0.0.1:" +
-                       std::to_string(printer_port) + " -m raw");
+    const Ran add = sh("'" + lpadmin.string() + "' -p " + kQueue +
+                       " -E -v socket://127.0.0.1:" + std::to_string(printer_port) + " -m raw");
     if (add.status != 0) {
       *why = "lpadmin failed: " + add.err;
       return false;
@@ -241,7 +241,8 @@ TEST(PrintQueue, EachPrintoutIsOneJobHoldingTheSheetsPrintedCopy) {
 
   const std::vector<std::string> jobs = printer.jobs(2, 60s);
   ASSERT_EQ(jobs.size(), 2u) << "the printer received " << jobs.size()
-                             << " jobs; the daemon's log:\n" << queue.error_log();
+                             << " jobs; the daemon's log:\n"
+                             << queue.error_log();
   for (const std::string& job : jobs) {
     std::vector<std::string> received;
     std::size_t at = 0;

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 using e2e::program_path;
 using e2e::PtyTerminal;
 
-const char* const kSampleFiles[] = {"DM.ASC",  "SF.ASC",  "JY.ASC",  "CD.ASC",  "BP.ASC",
-                                    "AD.ASC",  "CHM.ASC", "CHS.ASC", "CHY.ASC", "CHC.ASC",
+const char* const kSampleFiles[] = {"DM.ASC",  "SF.ASC",  "JY.ASC",     "CD.ASC",  "BP.ASC",
+                                    "AD.ASC",  "CHM.ASC", "CHS.ASC",    "CHY.ASC", "CHC.ASC",
                                     "CHB.ASC", "CHA.ASC", "qvstart.bat"};
 
 class QuovantCommand : public ::testing::Test {
@@ -31,8 +31,9 @@ class QuovantCommand : public ::testing::Test {
     env.emplace("XDG_DATA_HOME", "");
     auto term = std::make_unique<PtyTerminal>(quovant, home, env);
     term->settle(std::chrono::milliseconds(300));
-    for (const auto& [key, shows] : {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
-                                     std::pair{" ", "IMM LATEST ENTRIES"}, std::pair{"M", "MAKE A SELECTION"}}) {
+    for (const auto& [key, shows] :
+         {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
+          std::pair{" ", "IMM LATEST ENTRIES"}, std::pair{"M", "MAKE A SELECTION"}}) {
       term->type(key);
       if (!term->wait_for(shows)) {
         ADD_FAILURE() << "no " << shows << ":\n" << term->screen_text();
@@ -52,8 +53,8 @@ class QuovantCommand : public ::testing::Test {
 TEST_F(QuovantCommand, ANewFolderIsSeededOnceAndKeepsWhatTheUserAdded) {
   const fs::path data = home / "my data";
   auto first = session({{"QUOVANT_DATA", data.string()}});
-  EXPECT_EQ(first->raw().rfind("QUOVANT data folder (new, with the sample data): " +
-                                   data.string() + "\r\n", 0),
+  EXPECT_EQ(first->raw().rfind(
+                "QUOVANT data folder (new, with the sample data): " + data.string() + "\r\n", 0),
             0u)
       << first->raw().substr(0, 200);
   EXPECT_NE(first->screen_text().find("QUOVANT data folder: " + data.string()), std::string::npos)

@@ -24,8 +24,8 @@ inline Ran sh(const std::string& command) {
   const fs::path base = fs::temp_directory_path() / ("qv-sh-" + std::to_string(::getpid()));
   const fs::path out = base.string() + ".out";
   const fs::path err = base.string() + ".err";
-  const std::string line = "(" + command + ") </dev/null >'" + out.string() + "' 2>'" +
-                           err.string() + "'";
+  const std::string line =
+      "(" + command + ") </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
   const int st = std::system(line.c_str());
   Ran r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
