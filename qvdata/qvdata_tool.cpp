@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -45,8 +46,9 @@ constexpr const char* kUsage =
     "          The header row names the columns in any order: date, open, high,\n"
     "          low, close or settle, volume, open interest or oi. Dates YYYY-MM-DD,\n"
     "          YYYYMMDD, MM/DD/YYYY or YYMMDD of 1970 to 2069; commas or\n"
-    "          semicolons; a blank volume or open interest is 0. Rows that cannot\n"
-    "          be taken are listed with their line numbers and nothing is written.\n"
+    "          semicolons; a blank volume or open interest is 0; rows oldest or\n"
+    "          newest first. Rows that cannot be taken are listed with their line\n"
+    "          numbers and nothing is written.\n"
     "  --skip-bad   append the good rows all the same\n"
     "  --dry-run    show what would be written, and write nothing\n"
     "export    writes the daily file on standard output as CSV, with a header\n"
@@ -162,85 +164,156 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
   return s;
 }
 
-// A scratch file of the days to append, as raw records.
+// A scratch file of the days to append, as raw records, read back in the
+// order they are written or the other way round.
 class DayStore {
  public:
   DayStore() : fp_(std::tmpfile()) {
-    if (!fp_) throw ToolError(std::string("qvdata: no scratch file: ") + std::strerror(errno));
+    if (!fp_) fail("no scratch file");
   }
   ~DayStore() { std::fclose(fp_); }
+  DayStore(const DayStore&) = delete;
+  DayStore& operator=(const DayStore&) = delete;
+
   void add(const DailyRecord& r) {
-    if (std::fwrite(&r, sizeof r, 1, fp_) != 1) {
-      throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
-    }
+    if (std::fwrite(&r, sizeof r, 1, fp_) != 1) fail("scratch file");
+    ++count_;
   }
-  void rewind() {
-    if (std::fflush(fp_) != 0)
-      throw ToolError(std::string("qvdata: scratch file: ") + std::strerror(errno));
+  void start_reading(bool backwards) {
+    if (std::fflush(fp_) != 0) fail("scratch file");
+    backwards_ = backwards;
+    next_ = 0;
     std::rewind(fp_);
   }
-  bool next(DailyRecord& r) { return std::fread(&r, sizeof r, 1, fp_) == 1; }
+  bool next(DailyRecord& r) {
+    if (next_ == count_) return false;
+    const long index = backwards_ ? count_ - 1 - next_ : next_;
+    ++next_;
+    if (backwards_ && std::fseek(fp_, index * static_cast<long>(sizeof r), SEEK_SET) != 0) {
+      fail("scratch file");
+    }
+    if (std::fread(&r, sizeof r, 1, fp_) != 1) fail("scratch file");
+    return true;
+  }
 
  private:
+  [[noreturn]] static void fail(const char* what) {
+    throw ToolError(std::string("qvdata: ") + what + ": " + std::strerror(errno));
+  }
   std::FILE* fp_;
+  long count_ = 0;
+  long next_ = 0;
+  bool backwards_ = false;
 };
 
 struct CsvScan {
   long days = 0;           // to be appended
   long already_there = 0;  // on or before the daily file's last day
   long bad = 0;
-  DayNumber first = 0;
+  bool newest_first = false;  // the rows run from the latest day back
+  DayNumber first = 0;        // the earliest and the latest day to append
   DayNumber last = 0;
 };
 
-CsvScan scan_csv(const fs::path& csv, const std::string& csv_name, std::optional<DayNumber> after,
-                 DayStore& store, std::FILE* err, std::FILE* dry_out) {
+// The rows of a CSV file taken in one order of days: oldest first (sign +1)
+// or newest first (-1), as many price services write them. Its list of bad
+// rows waits in a scratch file until the order is chosen.
+class OrderedRows {
+ public:
+  explicit OrderedRows(int sign) : sign_(sign), problems_(std::tmpfile()) {
+    if (!problems_)
+      throw ToolError(std::string("qvdata: no scratch file: ") + std::strerror(errno));
+    scan_.newest_first = sign < 0;
+  }
+  ~OrderedRows() { std::fclose(problems_); }
+  OrderedRows(const OrderedRows&) = delete;
+  OrderedRows& operator=(const OrderedRows&) = delete;
+
+  void bad_row(const std::string& where_line, const std::string& problem) {
+    ++scan_.bad;
+    std::fprintf(problems_, "%s%s\n", where_line.c_str(), problem.c_str());
+  }
+  void take(const std::string& where_line, long line, const RowReading& row,
+            std::optional<DayNumber> after) {
+    if (previous_line_ > 0 && row.day == previous_) {
+      return bad_row(where_line, iso_date(row.day) + " repeats" + of_previous());
+    }
+    if (previous_line_ > 0 && (row.day - previous_) * sign_ < 0) {
+      return bad_row(where_line,
+                     iso_date(row.day) + (sign_ > 0 ? " comes before" + of_previous()
+                                                    : " comes after" + of_previous() +
+                                                          " (the rows run newest first)"));
+    }
+    previous_ = row.day;
+    previous_line_ = line;
+    if (after && row.day <= *after) {
+      ++scan_.already_there;
+      return;
+    }
+    scan_.first = scan_.days == 0 ? row.day : std::min(scan_.first, row.day);
+    scan_.last = scan_.days == 0 ? row.day : std::max(scan_.last, row.day);
+    ++scan_.days;
+    store_.add(*row.record);
+  }
+  // The bad rows listed, in the order of the file.
+  void list_bad_rows(std::FILE* err) {
+    std::rewind(problems_);
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, problems_)) > 0;) {
+      std::fwrite(buf, 1, n, err);
+    }
+  }
+  const CsvScan& scan() const { return scan_; }
+  DayStore& store() { return store_; }
+
+ private:
+  std::string of_previous() const { return " the date of line " + std::to_string(previous_line_); }
+
+  int sign_;
+  std::FILE* problems_;
+  DayStore store_;
+  CsvScan scan_;
+  DayNumber previous_ = 0;
+  long previous_line_ = 0;
+};
+
+// Every row of the CSV file checked in turn, in both orders of days at once;
+// the order with fewer bad rows is the file's (oldest first when even). Its
+// bad rows are listed on `err` with their line numbers and its days after
+// `after` are kept for the append.
+OrderedRows& scan_csv(const fs::path& csv, const std::string& csv_name,
+                      std::optional<DayNumber> after, OrderedRows& oldest_first,
+                      OrderedRows& newest_first, std::FILE* err) {
   LineReader lines(csv, csv_name, false);
   std::string_view line;
   if (!lines.next(line)) throw ToolError(where(csv_name) + "empty, no header row");
   const CsvLayout layout = read_header(line, csv_name);
-  CsvScan scan;
   std::vector<std::string> fields;
-  DayNumber previous = 0;
-  long previous_line = 0;
   while (lines.next(line)) {
     const long n = lines.line_number();
     if (line.find_first_not_of(" \t,;") == std::string_view::npos) continue;  // an empty row
-    std::string problem;
-    RowReading row;
     if (line.find('\0') != std::string_view::npos) {
       throw ToolError(where(csv_name, n) + "not a CSV file (binary data)");
     }
+    const std::string at = where(csv_name, n);
     if (!split_fields(line, layout.separator, fields)) {
-      problem = "a quote that is never closed";
-    } else {
-      row = read_row(layout, fields);
-      problem = row.problem;
-    }
-    if (problem.empty() && previous_line > 0 && row.day <= previous) {
-      problem =
-          iso_date(row.day) +
-          (row.day == previous ? " repeats the date of line " : " comes before the date of line ") +
-          std::to_string(previous_line);
-    }
-    if (!problem.empty()) {
-      ++scan.bad;
-      std::fprintf(err, "%s%s\n", where(csv_name, n).c_str(), problem.c_str());
+      oldest_first.bad_row(at, "a quote that is never closed");
+      newest_first.bad_row(at, "a quote that is never closed");
       continue;
     }
-    previous = row.day;
-    previous_line = n;
-    if (after && row.day <= *after) {
-      ++scan.already_there;
+    const RowReading row = read_row(layout, fields);
+    if (!row.record) {
+      oldest_first.bad_row(at, row.problem);
+      newest_first.bad_row(at, row.problem);
       continue;
     }
-    if (scan.days == 0) scan.first = row.day;
-    scan.last = row.day;
-    ++scan.days;
-    store.add(*row.record);
-    if (dry_out) std::fprintf(dry_out, "%s\n", daily_line(*row.record).c_str());
+    oldest_first.take(at, n, row, after);
+    newest_first.take(at, n, row, after);
   }
-  return scan;
+  OrderedRows& chosen =
+      newest_first.scan().bad < oldest_first.scan().bad ? newest_first : oldest_first;
+  chosen.list_bad_rows(err);
+  return chosen;
 }
 
 // Ctrl-C, a hang-up or SIGTERM wait until the append is whole or cut back.
@@ -258,11 +331,11 @@ class SignalsHeld {
   sigset_t old_{};
 };
 
-void append_days(const fs::path& dir, const char* daily_file, DayStore& store) {
+void append_days(const fs::path& dir, const char* daily_file, DayStore& store, bool newest_first) {
   SignalsHeld held;
   Console con(Platform{nullptr, nullptr, nullptr, dir});
   con.open_file(daily_file, FileMode::Append, 1);
-  store.rewind();
+  store.start_reading(newest_first);
   DailyRecord r;
   while (store.next(r)) write_daily_record(con, 1, r);
   con.close_file({1});  // synced; a failed write or sync cuts the file back
@@ -280,9 +353,11 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const std::string daily_name = daily_path.filename().string();
   const DailyFileState daily = read_daily_file(daily_path, daily_name);
 
-  DayStore store;
-  const CsvScan scan =
-      scan_csv(csv_name, csv_name, daily.last_day, store, err, o.dry_run ? out : nullptr);
+  OrderedRows oldest_first(1);
+  OrderedRows newest_first(-1);
+  OrderedRows& rows = scan_csv(csv_name, csv_name, daily.last_day, oldest_first, newest_first, err);
+  const CsvScan& scan = rows.scan();
+  DayStore& store = rows.store();
   const std::string skipped =
       scan.already_there > 0
           ? ", " + count(scan.already_there, "day", "days") + " already in " + daily_name
@@ -298,6 +373,9 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const std::string span =
       scan.days > 0 ? " (" + iso_date(scan.first) + " to " + iso_date(scan.last) + ")" : "";
   if (o.dry_run) {
+    store.start_reading(scan.newest_first);
+    DailyRecord r;
+    while (store.next(r)) std::fprintf(out, "%s\n", daily_line(r).c_str());
     std::fprintf(out, "%s: %s would be appended%s%s%s; nothing written\n", daily_name.c_str(),
                  count(scan.days, "day", "days").c_str(), span.c_str(), skipped.c_str(),
                  bad_rows.c_str());
@@ -305,7 +383,7 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   }
   try {
     errno = 0;
-    append_days(o.dir, cur.daily_file, store);
+    append_days(o.dir, cur.daily_file, store, scan.newest_first);
   } catch (const ConsoleError& e) {
     // A failed sync carries no detail of its own; its errno is still there.
     const int err_no = errno;

@@ -121,6 +121,12 @@ TEST_F(Qvdata, TheShapesOfCsvFilesGiveOneDailyFile) {
       "06/13/1991;0,6570;0,6600;0,6555;0,6598;25000;68000\n\n"
       "6/14/1991;0,6598;0,6612;0,6571;0,6580;;\n"
       "06/17/1991;0,6580;0,6630;0,6577;0,6625;26001;69000",
+      // Newest first, as many price services write them.
+      "date,open,high,low,close,volume,open interest\n"
+      "1991-06-17,0.6580,0.6630,0.6577,0.6625,26001,69000\n"
+      "1991-06-14,0.6598,0.6612,0.6571,0.6580,,\n"
+      "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n"
+      "1991-06-12,0.6544,0.6581,0.6522,0.657,24561,67890\n",
       // YYMMDD, spaces, no volume or open interest column for the day without.
       "date, open, high, low, close, volume, oi\n"
       "910613, .657, .66, .6555, .6598, 25000, 68000\n"
@@ -195,6 +201,24 @@ TEST_F(Qvdata, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(read("DM.ASC"), kHistory +
                                 "910613,.657,.66,.6555,.6598,25000,68000\r\n"
                                 "910618,.658,.663,.6577,.66,1,1\r\n");
+}
+
+TEST_F(Qvdata, InANewestFirstFileARowAgainstThatOrderIsBad) {
+  write("DM.ASC", kHistory);
+  const std::string p =
+      csv("date,open,high,low,close\n"
+          "1991-06-17,.658,.663,.6577,.6625\n"
+          "1991-06-18,.658,.663,.6577,.6625\n"
+          "1991-06-14,.6598,.6612,.6571,.658\n"
+          "1991-06-13,.657,.66,.6555,.6598\n");
+  const Outcome o = run({"import", "--skip-bad", "DM.ASC", p});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, p + " line 3: 1991-06-18 comes after the date of line 2 (the rows run newest "
+                       "first)\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory +
+                                "910613,.657,.66,.6555,.6598,0,0\r\n"
+                                "910614,.6598,.6612,.6571,.658,0,0\r\n"
+                                "910617,.658,.663,.6577,.6625,0,0\r\n");
 }
 
 TEST_F(Qvdata, ExportThenImportGivesTheDailyFileByteForByte) {
