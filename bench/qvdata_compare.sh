@@ -14,8 +14,10 @@
 #           -DQV_BENCH=ON) in build-bench/ beside the sources
 #   RUNS    timed runs of each (default 5)
 #
-# Exits 1 when a target is missed: within 3 times awk's time, and the same
-# peak memory (within 10 %) for the small and the large file.
+# Exits 1 when a target is missed: export within 3 times awk's time, import
+# (which checks every row, writes the daily file's number form and syncs)
+# within 4 times, and the same peak memory (within 10 %) for the small and
+# the large file.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,7 +99,7 @@ per_q=$(awk -v q="$q" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
 per_a=$(awk -v a="$a" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
 echo "  qvdata import ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
 echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms"
-verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 3 * a) }')" "import within 3 x awk"
+verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "import within 4 x awk"
 rm -rf "$work/into" && mkdir "$work/into"
 big=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
 rm -rf "$work/into" && mkdir "$work/into"

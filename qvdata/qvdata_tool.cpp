@@ -229,17 +229,17 @@ class OrderedRows {
   OrderedRows(const OrderedRows&) = delete;
   OrderedRows& operator=(const OrderedRows&) = delete;
 
-  void bad_row(const std::string& where_line, const std::string& problem) {
+  void bad_row(const std::string& file, long line, const std::string& problem) {
     ++scan_.bad;
-    std::fprintf(problems_, "%s%s\n", where_line.c_str(), problem.c_str());
+    std::fprintf(problems_, "%s%s\n", where(file, line).c_str(), problem.c_str());
   }
-  void take(const std::string& where_line, long line, const RowReading& row,
+  void take(const std::string& file, long line, const RowReading& row,
             std::optional<DayNumber> after) {
     if (previous_line_ > 0 && row.day == previous_) {
-      return bad_row(where_line, iso_date(row.day) + " repeats" + of_previous());
+      return bad_row(file, line, iso_date(row.day) + " repeats" + of_previous());
     }
     if (previous_line_ > 0 && (row.day - previous_) * sign_ < 0) {
-      return bad_row(where_line,
+      return bad_row(file, line,
                      iso_date(row.day) + (sign_ > 0 ? " comes before" + of_previous()
                                                     : " comes after" + of_previous() +
                                                           " (the rows run newest first)"));
@@ -295,20 +295,19 @@ OrderedRows& scan_csv(const fs::path& csv, const std::string& csv_name,
     if (line.find('\0') != std::string_view::npos) {
       throw ToolError(where(csv_name, n) + "not a CSV file (binary data)");
     }
-    const std::string at = where(csv_name, n);
     if (!split_fields(line, layout.separator, fields)) {
-      oldest_first.bad_row(at, "a quote that is never closed");
-      newest_first.bad_row(at, "a quote that is never closed");
+      oldest_first.bad_row(csv_name, n, "a quote that is never closed");
+      newest_first.bad_row(csv_name, n, "a quote that is never closed");
       continue;
     }
     const RowReading row = read_row(layout, fields);
     if (!row.record) {
-      oldest_first.bad_row(at, row.problem);
-      newest_first.bad_row(at, row.problem);
+      oldest_first.bad_row(csv_name, n, row.problem);
+      newest_first.bad_row(csv_name, n, row.problem);
       continue;
     }
-    oldest_first.take(at, n, row, after);
-    newest_first.take(at, n, row, after);
+    oldest_first.take(csv_name, n, row, after);
+    newest_first.take(csv_name, n, row, after);
   }
   OrderedRows& chosen =
       newest_first.scan().bad < oldest_first.scan().bad ? newest_first : oldest_first;

@@ -35,6 +35,14 @@ int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t 
   return v;
 }
 
+// The text as the user wrote it, in single quotes.
+std::string quoted(std::string_view text) {
+  std::string q = "'";
+  q.append(text);
+  q += '\'';
+  return q;
+}
+
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -44,10 +52,10 @@ bool all_digits(std::string_view s) {
 }
 
 DateReading from_parts(std::string_view text, int y, int m, int d) {
-  if (!is_day(y, m, d)) return {std::nullopt, "'" + std::string(text) + "' is not a calendar day"};
+  if (!is_day(y, m, d)) return {std::nullopt, quoted(text) + " is not a calendar day"};
   if (y < kFirstYear || y > kLastYear) {
     return {std::nullopt,
-            "'" + std::string(text) + "' is outside 1970 to 2069, the years a daily file can hold"};
+            quoted(text) + " is outside 1970 to 2069, the years a daily file can hold"};
   }
   return {y * 10000 + m * 100 + d, {}};
 }
@@ -60,8 +68,8 @@ int full_year(int yy) {
 }  // namespace
 
 DateReading read_csv_date(std::string_view text) {
-  const DateReading unreadable{std::nullopt, "cannot read the date '" + std::string(text) +
-                                                 "' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD)"};
+  const DateReading unreadable{std::nullopt, "cannot read the date " + quoted(text) +
+                                                 " (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD)"};
   if (all_digits(text)) {
     const int v = std::stoi(std::string(text));
     if (text.size() == 8) return from_parts(text, v / 10000, v / 100 % 100, v % 100);
