@@ -197,7 +197,8 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
     const DailyRecord& d = *r.record;
     std::string line;
     for (float v : {d.date, d.open, d.high, d.low, d.close, d.volume, d.open_interest}) {
-      line += (line.empty() ? "" : ",") + format_file(v);
+      if (!line.empty()) line += ',';
+      line += format_file(v);
     }
     EXPECT_EQ(line, c.daily_line);
   }
