@@ -25,7 +25,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
     SCOPED_TRACE(name);
     // TERM unset and no terminal: a program that looked at the terminal
     // first would refuse with status 1.
-    const std::string run = "env -u TERM '" + p.string() + "'";
+    const std::string run = "env -u TERM " + quoted(p);
     const Ran help = sh(run + " --help");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
@@ -46,9 +46,11 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
 
 TEST(CommandLine, WithoutArgumentsTheProgramsStillWantATerminal) {
   for (const char* p : {"qvmain", "qvguide", "qvpnl"}) {
-    const Ran r = sh("'" + program_path(p).string() + "'");
+    const Ran r = sh(quoted(program_path(p)));
     EXPECT_EQ(r.status, 1) << p;
-    EXPECT_EQ(r.err, std::string(p) + ": needs a terminal on standard input and output\n");
+    std::string expected = p;
+    expected += ": needs a terminal on standard input and output\n";
+    EXPECT_EQ(r.err, expected);
   }
 }
 

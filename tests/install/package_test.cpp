@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
 class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

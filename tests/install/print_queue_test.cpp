@@ -185,7 +185,7 @@ class CupsQueue {
       }
       std::this_thread::sleep_for(100ms);
     }
-    const Ran add = sh("'" + lpadmin.string() + "' -p " + kQueue +
+    const Ran add = sh(quoted(lpadmin) + " -p " + kQueue +
                        " -E -v socket://127.0.0.1:" + std::to_string(printer_port) + " -m raw");
     if (add.status != 0) {
       *why = "lpadmin failed: " + add.err;

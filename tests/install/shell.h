@@ -19,6 +19,14 @@ struct Ran {
   std::string err;
 };
 
+// A path in single quotes for a shell command line.
+inline std::string quoted(const std::filesystem::path& p) {
+  std::string q = "'";
+  q += p.string();
+  q += '\'';
+  return q;
+}
+
 inline Ran sh(const std::string& command) {
   namespace fs = std::filesystem;
   const fs::path base = fs::temp_directory_path() / ("qv-sh-" + std::to_string(::getpid()));
