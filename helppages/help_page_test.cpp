@@ -27,7 +27,6 @@ const std::string kExitLine = "                                   <E>XIT ";
 // A row of the frame with nothing inside it yet.
 std::string framed_row() { return kDVLine + std::string(77, ' ') + kDVLine + " "; }
 
-
 struct ProgramPage {
   const char* name;
   const HelpPage& (*page)();
