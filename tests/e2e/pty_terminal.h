@@ -48,9 +48,15 @@ class PtyTerminal {
   // The first 64 KiB the program wrote, as bytes.
   const std::string& raw() const { return raw_; }
   void resize(int rows, int cols);
+  // From now on the emulator behaves like a terminal without background
+  // colour erase (tmux, screen): what an erase or a scroll clears takes the
+  // default colours, not the current background. Call before reading output.
+  void without_background_erase() { bce_ = false; }
 
  private:
   bool pump(std::chrono::milliseconds wait);
+  void feed(const char* bytes, std::size_t n);
+  void feed_erase(const std::string& sequence);
 
   int master_ = -1;
   pid_t child_ = -1;
@@ -60,6 +66,8 @@ class PtyTerminal {
   int rows_, cols_;
   std::size_t received_ = 0;
   std::string raw_;
+  bool bce_ = true;
+  std::string carry_;  // an escape sequence cut off at the end of a read
 };
 
 // Where the build put the programs.
