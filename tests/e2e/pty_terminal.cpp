@@ -278,8 +278,11 @@ void PtyTerminal::resize(int rows, int cols) {
 
 std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const fs::path& dir,
                                                   std::map<std::string, std::string> env,
-                                                  std::string* failure) {
-  auto term = std::make_unique<PtyTerminal>(program_path("qvmain"), dir, std::move(env));
+                                                  std::string* failure, const fs::path& program,
+                                                  bool background_erase) {
+  auto term = std::make_unique<PtyTerminal>(program.empty() ? program_path("qvmain") : program,
+                                            dir, std::move(env));
+  if (!background_erase) term->without_background_erase();
   struct Step {
     const char* key;
     const char* shows;

@@ -76,9 +76,13 @@ std::filesystem::path program_path(const char* name);
 // QVMAIN started in `dir` and taken through its start-up screens (a key after
 // the batch file, the contents and the disclaimer, M at the latest entries)
 // to the main menu. Null, with the screen in `failure`, if a screen did not come.
+// `program` may name a copy of QVMAIN; `background_erase` false emulates a
+// terminal without it (PtyTerminal::without_background_erase).
 std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const std::filesystem::path& dir,
                                                   std::map<std::string, std::string> env,
-                                                  std::string* failure);
+                                                  std::string* failure,
+                                                  const std::filesystem::path& program = {},
+                                                  bool background_erase = true);
 // A fresh folder holding a copy of the shipped sample data.
 std::filesystem::path fresh_sample_copy();
 
