@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -69,20 +71,12 @@ void put_terminfo(const char* cap) {
 
 bool has_cap(const char* cap) { return cap && cap != reinterpret_cast<char*>(-1); }
 
-void put_utf8(char32_t c) {
-  char out[4];
-  int n = 0;
-  if (c < 0x80) {
-    out[n++] = static_cast<char>(c);
-  } else if (c < 0x800) {
-    out[n++] = static_cast<char>(0xC0 | (c >> 6));
-    out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out[n++] = static_cast<char>(0xE0 | (c >> 12));
-    out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  std::fwrite(out, 1, static_cast<std::size_t>(n), stdout);
+// One character in the terminal's multibyte encoding (UTF-8 here).
+void put_wide(char32_t c) {
+  char out[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(out, static_cast<wchar_t>(c), &state);
+  if (n != static_cast<std::size_t>(-1)) std::fwrite(out, 1, n, stdout);
 }
 
 // The lowest row (1-based) holding a visible character; 0 for none.
@@ -356,7 +350,7 @@ void CursesTerminal::paint_normal_screen(const Screen& screen) {
         set_colours_out(fg, bg);
       }
       if (utf8_) {
-        put_utf8(cp437::to_unicode(cell.ch));
+        put_wide(cp437::to_unicode(cell.ch));
       } else if (const chtype line = acs_for(cell.ch)) {
         const bool alt = (line & A_ALTCHARSET) && has_cap(enter_alt_charset_mode);
         if (alt) put_terminfo(enter_alt_charset_mode);
