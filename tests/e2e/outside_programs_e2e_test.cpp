@@ -191,6 +191,18 @@ TEST_F(OutsidePrograms, QvpnlLeavesItsLastScreenReadableAfterItEnds) {
   }
 }
 
+// Leaving the guide ends on its thanks, not cleared: they stay readable.
+TEST_F(OutsidePrograms, TheGuidesThanksStayAfterItEnds) {
+  PtyTerminal term(program_path("qvguide"), dir);
+  ASSERT_TRUE(term.wait_for("PRESS ANY KEY", 22));
+  term.type("x");
+  ASSERT_TRUE(term.wait_for("Please send subscription fee to:", 14));
+  term.type("x" + std::string(14, 'N') + "E");
+  ASSERT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(term.row(12).find("WE THANK YOU FOR SUBSCRIBING!!!!"), 25u) << term.screen_text();
+  EXPECT_EQ(term.cell(12, 25).bg, 4);
+}
+
 TEST_F(OutsidePrograms, TheGuidePrintsUnderItsTitlePageThroughASlowPrintCommand) {
   const fs::path paper = dir / "paper.txt";
   PtyTerminal term(program_path("qvguide"), dir,
