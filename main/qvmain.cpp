@@ -1,6 +1,8 @@
 // QVMAIN: the start-up screens, then the main menu until the user leaves.
 #include "console/app.h"
 #include "console/console.h"
+#include "levels/fibonacci_screen.h"
+#include "levels/spot_converter.h"
 #include "levels/support_resistance.h"
 #include "main/chart_points.h"
 #include "main/main_menu.h"
@@ -24,6 +26,14 @@ int main() {
     };
     flows[8] = [](Console& c, ProgramState& s) {
       run_support_resistance(c, s);
+      return false;
+    };
+    flows[11] = [](Console& c, ProgramState& s) {
+      run_fibonacci(c, s);
+      return false;
+    };
+    flows[12] = [](Console& c, ProgramState& s) {
+      run_spot_converter(c, s);
       return false;
     };
     flows[14] = [](Console& c, ProgramState&) {

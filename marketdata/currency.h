@@ -14,6 +14,8 @@ struct Currency {
   const char* check_label;    // check screen: "COMMODITY... AUSSIE"
   const char* daily_file;     // "AD.ASC"
   const char* contract_file;  // "CHA.ASC"
+  const char* fib_menu_line;  // Fibonacci menu: "AUSSIE DOLLAR........ 6.)"
+  int fib_long_term_blanks;   // blanks in front of the long-term Fibonacci heading
 };
 
 // All six in menu order.

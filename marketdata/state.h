@@ -3,6 +3,8 @@
 // the menu choices.
 #pragma once
 
+#include <string>
+
 namespace qv {
 
 // One trading day: the date as a YYMMDD number, the prices in the futures
@@ -28,6 +30,7 @@ struct ProgramState {
   ContractPair contract;  // the contract pair last read or typed
   float menu_choice = 0;  // last number typed at the main menu
   float history_choice = 0;  // last number typed at the data history menu
+  std::string spot_commodity;  // the name of the last single spot conversion
 };
 
 }  // namespace qv

@@ -1,0 +1,18 @@
+// The Fibonacci support and resistance screen of the main program: a
+// currency's daily levels around its last settlement and the long-term
+// retracements of a typed move, on the screen and on paper, with a DOS
+// shell, the help program and the way back to the main menu.
+#pragma once
+
+namespace qv {
+class Console;
+struct ProgramState;
+
+// Shows the Fibonacci menu and runs its choices until the user picks the
+// main menu. A failure on a currency path (a daily file that cannot be
+// read, the printer not ready, a cash value that cannot be computed) is
+// shown as a one-line message with a key, and the menu comes back with no
+// file left open.
+void run_fibonacci(Console& con, ProgramState& state);
+
+}  // namespace qv
