@@ -188,7 +188,9 @@ void list_lines_failed(Console& con, float spot) {
   show_message(con, "NO FUTURES EQUIVALENT FOR THE SPOT PRICE " + trimmed_number(spot));
 }
 
-void print_list(Console& con) {
+}  // namespace
+
+void print_spot_list(Console& con) {
   SpotList list;
   try {
     con.open_file(kListFile, FileMode::Read, kListNumber);
@@ -229,6 +231,8 @@ void print_list(Console& con) {
     show_failure(con, err);
   }
 }
+
+namespace {
 
 // The reference list: its inputs, SPOT.ASC, the list a key per line, the
 // printout question.
@@ -293,7 +297,7 @@ void reference_list(Console& con) {
     }
     if (key == 'P') {
       con.clear_screen();
-      print_list(con);
+      print_spot_list(con);
       return;
     }
   }

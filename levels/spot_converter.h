@@ -14,4 +14,10 @@ struct ProgramState;
 // one-line message with a key, and the menu after a result comes back.
 void run_spot_converter(Console& con, ProgramState& state);
 
+// The printout of the last reference list, worked out again from the name,
+// starting price, forward adjustment and number of conversions kept in
+// SPOT.ASC. A file that cannot be read back, a list that cannot be worked
+// out or a printer that is not ready is shown as a message with a key.
+void print_spot_list(Console& con);
+
 }  // namespace qv

@@ -27,7 +27,7 @@ const Conversion kConversions[] = {
     {0.0001f, 0, "%10000.0000"},
 };
 
-TEST(SpotConverter, FuturesEquivalent) {
+TEST(SpotArithmetic, FuturesEquivalent) {
   for (const Conversion& c : kConversions) {
     SCOPED_TRACE(c.spot);
     const std::optional<float> futures = futures_equivalent(c.spot, c.forward * 0.0001f);
@@ -50,14 +50,14 @@ std::vector<std::string> list_of(float start, float forward, int lines) {
   return shown;
 }
 
-TEST(SpotConverter, ReferenceListLines) {
+TEST(SpotArithmetic, ReferenceListLines) {
   EXPECT_EQ(list_of(1.5f, 20, 3),
             (std::vector<std::string>{"1.5000 0.6687", "1.5010 0.6682", "1.5020 0.6678"}));
   EXPECT_EQ(list_of(1.2345f, -35, 4), (std::vector<std::string>{"1.2345 0.8065", "1.2355 0.8059",
                                                                 "1.2365 0.8052", "1.2375 0.8046"}));
 }
 
-TEST(SpotConverter, ListPriceIsTheMovedPriceLessTheStep) {
+TEST(SpotArithmetic, ListPriceIsTheMovedPriceLessTheStep) {
   // 16 + 0.001 - 0.001 in single precision is just under 16.
   float spot = 16;
   const std::optional<SpotLine> line = next_spot_line(spot, 0);
@@ -67,7 +67,7 @@ TEST(SpotConverter, ListPriceIsTheMovedPriceLessTheStep) {
   EXPECT_EQ(spot, 16 + 0.001f);
 }
 
-TEST(SpotConverter, ListStopsAtZeroOrBelow) {
+TEST(SpotArithmetic, ListStopsAtZeroOrBelow) {
   for (float start : {0.0f, -0.002f, -1.5f, 1e-39f}) {
     SCOPED_TRACE(start);
     float spot = start;
@@ -76,7 +76,7 @@ TEST(SpotConverter, ListStopsAtZeroOrBelow) {
   }
 }
 
-TEST(SpotConverter, LinesOfAList) {
+TEST(SpotArithmetic, LinesOfAList) {
   const std::pair<float, std::int64_t> counts[] = {{0, 0}, {-3, 0}, {0.5f, 0}, {1, 1},
                                                     {2.5f, 2}, {10, 10}, {1e30f, INT64_MAX}};
   for (auto [count, lines] : counts) {
