@@ -31,13 +31,6 @@ std::string blanks_then(int blanks, std::string_view text) {
   return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
 }
 
-std::string trimmed_number(float value) {
-  std::string text = format_standard(value);
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 CashForm cash_form(const Currency& cur) { return level_currencies()[cur.number - 1].cash; }
 
 float show_menu(Console& con) {
@@ -133,8 +126,8 @@ void run_daily_path(Console& con, ProgramState& state, const Currency& cur) {
   const float forward = con.read_number(blanks_then(32, "ENTER FORWARD"));
   const std::optional<DailyFib> sheet = daily_fibonacci(close, forward, cash_form(cur));
   if (!sheet) {
-    show_message(con, "CASH VALUE CANNOT BE COMPUTED FOR SETTLEMENT " + trimmed_number(close) +
-                          " AND FORWARD " + trimmed_number(forward));
+    show_message(con, "CASH VALUE CANNOT BE COMPUTED FOR SETTLEMENT " + format_file(close) +
+                          " AND FORWARD " + format_file(forward));
     return;
   }
   // A key other than P or M shows the whole sheet again.
@@ -218,7 +211,7 @@ void run_long_term_path(Console& con, const Currency& cur) {
   const std::optional<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cash_form(cur));
   if (!sheet) {
     show_message(con, "CASH VALUE CANNOT BE COMPUTED FOR THESE POINTS AND FORWARD " +
-                          trimmed_number(forward));
+                          format_file(forward));
     return;
   }
   show_long_term_sheet(con, cur, a, b, *sheet);

@@ -28,13 +28,6 @@ std::string blanks_then(int blanks, std::string_view text) {
   return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
 }
 
-std::string trimmed_number(float value) {
-  std::string text = format_standard(value);
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 void blank_lines(Console& con, int n) {
   for (int i = 0; i < n; ++i) con.print_text("");
 }
@@ -113,7 +106,7 @@ void single_conversion(Console& con, ProgramState& state, bool ask_name) {
   const std::optional<float> futures = futures_equivalent(spot, forward_adjustment(forward));
   if (!futures) {
     show_message(con, "FUTURES EQUIVALENT CANNOT BE COMPUTED FOR SPOT PRICE " +
-                          trimmed_number(spot));
+                          format_file(spot));
     return;
   }
   const std::string& name = state.spot_commodity;
@@ -185,7 +178,7 @@ std::string ask_list_name(Console& con) {
 }
 
 void list_lines_failed(Console& con, float spot) {
-  show_message(con, "NO FUTURES EQUIVALENT FOR THE SPOT PRICE " + trimmed_number(spot));
+  show_message(con, "NO FUTURES EQUIVALENT FOR THE SPOT PRICE " + format_file(spot));
 }
 
 }  // namespace

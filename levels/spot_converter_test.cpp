@@ -317,6 +317,18 @@ TEST_F(SpotConverter, PrinterNotReady) {
   }
 }
 
+TEST_F(SpotConverter, SingleConversionBeyondSinglePrecision) {
+  Headless h("1\rDM\r1e-39\r0\r");
+  EXPECT_FALSE(run(h));
+  EXPECT_NE(h.trimmed(12).find("FUTURES EQUIVALENT CANNOT BE COMPUTED FOR SPOT PRICE"),
+            std::string::npos)
+      << h.trimmed(12);
+  EXPECT_EQ(h.text().find("inf"), std::string::npos);
+  Headless back("1\rDM\r1e-39\r0\r ");
+  EXPECT_FALSE(run(back));
+  EXPECT_TRUE(at_after_menu(back));
+}
+
 TEST_F(SpotConverter, ListReachingZeroOrBelow) {
   Headless h("2\rDM\r-.0015\r0\r5\r ");
   EXPECT_FALSE(run(h));
