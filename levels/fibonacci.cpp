@@ -1,23 +1,21 @@
 // Fibonacci level arithmetic.
 #include "levels/fibonacci.h"
 
-#include <cmath>
-
 namespace qv {
 
 namespace {
 
-bool ordinary(FibLevel level) { return std::isfinite(level.futures) && std::isfinite(level.cash); }
-
-// 1 / divisor, none for a divisor of zero.
-std::optional<float> reciprocal(float divisor) {
-  if (divisor == 0.0f) return std::nullopt;
-  return 1.0f / divisor;
+// A level with its cash value, each an ordinary number.
+Calculated<FibLevel> level_with_cash(float level, const Calculated<float>& cash) {
+  if (!cash) return cash.failure();
+  const Calculated<float> futures = finite_value(level);
+  if (!futures) return futures.failure();
+  return FibLevel{level, *cash};
 }
 
 }  // namespace
 
-std::optional<DailyFib> daily_fibonacci(float close, float forward, CashForm form) {
+Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) {
   const float c = close;
   const float f = forward_adjustment(forward);
   const bool additive = form == CashForm::Additive;
@@ -25,39 +23,28 @@ std::optional<DailyFib> daily_fibonacci(float close, float forward, CashForm for
   for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
     const float ck = c * kDailyFibRatios[i];
     const float level = ck + c;
-    std::optional<float> cash;
-    if (additive) {
-      cash = level + f;
-    } else {
-      const float c_less_f = c - f;
-      cash = reciprocal(ck + c_less_f);
-    }
-    if (!cash) return std::nullopt;
-    sheet.resistance[i] = {level, *cash};
+    const float c_less_f = c - f;
+    const Calculated<FibLevel> line =
+        level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, ck + c_less_f));
+    if (!line) return line.failure();
+    sheet.resistance[i] = *line;
   }
-  {
-    const std::optional<float> cash = additive ? std::optional<float>(c + f) : reciprocal(c - f);
-    if (!cash) return std::nullopt;
-    sheet.settlement = {c, *cash};
-  }
+  const Calculated<FibLevel> settlement =
+      level_with_cash(c, additive ? finite_value(c + f) : quotient(1.0f, c - f));
+  if (!settlement) return settlement.failure();
+  sheet.settlement = *settlement;
   for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
     const float ck = c * kDailyFibRatios[kDailyFibRatios.size() - 1 - i];
     const float level = c - ck;
-    const std::optional<float> cash =
-        additive ? std::optional<float>(level + f) : reciprocal(level - f);
-    if (!cash) return std::nullopt;
-    sheet.support[i] = {level, *cash};
-  }
-  if (!ordinary(sheet.settlement)) return std::nullopt;
-  for (const auto* side : {&sheet.resistance, &sheet.support}) {
-    for (FibLevel level : *side) {
-      if (!ordinary(level)) return std::nullopt;
-    }
+    const Calculated<FibLevel> line =
+        level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, level - f));
+    if (!line) return line.failure();
+    sheet.support[i] = *line;
   }
   return sheet;
 }
 
-std::optional<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form) {
+Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form) {
   const float reduced = forward - 1.0f;
   const float f = forward_adjustment(reduced);
   LongTermFib sheet{};
@@ -65,16 +52,12 @@ std::optional<LongTermFib> long_term_fibonacci(float a, float b, float forward, 
     const float move = a - b;
     const float part = move * kLongTermFibRatios[i];
     const float level = part + b;
-    std::optional<float> base;
-    if (form == CashForm::Additive) {
-      base = level + 0.0001f;
-    } else {
-      base = reciprocal(level - f);
-    }
-    if (!base) return std::nullopt;
-    const float cash = *base + f;
-    sheet[i] = {level, cash};
-    if (!ordinary(sheet[i])) return std::nullopt;
+    const Calculated<float> base =
+        form == CashForm::Additive ? finite_value(level + 0.0001f) : quotient(1.0f, level - f);
+    if (!base) return base.failure();
+    const Calculated<FibLevel> line = level_with_cash(level, finite_value(*base + f));
+    if (!line) return line.failure();
+    sheet[i] = *line;
   }
   return sheet;
 }

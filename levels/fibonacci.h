@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
+#include "console/calculated.h"
 #include "levels/pivot_levels.h"
 
 namespace qv {
@@ -37,9 +37,10 @@ struct DailyFib {
 // From the settlement C and the forward typed in points (F = forward x
 // 0.0001): resistance C x k + C, support C - C x k. Cash values for the
 // reciprocal currencies are 1 / ((C x k) + (C - F)), 1 / (C - F) and
-// 1 / ((C - C x k) - F); for the additive ones the level plus F. None when a
-// divisor is zero or a figure is not an ordinary number.
-std::optional<DailyFib> daily_fibonacci(float close, float forward, CashForm form);
+// 1 / ((C - C x k) - F); for the additive ones the level plus F.
+// DivisionByZero when a divisor is zero, Overflow when a figure is not an
+// ordinary number.
+Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form);
 
 // The long-term sheet: one retracement per long-term ratio.
 using LongTermFib = std::array<FibLevel, 6>;
@@ -47,8 +48,8 @@ using LongTermFib = std::array<FibLevel, 6>;
 // From the points A and B of the move and the typed forward: the forward is
 // first reduced by 1, F' = forward x 0.0001; each level L = (A - B) x k + B;
 // its cash value is 1 / (L - F') + F' for the reciprocal currencies and
-// (L + 0.0001) + F' for the additive ones. None when a divisor is zero or a
-// figure is not an ordinary number.
-std::optional<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form);
+// (L + 0.0001) + F' for the additive ones. DivisionByZero when a divisor is
+// zero, Overflow when a figure is not an ordinary number.
+Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form);
 
 }  // namespace qv

@@ -10,12 +10,13 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/number_format.h"
+#include "console/screen_kit.h"
 #include "levels/fibonacci.h"
 #include "levels/latest_day.h"
-#include "levels/level_currencies.h"
+#include "levels/level_sheet.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -27,11 +28,13 @@ constexpr float kMainMenu = 9;
 
 constexpr std::string_view kMask = "#.####";
 
-std::string blanks_then(int blanks, std::string_view text) {
-  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
+// The message line for a sheet that cannot be worked out from `figures`.
+std::string cannot_compute(ArithmeticFailure why, const std::string& figures) {
+  if (why == ArithmeticFailure::DivisionByZero) {
+    return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+  }
+  return "LEVELS TOO LARGE FOR " + figures;
 }
-
-CashForm cash_form(const Currency& cur) { return level_currencies()[cur.number - 1].cash; }
 
 float show_menu(Console& con) {
   open_menu_screen(con);
@@ -39,7 +42,7 @@ float show_menu(Console& con) {
   int row = 9;
   for (const Currency& c : currencies()) {
     con.locate(row++, 27);
-    con.print_text(c.fib_menu_line);
+    con.print_text(c.fibonacci.menu_line);
   }
   for (const char* line :
        {"DOS SHELL............ 7.)", "HELP................. 8.)", "MAIN MENU............ 9.)"}) {
@@ -55,14 +58,13 @@ int choose_path(Console& con) {
   for (;;) {
     con.clear_screen();
     for (int i = 0; i < 4; ++i) con.print_text("");
-    con.print_text(blanks_then(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS") +
-                   std::string(7, ' '));
+    con.print_text(indented(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS       "));
     con.locate(6, 21);
     con.print_text(cp437::repeat(cp437::kHLine, 40));
     for (int i = 0; i < 5; ++i) con.print_text("");
-    con.print_text(blanks_then(24, "FOR DAILY FIB. PRESS...........<D>"));
-    con.print_text(blanks_then(22, "FOR LONG TERM FIB. PRESS...........<L>"));
-    con.print_text(blanks_then(19, "FOR FIBONACCI MENU PRESS................<M>"));
+    con.print_text(indented(24, "FOR DAILY FIB. PRESS...........<D>"));
+    con.print_text(indented(22, "FOR LONG TERM FIB. PRESS...........<L>"));
+    con.print_text(indented(19, "FOR FIBONACCI MENU PRESS................<M>"));
     const int key = con.read_key();
     if (key == 'D' || key == 'L' || key == 'M') return key;
   }
@@ -70,64 +72,61 @@ int choose_path(Console& con) {
 
 // ---- Daily Fibonacci ----
 
-void daily_line(Console& con, Dest dest, std::string_view label, FibLevel level, int gap) {
-  con.print_text(label, Ending::Stay, dest);
-  con.print_masked(kMask, level.futures, Ending::Stay, dest);
-  con.print_spaces(gap, dest);
-  con.print_masked(kMask, level.cash, Ending::Newline, dest);
+void level_line(Console& con, Dest dest, std::string_view label, FibLevel level, int gap) {
+  print_level_line(con, dest, label, level.futures, level.cash, gap);
 }
 
 // The fifteen level lines with the blank lines around the settlement; the
 // screen and the paper differ in the blanks in front and between the columns.
 void daily_levels(Console& con, Dest dest, int indent, int gap, const DailyFib& sheet) {
-  const std::string resistance = blanks_then(indent, "RESISTANCE...........");
-  const std::string settlement = blanks_then(indent, "SETTLEMENT...........");
-  const std::string support = blanks_then(indent, "SUPPORT..............");
-  for (FibLevel l : sheet.resistance) daily_line(con, dest, resistance, l, gap);
+  const std::string resistance = indented(indent, "RESISTANCE...........");
+  const std::string settlement = indented(indent, "SETTLEMENT...........");
+  const std::string support = indented(indent, "SUPPORT..............");
+  for (FibLevel l : sheet.resistance) level_line(con, dest, resistance, l, gap);
   con.print_text("", Ending::Newline, dest);
-  daily_line(con, dest, settlement, sheet.settlement, gap);
+  level_line(con, dest, settlement, sheet.settlement, gap);
   con.print_text("", Ending::Newline, dest);
-  for (FibLevel l : sheet.support) daily_line(con, dest, support, l, gap);
+  for (FibLevel l : sheet.support) level_line(con, dest, support, l, gap);
 }
 
 void show_daily_sheet(Console& con, const Currency& cur, const DailyFib& sheet) {
   con.clear_screen();
-  con.print_text(blanks_then(29, "FIBONACCI SUPP./RESIST."));
-  con.print_text(blanks_then(2, cur.name));
-  con.print_text(blanks_then(42, "FUTURES      CASH"));
+  con.print_text(indented(29, "FIBONACCI SUPP./RESIST."));
+  con.print_text(indented(2, cur.name));
+  con.print_text(indented(42, "FUTURES      CASH"));
   daily_levels(con, Dest::screen(), 21, 6, sheet);
   con.print_text("");
-  con.print_text(blanks_then(31, "DO YOU WANT A COPY?"));
-  con.print_text(blanks_then(24, "IF SO, PRESS <P> IF NOT PRESS <M>"));
+  con.print_text(indented(31, "DO YOU WANT A COPY?"));
+  con.print_text(indented(24, "IF SO, PRESS <P> IF NOT PRESS <M>"));
 }
 
 void print_daily_copy(Console& con, const Currency& cur, const DailyFib& sheet) {
   con.print_line("");
-  con.print_line(blanks_then(12, "FIBONACCI SUPP./REST. "));
+  con.print_line(indented(12, "FIBONACCI SUPP./REST. "));
   con.print_text("");  // on the screen, not on paper
   con.print_line(cur.name);
-  con.print_line(blanks_then(21, "FUTURES      CASH "));
+  con.print_line(indented(21, "FUTURES      CASH "));
   daily_levels(con, Dest::printer(), 0, 5, sheet);
   con.print_line("***************QUOVANT****************");
   con.end_printout();
   con.clear_screen();
   for (int i = 0; i < 12; ++i) con.print_text("");
-  con.print_text(blanks_then(24, "PRESS................<ANY KEY>"), Ending::Stay);
+  con.print_text(indented(24, "PRESS................<ANY KEY>"), Ending::Stay);
   con.wait_any_key();
 }
 
-void run_daily_path(Console& con, ProgramState& state, const Currency& cur) {
-  if (!read_latest_day(con, state, cur.daily_file)) return;
+void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
+  if (!read_latest_day(con, records, cur.daily_file)) return;
   // Every currency is scaled on this screen, STERLING included.
-  scale_prices(state.current);
-  const float close = state.current.close;
+  scale_prices(records.current);
+  const float close = records.current.close;
   con.clear_screen();
   for (int i = 0; i < 8; ++i) con.print_text("");
-  const float forward = con.read_number(blanks_then(32, "ENTER FORWARD"));
-  const std::optional<DailyFib> sheet = daily_fibonacci(close, forward, cash_form(cur));
+  const float forward = con.read_number(indented(32, "ENTER FORWARD"));
+  const Calculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
   if (!sheet) {
-    show_message(con, "CASH VALUE CANNOT BE COMPUTED FOR SETTLEMENT " + format_file(close) +
-                          " AND FORWARD " + format_file(forward));
+    show_message(con, cannot_compute(sheet.failure(), "SETTLEMENT " + format_file(close) +
+                                                          " AND FORWARD " + format_file(forward)));
     return;
   }
   // A key other than P or M shows the whole sheet again.
@@ -151,9 +150,9 @@ void run_daily_path(Console& con, ProgramState& state, const Currency& cur) {
 float ask_point(Console& con, int again_blanks) {
   for (;;) {
     const float point =
-        con.read_number(blanks_then(13, "ENTER HIGH OR LOW OF MOVE DEPENDING ON TREND DIRECTION"));
+        con.read_number(indented(13, "ENTER HIGH OR LOW OF MOVE DEPENDING ON TREND DIRECTION"));
     if (point > 3) {
-      con.print_text(blanks_then(again_blanks, "ENTER AGAIN"));
+      con.print_text(indented(again_blanks, "ENTER AGAIN"));
     } else if (point != 0) {
       return point;
     }
@@ -165,21 +164,21 @@ void show_long_term_sheet(Console& con, const Currency& cur, float a, float b,
   con.clear_screen();
   con.print_text("");
   con.print_text("");
-  con.print_text(blanks_then(32, "FIBONACCI NUMBERS"));
-  con.print_text(blanks_then(32, cp437::repeat(cp437::kHLine, 17)));
+  con.print_text(indented(32, "FIBONACCI NUMBERS"));
+  con.print_text(indented(32, cp437::repeat(cp437::kHLine, 17)));
   con.print_text("");
   con.print_text("");
-  con.print_text(blanks_then(cur.fib_long_term_blanks, cur.name));
+  con.print_text(indented(cur.fibonacci.long_term_blanks, cur.name));
   con.print_text("");
   con.print_masked("             #.####", a);
   con.print_masked("             #.####", b);
-  con.print_text(blanks_then(46, "FUTURES      CASH "));
+  con.print_text(indented(46, "FUTURES      CASH "));
   for (FibLevel l : sheet) {
-    daily_line(con, Dest::screen(), blanks_then(13, "RETRACEMENT......................"), l, 6);
+    level_line(con, Dest::screen(), indented(13, "RETRACEMENT......................"), l, 6);
   }
   for (int i = 0; i < 4; ++i) con.print_text("");
-  con.print_text(blanks_then(31, "DO YOU WANT A COPY?"));
-  con.print_text(blanks_then(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
+  con.print_text(indented(31, "DO YOU WANT A COPY?"));
+  con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
 }
 
 void print_long_term_copy(Console& con, const Currency& cur, float a, float b,
@@ -191,8 +190,8 @@ void print_long_term_copy(Console& con, const Currency& cur, float a, float b,
   con.print_masked(kMask, a, Ending::Newline, printer);
   con.print_masked(kMask, b, Ending::Newline, printer);
   con.print_line("");
-  con.print_line(blanks_then(21, "FUTURES      CASH "));
-  for (FibLevel l : sheet) daily_line(con, printer, "RETRACEMENT..........", l, 6);
+  con.print_line(indented(21, "FUTURES      CASH "));
+  for (FibLevel l : sheet) level_line(con, printer, "RETRACEMENT..........", l, 6);
   con.print_line("****************QUOVANT****************");
   con.end_printout();
 }
@@ -200,18 +199,18 @@ void print_long_term_copy(Console& con, const Currency& cur, float a, float b,
 void run_long_term_path(Console& con, const Currency& cur) {
   con.clear_screen();
   for (int i = 0; i < 5; ++i) con.print_text("");
-  con.print_text(blanks_then(26, "LONG TERM FIBONACCI NUMBERS"));
+  con.print_text(indented(26, "LONG TERM FIBONACCI NUMBERS"));
   con.locate(7, 27);
   con.print_text(cp437::repeat(cp437::kHLine, 27));
   for (int i = 0; i < 4; ++i) con.print_text("");
-  const float forward = con.read_number(blanks_then(32, "ENTER FORWARD"));
+  const float forward = con.read_number(indented(32, "ENTER FORWARD"));
   const float a = ask_point(con, 20);
   const float b = ask_point(con, 0);
   // Long-term points are typed in the dollar form and never scaled.
-  const std::optional<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cash_form(cur));
+  const Calculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
   if (!sheet) {
-    show_message(con, "CASH VALUE CANNOT BE COMPUTED FOR THESE POINTS AND FORWARD " +
-                          format_file(forward));
+    show_message(
+        con, cannot_compute(sheet.failure(), "THESE POINTS AND FORWARD " + format_file(forward)));
     return;
   }
   show_long_term_sheet(con, cur, a, b, *sheet);
@@ -220,7 +219,7 @@ void run_long_term_path(Console& con, const Currency& cur) {
     const int key = con.read_key();
     if (key == 'M') return;
     if (key == 'P') break;
-    con.print_text(blanks_then(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
+    con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
   }
   try {
     print_long_term_copy(con, cur, a, b, *sheet);
@@ -229,37 +228,44 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
 }
 
-// A help program or the shell that cannot be started is reported, and the
-// menu comes back.
-void run_outside(Console& con, const char* command_line) {
-  try {
-    con.run_command(command_line);
-  } catch (const ConsoleError& err) {
-    con.set_colors(15, 1, 0);
-    show_failure(con, err);
+// The error route of a currency path: installed when the path starts, so a
+// failure on it ends in its message and the Fibonacci menu, and taken away
+// again when the user leaves the Fibonacci screen, so later screens handle
+// their own failures.
+class FibonacciRoute {
+ public:
+  explicit FibonacciRoute(Console& con) : con_(con) {}
+  ~FibonacciRoute() {
+    if (con_.error_route() == ErrorRoute::Fibonacci) con_.set_error_route(ErrorRoute::None);
   }
-}
+  FibonacciRoute(const FibonacciRoute&) = delete;
+  FibonacciRoute& operator=(const FibonacciRoute&) = delete;
+  void install() { con_.set_error_route(ErrorRoute::Fibonacci); }
+
+ private:
+  Console& con_;
+};
 
 }  // namespace
 
-void run_fibonacci(Console& con, ProgramState& state) {
+void run_fibonacci(Console& con, SharedRecords& records) {
+  FibonacciRoute route(con);
   for (;;) {
     const float choice = show_menu(con);
     // Tested in this order. A fraction such as 2.5 is no currency: it shows
     // the menu again, as on every other menu.
     if (choice == kHelp) {
-      run_outside(con, "FIB.EXE");  // over the menu as it stands
+      run_outside_program_over_screen(con, "FIB.EXE");
     } else if (choice == kMainMenu) {
       return;
     } else if (choice > kMainMenu || choice == 0 || choice < 0) {
       continue;
     } else if (choice == kDosShell) {
-      con.set_colors(15, 0, 0);
-      con.clear_screen();
-      run_outside(con, "");
+      dos_shell_action(con);
     } else if (const Currency* cur = currency_for_choice(choice)) {
+      route.install();
       const int path = choose_path(con);
-      if (path == 'D') run_daily_path(con, state, *cur);
+      if (path == 'D') run_daily_path(con, records, *cur);
       if (path == 'L') run_long_term_path(con, *cur);
     }
   }

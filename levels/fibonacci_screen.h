@@ -6,13 +6,14 @@
 
 namespace qv {
 class Console;
-struct ProgramState;
+struct SharedRecords;
 
 // Shows the Fibonacci menu and runs its choices until the user picks the
 // main menu. A failure on a currency path (a daily file that cannot be
 // read, the printer not ready, a cash value that cannot be computed) is
 // shown as a one-line message with a key, and the menu comes back with no
-// file left open.
-void run_fibonacci(Console& con, ProgramState& state);
+// file left open. The error route this screen installs for a currency path
+// is taken away again when the user leaves it.
+void run_fibonacci(Console& con, SharedRecords& records);
 
 }  // namespace qv

@@ -10,16 +10,17 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
-#include "marketdata/state.h"
-#include "marketdata/test_support.h"
+#include "console/test_support.h"
+#include "marketdata/records.h"
 
 namespace qv {
 namespace {
 
+using test::blanks;
 using test::FramedScreen;
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string rule(int n) { return cp437::repeat(cp437::kHLine, n); }
+std::string rule(int n) {
+  return cp437::repeat(cp437::kHLine, n);
+}
 
 // `n` empty rows, then `rows`.
 std::vector<std::string> after_blank_rows(int n, std::vector<std::string> rows) {
@@ -32,11 +33,10 @@ const std::string kMenuPrompt = "MAKE A SELECTION..........<ENTER>? ";
 FramedScreen menu_screen() {
   FramedScreen s;
   s.put(5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS").put(6, 21, rule(40));
-  const char* lines[] = {"D MARK............... 1.)", "SWISS................ 2.)",
-                         "YEN.................. 3.)", "CANADA............... 4.)",
-                         "STERLING............. 5.)", "AUSSIE DOLLAR........ 6.)",
-                         "DOS SHELL............ 7.)", "HELP................. 8.)",
-                         "MAIN MENU............ 9.)"};
+  const char* lines[] = {
+      "D MARK............... 1.)", "SWISS................ 2.)", "YEN.................. 3.)",
+      "CANADA............... 4.)", "STERLING............. 5.)", "AUSSIE DOLLAR........ 6.)",
+      "DOS SHELL............ 7.)", "HELP................. 8.)", "MAIN MENU............ 9.)"};
   for (int i = 0; i < 9; ++i) s.put(9 + i, 27, lines[i]);
   s.put(20, 24, kMenuPrompt);
   return s;
@@ -53,7 +53,7 @@ class Fibonacci : public testing::Test {
     for (int r = from; r <= to; ++r) out.push_back(h.trimmed(r));
     return out;
   }
-  ProgramState state;
+  SharedRecords state;
 };
 
 TEST_F(Fibonacci, MenuRowsAndColours) {
@@ -91,15 +91,36 @@ TEST_F(Fibonacci, HelpRunsOverTheMenuAndTheShellOnBlack) {
   EXPECT_EQ(h.cell(5, 21).bg, 1);
 }
 
+TEST_F(Fibonacci, ErrorRouteLastsWhileTheScreenIsUsed) {
+  Headless h("8\r1\rM8\r");
+  std::vector<ErrorRoute> routes;
+  h.launcher.on_run = [&](const std::string&) { routes.push_back(h.console().error_route()); };
+  EXPECT_FALSE(run(h));
+  // None before a currency path, the screen's own after one.
+  EXPECT_EQ(routes, (std::vector<ErrorRoute>{ErrorRoute::None, ErrorRoute::Fibonacci}));
+  Headless left("1\rM9\r");
+  EXPECT_TRUE(run(left));
+  EXPECT_EQ(left.console().error_route(), ErrorRoute::None);
+}
+
 TEST_F(Fibonacci, PathChoiceScreenAndItsKeys) {
   Headless h("1\rX");
   EXPECT_FALSE(run(h));  // a wrong key shows the same screen again
-  const std::vector<std::string> want = {
-      "", "", "", "", blanks(20) + "FIBONACCI SUPPORT AND RESISTANCE NUMBERS",
-      blanks(20) + rule(40), "", "", "", "", "",
-      blanks(24) + "FOR DAILY FIB. PRESS...........<D>",
-      blanks(22) + "FOR LONG TERM FIB. PRESS...........<L>",
-      blanks(19) + "FOR FIBONACCI MENU PRESS................<M>", ""};
+  const std::vector<std::string> want = {"",
+                                         "",
+                                         "",
+                                         "",
+                                         blanks(20) + "FIBONACCI SUPPORT AND RESISTANCE NUMBERS",
+                                         blanks(20) + rule(40),
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         blanks(24) + "FOR DAILY FIB. PRESS...........<D>",
+                                         blanks(22) + "FOR LONG TERM FIB. PRESS...........<L>",
+                                         blanks(19) + "FOR FIBONACCI MENU PRESS................<M>",
+                                         ""};
   EXPECT_EQ(rows(h, 1, 15), want);
   EXPECT_EQ(h.row(5).size(), 80u);
   Headless back("1\rXm");
@@ -134,8 +155,7 @@ struct DailyCase {
 const DailyCase kDaily[] = {
     {"2", "SF.ASC", "910610,75.1,75.5,74.9,75.2,1,1\r\n910611,75.5,75.77,75.20,75.55,2,2\r\n",
      "-35", "SWISS", &kSwissLevels},
-    {"5", "BP.ASC", "910611,185.1,186.2,184.9,185.50,1,1\r\n", "12", "STERLING",
-     &kSterlingLevels},
+    {"5", "BP.ASC", "910611,185.1,186.2,184.9,185.50,1,1\r\n", "12", "STERLING", &kSterlingLevels},
 };
 
 // The sheet's rows 1 to 25 as trimmed text.
@@ -145,8 +165,9 @@ std::vector<std::string> daily_sheet(const DailyCase& c) {
   const std::vector<std::string>& l = *c.levels;
   for (int i = 0; i < 15; ++i) {
     if (i == 7 || i == 8) want.push_back("");
-    const char* label = i < 7 ? "RESISTANCE..........." : i == 7 ? "SETTLEMENT..........."
-                                                                 : "SUPPORT..............";
+    const char* label = i < 7    ? "RESISTANCE..........."
+                        : i == 7 ? "SETTLEMENT..........."
+                                 : "SUPPORT..............";
     want.push_back(blanks(21) + label + l[static_cast<std::size_t>(i)]);
   }
   want.insert(want.end(), {"", blanks(31) + "DO YOU WANT A COPY?",
@@ -160,8 +181,9 @@ std::vector<std::string> daily_copy(const DailyCase& c) {
   const std::vector<std::string>& l = *c.levels;
   for (int i = 0; i < 15; ++i) {
     if (i == 7 || i == 8) want.push_back("");
-    const char* label = i < 7 ? "RESISTANCE..........." : i == 7 ? "SETTLEMENT..........."
-                                                                 : "SUPPORT..............";
+    const char* label = i < 7    ? "RESISTANCE..........."
+                        : i == 7 ? "SETTLEMENT..........."
+                                 : "SUPPORT..............";
     // Five blanks between the columns on paper.
     std::string figures = l[static_cast<std::size_t>(i)];
     figures.erase(6, 1);
@@ -174,7 +196,7 @@ std::vector<std::string> daily_copy(const DailyCase& c) {
 TEST_F(Fibonacci, DailySheetsRowByRow) {
   for (const DailyCase& c : kDaily) {
     SCOPED_TRACE(c.file);
-    state = ProgramState{};
+    state = SharedRecords{};
     Headless prompt(std::string(c.choice) + "\rD");
     prompt.write_file(c.file, c.records);
     EXPECT_FALSE(run(prompt));  // waits for the forward
@@ -208,7 +230,8 @@ TEST_F(Fibonacci, DailyCopyLineByLineThenAKey) {
     EXPECT_FALSE(run(h));  // waits at PRESS.....<ANY KEY>
     EXPECT_EQ(h.printer.lines, daily_copy(c));
     EXPECT_EQ(h.printer.printouts, 1);
-    EXPECT_EQ(rows(h, 1, 14), after_blank_rows(12, {blanks(24) + "PRESS................<ANY KEY>", ""}));
+    EXPECT_EQ(rows(h, 1, 14),
+              after_blank_rows(12, {blanks(24) + "PRESS................<ANY KEY>", ""}));
     Headless back(std::string(c.choice) + "\rD" + c.forward + "\rpx");
     back.write_file(c.file, c.records);
     EXPECT_FALSE(run(back));
@@ -255,9 +278,16 @@ const LongTermCase kLongTerm[] = {
 };
 
 std::vector<std::string> long_term_sheet(const LongTermCase& c) {
-  std::vector<std::string> want = {"", "", blanks(32) + "FIBONACCI NUMBERS", blanks(32) + rule(17),
-                                   "", "", blanks(c.heading_blanks) + c.heading, "",
-                                   blanks(13) + c.a, blanks(13) + c.b,
+  std::vector<std::string> want = {"",
+                                   "",
+                                   blanks(32) + "FIBONACCI NUMBERS",
+                                   blanks(32) + rule(17),
+                                   "",
+                                   "",
+                                   blanks(c.heading_blanks) + c.heading,
+                                   "",
+                                   blanks(13) + c.a,
+                                   blanks(13) + c.b,
                                    blanks(46) + "FUTURES      CASH"};
   for (const std::string& l : *c.levels) {
     want.push_back(blanks(13) + "RETRACEMENT......................" + l);
@@ -294,10 +324,21 @@ TEST_F(Fibonacci, LongTermInputsAskAgain) {
   Headless h("1\rL20\r3.0001\r0\r3\r4\r0\r");
   EXPECT_FALSE(run(h));
   const std::string ask = blanks(13) + "ENTER HIGH OR LOW OF MOVE DEPENDING ON TREND DIRECTION?";
-  const std::vector<std::string> want = {
-      blanks(26) + "LONG TERM FIBONACCI NUMBERS", blanks(26) + rule(27), "", "", "", "",
-      blanks(32) + "ENTER FORWARD? 20", ask + " 3.0001", blanks(20) + "ENTER AGAIN", ask + " 0",
-      ask + " 3", ask + " 4", "ENTER AGAIN", ask + " 0", ask};
+  const std::vector<std::string> want = {blanks(26) + "LONG TERM FIBONACCI NUMBERS",
+                                         blanks(26) + rule(27),
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         blanks(32) + "ENTER FORWARD? 20",
+                                         ask + " 3.0001",
+                                         blanks(20) + "ENTER AGAIN",
+                                         ask + " 0",
+                                         ask + " 3",
+                                         ask + " 4",
+                                         "ENTER AGAIN",
+                                         ask + " 0",
+                                         ask};
   EXPECT_EQ(rows(h, 6, 20), want);
   Headless sheet("1\rL20\r3.0001\r0\r3\r4\r0\r2.5\r");
   EXPECT_FALSE(run(sheet));  // A 3, B 2.5
@@ -311,15 +352,15 @@ TEST_F(Fibonacci, LongTermCopyPromptRepeatsItsLineAndTheCopyReturnsAtOnce) {
   Headless prompt(std::string(c.choice) + "\rL" + c.keys + "x");
   EXPECT_FALSE(run(prompt));
   const std::string choice = blanks(22) + "IF SO, PRESS.....<P> IF NOT PRESS <M>";
-  EXPECT_EQ(rows(prompt, 21, 25), (std::vector<std::string>{"", blanks(31) + "DO YOU WANT A COPY?",
-                                                             choice, choice, ""}));
+  EXPECT_EQ(rows(prompt, 21, 25),
+            (std::vector<std::string>{"", blanks(31) + "DO YOU WANT A COPY?", choice, choice, ""}));
   EXPECT_EQ(prompt.trimmed(3), blanks(32) + "FIBONACCI NUMBERS");
 
   Headless h(std::string(c.choice) + "\rL" + c.keys + "xP");
   EXPECT_FALSE(run(h));
   EXPECT_TRUE(at_menu(h));  // no key asked for
-  std::vector<std::string> copy = {"",       "FIBONACCI NUMBERS", "CANADA", "0.8123",
-                                   "0.8011", "",                  blanks(21) + "FUTURES      CASH "};
+  std::vector<std::string> copy = {
+      "", "FIBONACCI NUMBERS", "CANADA", "0.8123", "0.8011", "", blanks(21) + "FUTURES      CASH "};
   for (const std::string& l : kCanadaLevels) copy.push_back("RETRACEMENT.........." + l);
   copy.push_back("****************QUOVANT****************");
   EXPECT_EQ(h.printer.lines, copy);
@@ -354,7 +395,7 @@ const Failing kFailures[] = {
 TEST_F(Fibonacci, FailuresShowAMessageAKeyAndTheMenu) {
   for (const Failing& f : kFailures) {
     SCOPED_TRACE(f.name);
-    state = ProgramState{};
+    state = SharedRecords{};
     state.current = DailyRecord{910101, 0.5f, 0.6f, 0.4f, 0.55f, 7, 8};
     Headless h(f.keys);
     if (f.file) h.write_file("DM.ASC", f.file);

@@ -7,7 +7,7 @@
 #include "console/failure.h"
 #include "console/message.h"
 #include "marketdata/daily_file.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -24,8 +24,8 @@ std::string read_failure_text(const ConsoleError& err, const char* file) {
 
 }  // namespace
 
-bool read_latest_day(Console& con, ProgramState& state, const char* daily_file) {
-  DailyRecord latest = state.current;
+bool read_latest_day(Console& con, SharedRecords& records, const char* daily_file) {
+  DailyRecord latest = records.current;
   try {
     read_last_record_of(con, daily_file, kDailyFile, latest);
   } catch (const ConsoleError& err) {
@@ -33,7 +33,7 @@ bool read_latest_day(Console& con, ProgramState& state, const char* daily_file) 
     show_message(con, read_failure_text(err, daily_file));
     return false;
   }
-  state.current = latest;
+  records.current = latest;
   return true;
 }
 

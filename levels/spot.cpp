@@ -6,18 +6,16 @@
 
 namespace qv {
 
-std::optional<float> futures_equivalent(float spot, float adjustment) {
-  if (spot == 0.0f) return std::nullopt;
-  const float r = 1.0f / spot;
-  const float futures = r + adjustment;
-  if (!std::isfinite(r) || !std::isfinite(futures)) return std::nullopt;
-  return futures;
+Calculated<float> futures_equivalent(float spot, float adjustment) {
+  const Calculated<float> r = quotient(1.0f, spot);
+  if (!r) return r;
+  return finite_value(*r + adjustment);
 }
 
-std::optional<SpotLine> next_spot_line(float& spot, float adjustment) {
-  if (!(spot > 0.0f)) return std::nullopt;
-  const std::optional<float> futures = futures_equivalent(spot, adjustment);
-  if (!futures) return std::nullopt;
+Calculated<SpotLine> next_spot_line(float& spot, float adjustment) {
+  if (!(spot > 0.0f)) return ArithmeticFailure::DivisionByZero;
+  const Calculated<float> futures = futures_equivalent(spot, adjustment);
+  if (!futures) return futures.failure();
   spot = spot + 0.001f;
   return SpotLine{spot - 0.001f, *futures};
 }

@@ -5,14 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+
+#include "console/calculated.h"
 
 namespace qv {
 
 // 1 / S + F with F the forward adjustment (forward x 0.0001): 1 / S and the
-// sum each stored as a float. None for a spot of 0 or a result that is not an
-// ordinary number.
-std::optional<float> futures_equivalent(float spot, float adjustment);
+// sum each stored as a float. DivisionByZero for a spot of 0, Overflow for a
+// result that is not an ordinary number.
+Calculated<float> futures_equivalent(float spot, float adjustment);
 
 // One line of a reference list: the spot price as printed and its futures
 // equivalent.
@@ -23,10 +24,10 @@ struct SpotLine {
 
 // Works out the line for the spot price `spot` and moves it on by 0.001. The
 // line's price is the moved price less 0.001, as the list has always printed
-// it. None when the price is 0 or below (the list quotes positive rates
-// only, and never divides by zero) or the futures value is not an ordinary
-// number; `spot` is then left as it was.
-std::optional<SpotLine> next_spot_line(float& spot, float adjustment);
+// it. A price of 0 or below is DivisionByZero: the list quotes positive rates
+// only, and one climbing from below would reach 0. Overflow when the futures
+// value is not an ordinary number. On a failure `spot` is left as it was.
+Calculated<SpotLine> next_spot_line(float& spot, float adjustment);
 
 // How many lines a list of `count` conversions has: a counter from 1 while it
 // does not exceed the count, so none for 0 or less and 2 for 2.5.

@@ -12,9 +12,9 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/number_format.h"
+#include "console/screen_kit.h"
 #include "levels/pivot_levels.h"
 #include "levels/spot.h"
-#include "marketdata/state.h"
 
 namespace qv {
 
@@ -23,10 +23,6 @@ namespace {
 constexpr const char* kListFile = "SPOT.ASC";
 constexpr int kListNumber = 1;
 constexpr std::string_view kMask = "#.####";
-
-std::string blanks_then(int blanks, std::string_view text) {
-  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
-}
 
 void blank_lines(Console& con, int n) {
   for (int i = 0; i < n; ++i) con.print_text("");
@@ -58,15 +54,15 @@ float after_menu(Console& con) {
   for (;;) {
     con.clear_screen();
     blank_lines(con, 4);
-    con.print_text(blanks_then(31, "SPOT CONVERTER"));
+    con.print_text(indented(31, "SPOT CONVERTER"));
     blank_lines(con, 4);
-    con.print_text(blanks_then(10, "FOR MAIN MENU.......................................<ENTER>"));
-    con.print_text(std::string(72, ' '));
-    con.print_text(blanks_then(10, "FOR A NEW CALCULATION .................................<1.>"));
+    con.print_text(indented(10, "FOR MAIN MENU.......................................<ENTER>"));
+    con.print_text(indented(72, ""));
+    con.print_text(indented(10, "FOR A NEW CALCULATION .................................<1.>"));
     con.print_text("");
-    con.print_text(blanks_then(10, "FOR A REFERENCE LIST OF CALULATIONS....................<2.>"));
+    con.print_text(indented(10, "FOR A REFERENCE LIST OF CALULATIONS....................<2.>"));
     blank_lines(con, 4);
-    const float choice = con.read_number(blanks_then(30, "MAKE A SELECTION"));
+    const float choice = con.read_number(indented(30, "MAKE A SELECTION"));
     con.clear_screen();
     if (choice == 0 || choice == 1 || choice == 2) return choice;
   }
@@ -88,38 +84,36 @@ void label_and_number(Console& con, Dest dest, std::string_view label, float val
 
 // Asks for the spot price and the forward until the spot price is not 0;
 // with `ask_name` the commodity name first, kept for a new calculation.
-void single_conversion(Console& con, ProgramState& state, bool ask_name) {
+void single_conversion(Console& con, std::string& name, bool ask_name) {
   if (ask_name) {
     con.clear_screen();
     blank_lines(con, 4);
-    state.spot_commodity = con.read_text(blanks_then(27, "ENTER COMMODITY NAME"));
+    name = con.read_text(indented(27, "ENTER COMMODITY NAME"));
   } else {
     blank_lines(con, 4);
   }
   float spot = 0;
   float forward = 0;
   do {
-    spot = con.read_number(blanks_then(29, "ENTER SPOT PRICE "));
+    spot = con.read_number(indented(29, "ENTER SPOT PRICE "));
     con.print_text("");
-    forward = con.read_number(blanks_then(30, "ENTER FORWARD"));
+    forward = con.read_number(indented(30, "ENTER FORWARD"));
   } while (spot == 0);
-  const std::optional<float> futures = futures_equivalent(spot, forward_adjustment(forward));
+  const Calculated<float> futures = futures_equivalent(spot, forward_adjustment(forward));
   if (!futures) {
-    show_message(con, "FUTURES EQUIVALENT CANNOT BE COMPUTED FOR SPOT PRICE " +
-                          format_file(spot));
+    show_message(con, "FUTURES EQUIVALENT CANNOT BE COMPUTED FOR SPOT PRICE " + format_file(spot));
     return;
   }
-  const std::string& name = state.spot_commodity;
   con.clear_screen();
   blank_lines(con, 5);
-  con.print_text(blanks_then(31, "SPOT CONVERTER"));
+  con.print_text(indented(31, "SPOT CONVERTER"));
   blank_lines(con, 2);
-  label_and_text(con, Dest::screen(), blanks_then(27, "COMMODITY........... "), name);
-  label_and_number(con, Dest::screen(), blanks_then(27, "SPOT PRICE.........."), spot);
-  con.print_masked(blanks_then(22, "FUTURES EQUIVALANT....... #.####"), *futures);
+  label_and_text(con, Dest::screen(), indented(27, "COMMODITY........... "), name);
+  label_and_number(con, Dest::screen(), indented(27, "SPOT PRICE.........."), spot);
+  con.print_masked(indented(22, "FUTURES EQUIVALANT....... #.####"), *futures);
   blank_lines(con, 4);
-  con.print_text(blanks_then(26, "DO YOU WANT A PRINTOUT?"));
-  con.print_text(blanks_then(17, "IF SO, PRESS.....<P>  IF NOT, PRESS.....<M>  "));
+  con.print_text(indented(26, "DO YOU WANT A PRINTOUT?"));
+  con.print_text(indented(17, "IF SO, PRESS.....<P>  IF NOT, PRESS.....<M>  "));
   // Any key but P goes on to the menu after the result.
   if (con.read_key() != 'P') return;
   try {
@@ -171,9 +165,9 @@ class ListReplacement {
 // could not be read back: such a name is asked again.
 std::string ask_list_name(Console& con) {
   for (;;) {
-    std::string name = con.read_text(blanks_then(28, "ENTER COMMODITY NAME"));
+    std::string name = con.read_text(indented(28, "ENTER COMMODITY NAME"));
     if (name.find('"') == std::string::npos) return name;
-    con.print_text(blanks_then(28, "A NAME CANNOT HOLD A DOUBLE QUOTE (\")"));
+    con.print_text(indented(28, "A NAME CANNOT HOLD A DOUBLE QUOTE (\")"));
   }
 }
 
@@ -211,7 +205,7 @@ void print_spot_list(Console& con) {
     con.print_line(" SPOT        FUTURES");
     for (std::int64_t i = 0; i < lines; ++i) {
       const float before = spot;
-      const std::optional<SpotLine> line = next_spot_line(spot, list.adjustment);
+      const Calculated<SpotLine> line = next_spot_line(spot, list.adjustment);
       if (!line) return list_lines_failed(con, before);
       con.print_masked(kMask, line->spot, Ending::Stay, printer);
       con.print_spaces(7, printer);
@@ -235,10 +229,10 @@ void reference_list(Console& con) {
   while (!file) {
     con.clear_screen();
     blank_lines(con, 4);
-    con.print_text(blanks_then(26, "SPOT PRICES/REFERENCE LIST"));
+    con.print_text(indented(26, "SPOT PRICES/REFERENCE LIST"));
     blank_lines(con, 4);
     list.name = ask_list_name(con);
-    list.start = con.read_number(blanks_then(25, "ENTER A STARTING SPOT PRICE"));
+    list.start = con.read_number(indented(25, "ENTER A STARTING SPOT PRICE"));
     if (list.start == 0) continue;  // the old SPOT.ASC is left as it was
     try {
       file.emplace(con);
@@ -247,18 +241,18 @@ void reference_list(Console& con) {
       return;
     }
   }
-  const float forward = con.read_number(blanks_then(31, "ENTER FORWARD"));
-  list.count = con.read_number(blanks_then(22, "HOW MANY CONVERSIONS DO YOU WANT? "));
+  const float forward = con.read_number(indented(31, "ENTER FORWARD"));
+  list.count = con.read_number(indented(22, "HOW MANY CONVERSIONS DO YOU WANT? "));
   con.clear_screen();
   list.adjustment = forward_adjustment(forward);
 
   blank_lines(con, 2);
-  con.print_text(blanks_then(31, "SPOT CONVERTER"));
-  con.print_text(blanks_then(22, "PRESS AND HOLD ANY KEY TO SCROLL"));
+  con.print_text(indented(31, "SPOT CONVERTER"));
+  con.print_text(indented(22, "PRESS AND HOLD ANY KEY TO SCROLL"));
   con.print_text("");
-  label_and_text(con, Dest::screen(), blanks_then(32, "COMMODITY.... "), list.name);
+  label_and_text(con, Dest::screen(), indented(32, "COMMODITY.... "), list.name);
   blank_lines(con, 2);
-  con.print_text(blanks_then(24, "SPOT PRICE          FUTURES"));
+  con.print_text(indented(24, "SPOT PRICE          FUTURES"));
   try {
     file->write(list);
   } catch (const ConsoleError& err) {
@@ -267,13 +261,13 @@ void reference_list(Console& con) {
   }
   file.reset();
 
-  const std::string mask = blanks_then(13, kMask);
+  const std::string mask = indented(13, kMask);
   float spot = list.start;
   const std::int64_t lines = spot_list_lines(list.count);
   for (std::int64_t i = 0; i < lines; ++i) {
     con.wait_any_key();
     const float before = spot;
-    const std::optional<SpotLine> line = next_spot_line(spot, list.adjustment);
+    const Calculated<SpotLine> line = next_spot_line(spot, list.adjustment);
     if (!line) return list_lines_failed(con, before);
     con.print_spaces(13);
     con.print_masked(mask, line->spot, Ending::Stay);
@@ -281,8 +275,8 @@ void reference_list(Console& con) {
   }
   blank_lines(con, 4);
   for (;;) {
-    con.print_text(blanks_then(27, "DO YOU WANT A PRINTOUT?"));
-    con.print_text(blanks_then(15, "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU"));
+    con.print_text(indented(27, "DO YOU WANT A PRINTOUT?"));
+    con.print_text(indented(15, "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU"));
     const int key = con.read_key();
     if (key == 'M') {
       con.clear_screen();
@@ -296,27 +290,18 @@ void reference_list(Console& con) {
   }
 }
 
-// A help program that cannot be started is reported, and the menu comes back.
-void run_outside(Console& con, const char* command_line) {
-  try {
-    con.run_command(command_line);
-  } catch (const ConsoleError& err) {
-    show_failure(con, err);
-  }
-}
-
 }  // namespace
 
-void run_spot_converter(Console& con, ProgramState& state) {
+void run_spot_converter(Console& con, std::string& commodity) {
   for (;;) {
     float choice = show_menu(con);
     if (choice == 0) return;
-    if (choice == 3) run_outside(con, "SPOT.EXE");  // over the menu as it stands
+    if (choice == 3) run_outside_program_over_screen(con, "SPOT.EXE");
     if (choice != 1 && choice != 2) continue;
     bool ask_name = true;
     while (choice != 0) {
       if (choice == 1) {
-        single_conversion(con, state, ask_name);
+        single_conversion(con, commodity, ask_name);
       } else {
         reference_list(con);
       }

@@ -12,15 +12,13 @@
 #include "console/cp437.h"
 #include "console/file_size_limit.h"
 #include "console/headless.h"
-#include "marketdata/state.h"
-#include "marketdata/test_support.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
 
+using test::blanks;
 using test::FramedScreen;
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // `n` empty rows, then `rows`.
 std::vector<std::string> after_blank_rows(int n, std::vector<std::string> rows) {
@@ -42,16 +40,30 @@ FramedScreen menu_screen() {
 }
 
 const std::vector<std::string> kAfterMenu = {
-    "", "", "", "", blanks(31) + "SPOT CONVERTER", "", "", "", "",
-    blanks(10) + "FOR MAIN MENU.......................................<ENTER>", "",
-    blanks(10) + "FOR A NEW CALCULATION .................................<1.>", "",
-    blanks(10) + "FOR A REFERENCE LIST OF CALULATIONS....................<2.>", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    blanks(31) + "SPOT CONVERTER",
+    "",
+    "",
+    "",
+    "",
+    blanks(10) + "FOR MAIN MENU.......................................<ENTER>",
+    "",
+    blanks(10) + "FOR A NEW CALCULATION .................................<1.>",
+    "",
+    blanks(10) + "FOR A REFERENCE LIST OF CALULATIONS....................<2.>",
+    "",
+    "",
+    "",
+    "",
     blanks(30) + "MAKE A SELECTION?"};
 
 class SpotConverter : public testing::Test {
  protected:
   bool run(Headless& h) {
-    return h.run([&] { run_spot_converter(h.console(), state); });
+    return h.run([&] { run_spot_converter(h.console(), commodity); });
   }
   static std::vector<std::string> rows(const Headless& h, int from, int to) {
     std::vector<std::string> out;
@@ -59,7 +71,7 @@ class SpotConverter : public testing::Test {
     return out;
   }
   static bool at_after_menu(const Headless& h) { return rows(h, 1, 19) == kAfterMenu; }
-  ProgramState state;
+  std::string commodity;  // kept by the program between visits
 };
 
 TEST_F(SpotConverter, MenuRowsInTheColoursInForce) {
@@ -113,8 +125,10 @@ struct Single {
 };
 
 const Single kSingles[] = {
-    {"1\r\r", " 1", "1.0000"},          {"1\r20\r", " 1", "1.0020"},
-    {".8123\r-12\r", " .8123", "1.2299"}, {"130.25\r5\r", " 130.25", "0.0082"},
+    {"1\r\r", " 1", "1.0000"},
+    {"1\r20\r", " 1", "1.0020"},
+    {".8123\r-12\r", " .8123", "1.2299"},
+    {"130.25\r5\r", " 130.25", "0.0082"},
     {"-2\r0\r", "-2", "-.5000"},
 };
 
@@ -134,10 +148,10 @@ TEST_F(SpotConverter, SingleConversions) {
 TEST_F(SpotConverter, PrintoutOnPAndTheAfterMenuOnAnyOtherKey) {
   Headless printed("1\rDM\r1.5385\r20\rp");
   EXPECT_FALSE(run(printed));
-  EXPECT_EQ(printed.printer.lines,
-            (std::vector<std::string>{"", "COMMODITY........... DM", "SPOT PRICE.......... 1.5385 ",
-                                      "FUTURES............. 0.6520",
-                                      "**********QUOVANT**********"}));
+  EXPECT_EQ(
+      printed.printer.lines,
+      (std::vector<std::string>{"", "COMMODITY........... DM", "SPOT PRICE.......... 1.5385 ",
+                                "FUTURES............. 0.6520", "**********QUOVANT**********"}));
   EXPECT_TRUE(at_after_menu(printed));
 
   for (const char* key : {"M", "x", "\r"}) {
@@ -158,7 +172,7 @@ TEST_F(SpotConverter, NewCalculationKeepsTheName) {
   EXPECT_EQ(rows(result, 1, 17), result_rows("YEN", " 1.25", "0.8012"));
   // The name lasts while the program runs, across visits to the menu and
   // past a reference list of another name.
-  state.spot_commodity = "SWISS";
+  commodity = "SWISS";
   Headless later("2\rDM\r1.5\r20\r0\rM1\r1.25\r12\r");
   EXPECT_FALSE(run(later));
   EXPECT_EQ(rows(later, 1, 17), result_rows("SWISS", " 1.25", "0.8012"));
@@ -203,11 +217,18 @@ TEST_F(SpotConverter, ReferenceListInputs) {
 TEST_F(SpotConverter, ListWaitsForAKeyPerLine) {
   Headless h(std::string(kYenList) + "  ");
   EXPECT_FALSE(run(h));
-  std::vector<std::string> want = {"", "", blanks(31) + "SPOT CONVERTER",
-                                   blanks(22) + "PRESS AND HOLD ANY KEY TO SCROLL", "",
-                                   blanks(32) + "COMMODITY.... YEN", "", "",
+  std::vector<std::string> want = {"",
+                                   "",
+                                   blanks(31) + "SPOT CONVERTER",
+                                   blanks(22) + "PRESS AND HOLD ANY KEY TO SCROLL",
+                                   "",
+                                   blanks(32) + "COMMODITY.... YEN",
+                                   "",
+                                   "",
                                    blanks(24) + "SPOT PRICE          FUTURES",
-                                   screen_line(kYenLines[0]), screen_line(kYenLines[1]), ""};
+                                   screen_line(kYenLines[0]),
+                                   screen_line(kYenLines[1]),
+                                   ""};
   EXPECT_EQ(rows(h, 1, 12), want);
   EXPECT_EQ(h.read_file("SPOT.ASC"), "\"YEN\",1.2345,-.0035,4\r\n");
 }
@@ -240,13 +261,12 @@ TEST_F(SpotConverter, ListScrollsAtTheBottom) {
   EXPECT_FALSE(run(h));
   // The last five lines, the four blank lines and the two lines of the
   // question each moved the screen up a row: line 15 stands on row 13.
-  const std::vector<std::string> tail = {"1.0138 0.9871", "1.0148 0.9861", "1.0158 0.9851", "1.0168 0.9842",
-                                         "1.0178 0.9832", "1.0188 0.9822"};
+  const std::vector<std::string> tail = {"1.0138 0.9871", "1.0148 0.9861", "1.0158 0.9851",
+                                         "1.0168 0.9842", "1.0178 0.9832", "1.0188 0.9822"};
   std::vector<std::string> want;
   for (const std::string& l : tail) want.push_back(screen_line(l));
-  want.insert(want.end(),
-              {"", "", "", "", blanks(27) + "DO YOU WANT A PRINTOUT?",
-               blanks(15) + "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU", ""});
+  want.insert(want.end(), {"", "", "", "", blanks(27) + "DO YOU WANT A PRINTOUT?",
+                           blanks(15) + "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU", ""});
   EXPECT_EQ(rows(h, 13, 25), want);
 }
 
@@ -254,8 +274,8 @@ TEST_F(SpotConverter, PrintoutIsWorkedOutAgainFromTheFile) {
   // The screen ends at 1.2375; the paper starts again at 1.2345.
   Headless h(std::string(kYenList) + "    P");
   EXPECT_FALSE(run(h));
-  std::vector<std::string> want = {"", "   SPOT  CONVERTER", "", "COMMODITY.....YEN", "",
-                                   " SPOT        FUTURES"};
+  std::vector<std::string> want = {"", "   SPOT  CONVERTER",  "", "COMMODITY.....YEN",
+                                   "", " SPOT        FUTURES"};
   for (const std::string& l : kYenLines) want.push_back(paper_line(l));
   want.insert(want.end(), {"******QUOVANT******", ""});
   EXPECT_EQ(h.printer.lines, want);

@@ -30,19 +30,20 @@ const Conversion kConversions[] = {
 TEST(SpotArithmetic, FuturesEquivalent) {
   for (const Conversion& c : kConversions) {
     SCOPED_TRACE(c.spot);
-    const std::optional<float> futures = futures_equivalent(c.spot, c.forward * 0.0001f);
+    const Calculated<float> futures = futures_equivalent(c.spot, c.forward * 0.0001f);
     ASSERT_TRUE(futures);
     EXPECT_EQ(format_masked("#.####", *futures), c.futures);
   }
-  EXPECT_FALSE(futures_equivalent(0, 0.002f));
-  EXPECT_FALSE(futures_equivalent(1e-39f, 0));  // 1 / S beyond single precision
+  EXPECT_EQ(futures_equivalent(0, 0.002f).failure(), ArithmeticFailure::DivisionByZero);
+  // 1 / S beyond single precision.
+  EXPECT_EQ(futures_equivalent(1e-39f, 0).failure(), ArithmeticFailure::Overflow);
 }
 
 std::vector<std::string> list_of(float start, float forward, int lines) {
   std::vector<std::string> shown;
   float spot = start;
   for (int i = 0; i < lines; ++i) {
-    const std::optional<SpotLine> line = next_spot_line(spot, forward * 0.0001f);
+    const Calculated<SpotLine> line = next_spot_line(spot, forward * 0.0001f);
     if (!line) break;
     shown.push_back(format_masked("#.####", line->spot) + " " +
                     format_masked("#.####", line->futures));
@@ -60,7 +61,7 @@ TEST(SpotArithmetic, ReferenceListLines) {
 TEST(SpotArithmetic, ListPriceIsTheMovedPriceLessTheStep) {
   // 16 + 0.001 - 0.001 in single precision is just under 16.
   float spot = 16;
-  const std::optional<SpotLine> line = next_spot_line(spot, 0);
+  const Calculated<SpotLine> line = next_spot_line(spot, 0);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->spot, 0x1.fffffep+3f);
   EXPECT_EQ(line->futures, 0.0625f);
@@ -71,14 +72,15 @@ TEST(SpotArithmetic, ListStopsAtZeroOrBelow) {
   for (float start : {0.0f, -0.002f, -1.5f, 1e-39f}) {
     SCOPED_TRACE(start);
     float spot = start;
-    EXPECT_FALSE(next_spot_line(spot, 0.002f));
+    const Calculated<SpotLine> line = next_spot_line(spot, 0.002f);
+    EXPECT_FALSE(line);
     EXPECT_EQ(spot, start);
   }
 }
 
 TEST(SpotArithmetic, LinesOfAList) {
-  const std::pair<float, std::int64_t> counts[] = {{0, 0}, {-3, 0}, {0.5f, 0}, {1, 1},
-                                                    {2.5f, 2}, {10, 10}, {1e30f, INT64_MAX}};
+  const std::pair<float, std::int64_t> counts[] = {{0, 0},    {-3, 0},  {0.5f, 0},         {1, 1},
+                                                   {2.5f, 2}, {10, 10}, {1e30f, INT64_MAX}};
   for (auto [count, lines] : counts) {
     SCOPED_TRACE(count);
     EXPECT_EQ(spot_list_lines(count), lines);
