@@ -175,9 +175,7 @@ void list_lines_failed(Console& con, float spot) {
   show_message(con, "NO FUTURES EQUIVALENT FOR THE SPOT PRICE " + format_file(spot));
 }
 
-}  // namespace
-
-void print_spot_list(Console& con) {
+void print_list(Console& con) {
   SpotList list;
   try {
     con.open_file(kListFile, FileMode::Read, kListNumber);
@@ -218,8 +216,6 @@ void print_spot_list(Console& con) {
     show_failure(con, err);
   }
 }
-
-namespace {
 
 // The reference list: its inputs, SPOT.ASC, the list a key per line, the
 // printout question.
@@ -284,13 +280,15 @@ void reference_list(Console& con) {
     }
     if (key == 'P') {
       con.clear_screen();
-      print_spot_list(con);
+      print_list(con);
       return;
     }
   }
 }
 
 }  // namespace
+
+void print_spot_list(Console& con) { print_list(con); }
 
 void run_spot_converter(Console& con, std::string& commodity) {
   for (;;) {
