@@ -158,18 +158,27 @@ const DailyCase kDaily[] = {
     {"5", "BP.ASC", "910611,185.1,186.2,184.9,185.50,1,1\r\n", "12", "STERLING", &kSterlingLevels},
 };
 
+// The fifteen level lines with the blank lines around the settlement, on
+// the screen (21 blanks in front) or on paper (five blanks between the
+// columns instead of six).
+void add_levels(std::vector<std::string>& rows, const DailyCase& c, bool paper) {
+  const std::vector<std::string>& l = *c.levels;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i == 7 || i == 8) rows.push_back("");
+    const char* label = i < 7    ? "RESISTANCE..........."
+                        : i == 7 ? "SETTLEMENT..........."
+                                 : "SUPPORT..............";
+    std::string figures = l[i];
+    if (paper) figures.erase(6, 1);
+    rows.push_back((paper ? "" : blanks(21)) + label + figures);
+  }
+}
+
 // The sheet's rows 1 to 25 as trimmed text.
 std::vector<std::string> daily_sheet(const DailyCase& c) {
   std::vector<std::string> want = {blanks(29) + "FIBONACCI SUPP./RESIST.", blanks(2) + c.heading,
                                    blanks(42) + "FUTURES      CASH"};
-  const std::vector<std::string>& l = *c.levels;
-  for (int i = 0; i < 15; ++i) {
-    if (i == 7 || i == 8) want.push_back("");
-    const char* label = i < 7    ? "RESISTANCE..........."
-                        : i == 7 ? "SETTLEMENT..........."
-                                 : "SUPPORT..............";
-    want.push_back(blanks(21) + label + l[static_cast<std::size_t>(i)]);
-  }
+  add_levels(want, c, false);
   want.insert(want.end(), {"", blanks(31) + "DO YOU WANT A COPY?",
                            blanks(24) + "IF SO, PRESS <P> IF NOT PRESS <M>", "", ""});
   return want;
@@ -178,17 +187,7 @@ std::vector<std::string> daily_sheet(const DailyCase& c) {
 std::vector<std::string> daily_copy(const DailyCase& c) {
   std::vector<std::string> want = {"", blanks(12) + "FIBONACCI SUPP./REST. ", c.heading,
                                    blanks(21) + "FUTURES      CASH "};
-  const std::vector<std::string>& l = *c.levels;
-  for (int i = 0; i < 15; ++i) {
-    if (i == 7 || i == 8) want.push_back("");
-    const char* label = i < 7    ? "RESISTANCE..........."
-                        : i == 7 ? "SETTLEMENT..........."
-                                 : "SUPPORT..............";
-    // Five blanks between the columns on paper.
-    std::string figures = l[static_cast<std::size_t>(i)];
-    figures.erase(6, 1);
-    want.push_back(label + figures);
-  }
+  add_levels(want, c, true);
   want.push_back("***************QUOVANT****************");
   return want;
 }
