@@ -283,6 +283,14 @@ TEST_F(SpotConverter, PrintoutIsWorkedOutAgainFromTheFile) {
   EXPECT_FALSE(h.console().is_open(1));
 }
 
+TEST_F(SpotConverter, NameWithBlanksAndPointsRoundTrips) {
+  Headless h("2\rSWISS FR. 3/4 'B'\r1.5\r20\r1\r P");
+  EXPECT_FALSE(run(h));
+  EXPECT_EQ(h.read_file("SPOT.ASC"), "\"SWISS FR. 3/4 'B'\",1.5,.002,1\r\n");
+  ASSERT_GE(h.printer.lines.size(), 4u);
+  EXPECT_EQ(h.printer.lines[3], "COMMODITY.....SWISS FR. 3/4 'B'");
+}
+
 TEST_F(SpotConverter, PrintoutOfAFileWrittenBefore) {
   Headless h;
   h.write_file("SPOT.ASC", "\"CD\",1.25,.0012,2\r\n");
