@@ -25,6 +25,10 @@ void dos_shell_action(Console& con) {
 
 void run_outside_program(Console& con, std::string_view name) {
   con.clear_screen();
+  run_outside_program_over_screen(con, name);
+}
+
+void run_outside_program_over_screen(Console& con, std::string_view name) {
   try {
     con.run_command(name);
   } catch (const ConsoleError& err) {

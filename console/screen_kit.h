@@ -37,6 +37,9 @@ void dos_shell_action(Console& con);
 // that cannot be started is reported in the current colours, with a key to
 // go on. The caller draws its own screen again afterwards.
 void run_outside_program(Console& con, std::string_view name);
+// The same over the screen as it stands, for the menus whose help program
+// starts on the uncleared menu (Fibonacci, spot converter).
+void run_outside_program_over_screen(Console& con, std::string_view name);
 
 // `blanks` blanks and then `text`: a row that starts further right, built
 // for print_text, print_line or a prompt.

@@ -5,6 +5,8 @@
 
 #include <type_traits>
 
+#include "levels/fibonacci_screen.h"
+#include "levels/spot_converter.h"
 #include "levels/support_resistance.h"
 #include "main/chart_points.h"
 #include "marketdata/contract_entry.h"
@@ -35,6 +37,13 @@ bool data_entry(Console& con, ProgramState& state) {
   return currency && run_data_entry(con, state, *currency) == DataEntryEnd::MoreEntries;
 }
 
+// The spot converter keeps the name of its last single conversion for the
+// whole run of the program.
+bool spot_converter(Console& con, ProgramState& state) {
+  run_spot_converter(con, state.spot_commodity);
+  return false;
+}
+
 }  // namespace
 
 MenuFlows main_menu_flows() {
@@ -49,8 +58,8 @@ MenuFlows main_menu_flows() {
   flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
   flows[9] = nullptr;                                  // R.S.I.
   flows[10] = nullptr;                                 // MOVING AVERAGES
-  flows[11] = nullptr;                                 // FIBONACCI SUPP/RES
-  flows[12] = nullptr;                                 // SPOT CONVERTER
+  flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
+  flows[12] = spot_converter;                          // SPOT CONVERTER
   flows[13] = nullptr;                                 // DATA FILES
   flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
   return flows;

@@ -45,6 +45,13 @@ struct LatestEntryColumn {
   bool copy_volume_in_tens;  // the printed copy shows the volume in tens once more
 };
 
+// The Fibonacci menu and sheets; the sheets' headings are the currency's
+// name (two blanks in front on the daily sheet, none on paper).
+struct FibonacciTexts {
+  const char* menu_line;  // "AUSSIE DOLLAR........ 6.)"
+  int long_term_blanks;   // blanks in front of the long-term sheet's heading: 13
+};
+
 struct Currency {
   int number;                      // 1 to 6
   const char* main_menu_line;      // "AUSSIE DOLLAR.............................6.)"
@@ -59,6 +66,7 @@ struct Currency {
   ContractEntryTexts contract_entry;
   LevelTexts levels;
   LatestEntryColumn latest;
+  FibonacciTexts fibonacci;
 };
 
 // All six in menu order.
