@@ -46,9 +46,13 @@ float linear_average(const SettleWindow& window) {
 
 float band_fraction(float digit) { return digit * 0.01f; }
 
-TradingBands trading_bands(float average, float fraction) {
+Calculated<AverageFigures> with_trading_bands(float average, float fraction) {
   const float width = average * fraction;
-  return {average + width, average - width};
+  const AverageFigures figures{average, average + width, average - width};
+  for (float v : {figures.average, figures.upper, figures.lower}) {
+    if (!std::isfinite(v)) return ArithmeticFailure::Overflow;
+  }
+  return figures;
 }
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "indicators/calculated_shim.h"
+
 namespace qv {
 
 // The newest `length` settles of a file read oldest first, in memory that
@@ -48,10 +50,15 @@ float linear_average(const SettleWindow& window);
 // The band digit P (1 to 9) as a fraction: P x 0.01.
 float band_fraction(float digit);
 
-struct TradingBands {
-  float upper;  // M + M x fraction
-  float lower;  // M - M x fraction
+// The average M with its trading bands: band width = M x fraction, upper
+// band M + width, lower band M - width.
+struct AverageFigures {
+  float average;
+  float upper;
+  float lower;
 };
-TradingBands trading_bands(float average, float fraction);
+// Overflow when the average or a band lies beyond the float range (settles
+// near the largest float), so no screen ever shows one.
+Calculated<AverageFigures> with_trading_bands(float average, float fraction);
 
 }  // namespace qv

@@ -58,23 +58,34 @@ TEST(MovingAverages, SimpleAndLinearWithBands) {
     const SettleWindow window = window_of(c.settles, {9.9f, 0.1f, 55.0f});
     const float fraction = band_fraction(c.digit);
     EXPECT_EQ(fraction, c.fraction);
-    const float simple = simple_average(window);
-    EXPECT_EQ(simple, c.simple);
-    EXPECT_EQ(trading_bands(simple, fraction).upper, c.simple_upper);
-    EXPECT_EQ(trading_bands(simple, fraction).lower, c.simple_lower);
-    const float linear = linear_average(window);
-    EXPECT_EQ(linear, c.linear);
-    EXPECT_EQ(trading_bands(linear, fraction).upper, c.linear_upper);
-    EXPECT_EQ(trading_bands(linear, fraction).lower, c.linear_lower);
+    const Calculated<AverageFigures> simple = with_trading_bands(simple_average(window), fraction);
+    ASSERT_TRUE(simple);
+    EXPECT_EQ(simple->average, c.simple);
+    EXPECT_EQ(simple->upper, c.simple_upper);
+    EXPECT_EQ(simple->lower, c.simple_lower);
+    const Calculated<AverageFigures> linear = with_trading_bands(linear_average(window), fraction);
+    ASSERT_TRUE(linear);
+    EXPECT_EQ(linear->average, c.linear);
+    EXPECT_EQ(linear->upper, c.linear_upper);
+    EXPECT_EQ(linear->lower, c.linear_lower);
   }
   // As the screen shows them.
   const SettleWindow three = window_of({.65f, .66f, .67f});
   EXPECT_EQ(format_masked("#.####", simple_average(three)), "0.6600");
   EXPECT_EQ(format_masked("#.####", linear_average(three)), "0.6633");
-  EXPECT_EQ(format_masked("#.####", trading_bands(linear_average(three), .05f).lower), "0.6302");
+  EXPECT_EQ(format_masked("#.####", with_trading_bands(linear_average(three), .05f)->lower),
+            "0.6302");
   EXPECT_EQ(format_masked(".##", band_fraction(5)), ".05");
   EXPECT_EQ(format_masked("#.####", simple_average(window_of({12.5f, 13.25f, 11.0f}))),
             "%12.2500");
+}
+
+TEST(MovingAverages, SettlesNearTheLargestFloatGiveNoAverage) {
+  const SettleWindow huge = window_of({3e38f, 3e38f});
+  EXPECT_FALSE(with_trading_bands(simple_average(huge), 0.05f));  // the sum overflows
+  const Calculated<AverageFigures> band = with_trading_bands(3e38f, 0.5f);
+  ASSERT_FALSE(band);
+  EXPECT_EQ(band.failure(), ArithmeticFailure::Overflow);
 }
 
 TEST(MovingAverages, WindowKeepsTheNewestSettlesOnly) {

@@ -25,18 +25,19 @@ RsiAverages update_averages(RsiAverages averages, DayMove move, float change) {
   return averages;
 }
 
-RsiResult compute_rsi(RsiAverages averages) {
+Calculated<RsiFigures> compute_rsi(RsiAverages averages) {
   if (!std::isfinite(averages.up) || !std::isfinite(averages.down)) {
-    return {std::nullopt, RsiError::NotComputable};
+    return ArithmeticFailure::Overflow;
   }
-  if (averages.down == 0) return {std::nullopt, RsiError::NoDownMove};
+  if (averages.down == 0) return ArithmeticFailure::NoDownMove;
   const float ratio = averages.up / averages.down;
   const float rs1 = ratio + 1.0f;
-  if (!std::isfinite(rs1) || rs1 == 0) return {std::nullopt, RsiError::NotComputable};
+  if (!std::isfinite(rs1)) return ArithmeticFailure::Overflow;
+  if (rs1 == 0) return ArithmeticFailure::DivisionByZero;
   const float x = 100.0f / rs1;
   const float rsi = 100.0f - x;
-  if (!std::isfinite(x) || !std::isfinite(rsi)) return {std::nullopt, RsiError::NotComputable};
-  return {RsiFigures{rs1, x, rsi}, RsiError::NotComputable};
+  if (!std::isfinite(x) || !std::isfinite(rsi)) return ArithmeticFailure::Overflow;
+  return RsiFigures{rs1, x, rsi};
 }
 
 }  // namespace qv

@@ -6,7 +6,8 @@
 #pragma once
 
 #include <array>
-#include <optional>
+
+#include "indicators/calculated_shim.h"
 
 namespace qv {
 
@@ -33,12 +34,6 @@ enum class DayMove { Up, Down, NoChange };
 // average stays as it was.
 RsiAverages update_averages(RsiAverages averages, DayMove move, float change);
 
-// Why an index cannot be computed from two averages.
-enum class RsiError {
-  NoDownMove,     // D is 0: U / D has no value
-  NotComputable,  // an average or a step beyond the float range, or U / D + 1 of 0
-};
-
 // RS1 = U / D + 1, X = 100 / RS1, RSI = 100 - X, each stored as a float.
 struct RsiFigures {
   float rs1;
@@ -46,12 +41,10 @@ struct RsiFigures {
   float rsi;
 };
 
-// The index, or why it cannot be computed: either every figure is finite or
-// there are none.
-struct RsiResult {
-  std::optional<RsiFigures> figures;
-  RsiError error = RsiError::NotComputable;
-};
-RsiResult compute_rsi(RsiAverages averages);
+// The index, or why it cannot be computed: NoDownMove when D is 0 (U / D
+// has no value), DivisionByZero when U / D + 1 is 0, Overflow when an
+// average or a step lies beyond the float range. Every figure given is an
+// ordinary number.
+Calculated<RsiFigures> compute_rsi(RsiAverages averages);
 
 }  // namespace qv

@@ -48,12 +48,12 @@ TEST(RelativeStrength, NineDayStart) {
     const RsiAverages averages{nine_day_average(slots_of(c.up)), nine_day_average(slots_of(c.down))};
     EXPECT_EQ(averages.up, c.u);
     EXPECT_EQ(averages.down, c.d);
-    const RsiResult result = compute_rsi(averages);
-    ASSERT_TRUE(result.figures);
-    EXPECT_EQ(result.figures->rs1, c.rs1);
-    EXPECT_EQ(result.figures->x, c.x);
-    EXPECT_EQ(result.figures->rsi, c.rsi);
-    EXPECT_EQ(format_masked("###.##", result.figures->rsi), c.shown);
+    const Calculated<RsiFigures> result = compute_rsi(averages);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rs1, c.rs1);
+    EXPECT_EQ(result->x, c.x);
+    EXPECT_EQ(result->rsi, c.rsi);
+    EXPECT_EQ(format_masked("###.##", result->rsi), c.shown);
   }
   EXPECT_EQ(format_standard(nine_day_average(slots_of({12}))), " 1.333333 ");
   EXPECT_EQ(format_standard(nine_day_average(slots_of({9, 9, 9}))), " 3 ");
@@ -87,38 +87,38 @@ TEST(RelativeStrength, DailyUpdateFromTheAveragesFile) {
         update_averages({from_file(c.up_in_file), from_file(c.down_in_file)}, c.move, c.change);
     EXPECT_EQ(format_standard(after.up), c.up_after);
     EXPECT_EQ(format_standard(after.down), c.down_after);
-    const RsiResult result = compute_rsi(after);
-    ASSERT_TRUE(result.figures);
-    EXPECT_EQ(result.figures->rsi, c.rsi);
+    const Calculated<RsiFigures> result = compute_rsi(after);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rsi, c.rsi);
   }
-  const RsiResult up_day = compute_rsi(update_averages(
+  const Calculated<RsiFigures> up_day = compute_rsi(update_averages(
       {from_file("6.666667"), from_file("3.333333")}, DayMove::Up, 15));
-  EXPECT_EQ(format_standard(up_day.figures->rsi), " 69.49153 ");
-  EXPECT_EQ(format_masked("###.##", up_day.figures->rsi), " 69.49");
+  EXPECT_EQ(format_standard(up_day->rsi), " 69.49153 ");
+  EXPECT_EQ(format_masked("###.##", up_day->rsi), " 69.49");
 }
 
 TEST(RelativeStrength, AveragesWithoutAnIndex) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     RsiAverages averages;
-    RsiError error;
+    ArithmeticFailure error;
   } cases[] = {
-      {{3, 0}, RsiError::NoDownMove},          // up days only
-      {{0, 0}, RsiError::NoDownMove},          // a file holding two zeros
-      {{2, -2}, RsiError::NotComputable},      // U / D + 1 is 0
-      {{inf, 1}, RsiError::NotComputable},
-      {{1, -inf}, RsiError::NotComputable},
-      {{3e38f, 1e-30f}, RsiError::NotComputable},  // U / D beyond the float range
+      {{3, 0}, ArithmeticFailure::NoDownMove},          // up days only
+      {{0, 0}, ArithmeticFailure::NoDownMove},          // a file holding two zeros
+      {{2, -2}, ArithmeticFailure::DivisionByZero},  // U / D + 1 is 0
+      {{inf, 1}, ArithmeticFailure::Overflow},
+      {{1, -inf}, ArithmeticFailure::Overflow},
+      {{3e38f, 1e-30f}, ArithmeticFailure::Overflow},  // U / D beyond the float range
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_standard(c.averages.up) + format_standard(c.averages.down));
-    const RsiResult result = compute_rsi(c.averages);
-    EXPECT_FALSE(result.figures);
-    EXPECT_EQ(result.error, c.error);
+    const Calculated<RsiFigures> result = compute_rsi(c.averages);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.failure(), c.error);
   }
   // An update whose product overflows is caught by the index, not written.
   const RsiAverages huge = update_averages({3e38f, 1}, DayMove::Up, 1);
-  EXPECT_FALSE(compute_rsi(huge).figures);
+  EXPECT_FALSE(compute_rsi(huge));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // QVMAIN: the start-up screens, then the main menu until the user leaves.
 #include "console/app.h"
 #include "console/console.h"
+#include "indicators/moving_average_screen.h"
+#include "indicators/rsi_screen.h"
 #include "levels/support_resistance.h"
 #include "main/chart_points.h"
 #include "main/main_menu.h"
@@ -24,6 +26,14 @@ int main() {
     };
     flows[8] = [](Console& c, ProgramState& s) {
       run_support_resistance(c, s);
+      return false;
+    };
+    flows[9] = [](Console& c, ProgramState&) {
+      run_relative_strength(c);
+      return false;
+    };
+    flows[10] = [](Console& c, ProgramState& s) {
+      run_moving_averages(c, s.current);
       return false;
     };
     flows[14] = [](Console& c, ProgramState&) {

@@ -7,6 +7,28 @@
 
 namespace qv {
 
+// The relative strength index screens: the menu line, the labels of the two
+// averages, the blanks in front of the currency's name on the results and on
+// yesterday's display (printed as `name`), and the blank lines in front of
+// the results.
+struct RsiTexts {
+  const char* menu_line;   // "D MARK........... 1.)"
+  const char* up_label;    // "D MARK-UP AVERAGE......."
+  const char* down_label;  // "D MARK-DOWN AVERAGE....."
+  int result_blanks;       // in front of the name on the results
+  int yesterday_blanks;    // in front of the name on yesterday's display
+  int result_blank_lines;  // before the two averages: 3 for D MARK, 7 for the others
+};
+
+// The moving averages screens: the menu line and the kind menu's heading with
+// the blank lines in front of it.
+struct MovingAverageTexts {
+  const char* menu_line;   // "D MARK......... 1.)"
+  int heading_blank_lines;  // 2 for D MARK, 0 for the others
+  int heading_blanks;
+  const char* heading;  // "SWISS FRANK"
+};
+
 struct Currency {
   int number;                 // 1 to 6
   const char* menu_label;     // main menu: "AUSSIE DOLLAR"
@@ -14,6 +36,10 @@ struct Currency {
   const char* check_label;    // check screen: "COMMODITY... AUSSIE"
   const char* daily_file;     // "AD.ASC"
   const char* contract_file;  // "CHA.ASC"
+  const char* rsi_averages_file;   // the smoothed up and down averages: "ARSI.ASC"
+  const char* rsi_yesterday_file;  // yesterday's relative strength index: "ARSI1.ASC"
+  RsiTexts rsi;
+  MovingAverageTexts moving_average;
 };
 
 // All six in menu order.
