@@ -28,6 +28,19 @@ constexpr float kMainMenu = 9;
 
 constexpr std::string_view kFigureMask = "###.##";
 
+// Closes a file number whatever way the step holding it is left.
+class FileGuard {
+ public:
+  FileGuard(Console& con, int number) : con_(con), number_(number) {}
+  ~FileGuard() { con_.close_file({number_}); }
+  FileGuard(const FileGuard&) = delete;
+  FileGuard& operator=(const FileGuard&) = delete;
+
+ private:
+  Console& con_;
+  int number_;
+};
+
 void blank_lines(Console& con, int count) {
   for (int i = 0; i < count; ++i) con.print_text("");
 }
@@ -241,7 +254,6 @@ bool read_saved_averages(Console& con, const Currency& currency, RsiAverages& av
     con.open_file(currency.rsi_averages_file, FileMode::Read, kAveragesFile);
     con.read_values(kAveragesFile, {&averages.up, &averages.down});
   } catch (const ConsoleError& err) {
-    con.close_file({kAveragesFile});
     show_message(con, averages_failure_text(err, currency));
     return false;
   }
@@ -262,15 +274,22 @@ DayMove ask_day_move(Console& con, float& change) {
   return DayMove::NoChange;
 }
 
-// False when there are no saved averages to update: the start question
-// comes again.
-bool daily_update(Console& con, const Currency& currency) {
-  RsiAverages averages;
+// The saved averages updated with today's move, or false when there are
+// none to update.
+bool updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+  const FileGuard file(con, kAveragesFile);
   if (!read_saved_averages(con, currency, averages)) return false;
   float change = 0;
   const DayMove move = ask_day_move(con, change);
   averages = update_averages(averages, move, change);
-  con.close_file({kAveragesFile});
+  return true;
+}
+
+// False when there are no saved averages to update: the start question
+// comes again.
+bool daily_update(Console& con, const Currency& currency) {
+  RsiAverages averages;
+  if (!updated_averages(con, currency, averages)) return false;
   float rsi = 0;
   if (!index_of(con, averages, rsi)) return true;
   show_results(con, currency, averages, rsi);
