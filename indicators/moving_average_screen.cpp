@@ -177,7 +177,8 @@ void ask_bands(Console& con, const AverageKind& kind, Answers& answers) {
 }
 
 // The commodity name, N (0 refused: the prompt again, or for the linear
-// average the whole screen again) and the bands.
+// average the whole screen again) and the bands. A number of days that is
+// not whole or below 0 is refused by the caller before the bands are asked.
 Answers ask_questions(Console& con, const AverageKind& kind) {
   Answers answers;
   do {
@@ -191,6 +192,7 @@ Answers ask_questions(Console& con, const AverageKind& kind) {
       if (!kind.zero_days_asks_all_again) blank_lines(con, kind.blank_lines_after_days);
     } while (answers.days == 0 && !kind.zero_days_asks_all_again);
   } while (answers.days == 0);
+  if (!whole_days(answers.days)) return answers;
   if (kind.zero_days_asks_all_again) blank_lines(con, kind.blank_lines_after_days);
   ask_bands(con, kind, answers);
   return answers;
