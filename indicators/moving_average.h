@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "indicators/calculated_shim.h"
+#include "console/calculated.h"
 
 namespace qv {
 

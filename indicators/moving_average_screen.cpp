@@ -11,12 +11,11 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
-#include "console/number_format.h"
-#include "indicators/kit_shim.h"
+#include "console/screen_kit.h"
 #include "indicators/moving_average.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -48,9 +47,9 @@ struct ResultLabels {
 // Everything in which the simple and the linear average differ.
 struct AverageKind {
   float (*average)(const SettleWindow&);
-  const char* title;          // on both screens
-  int results_title_blanks;   // the title on the results screen
-  int results_title_gap;      // blank lines under it
+  const char* title;         // on both screens
+  int results_title_blanks;  // the title on the results screen
+  int results_title_gap;     // blank lines under it
   const char* days_prompt;
   bool zero_days_asks_all_again;  // N = 0: the whole question screen again, or the prompt alone
   int blank_lines_after_days;
@@ -339,7 +338,8 @@ void run_currency(Console& con, DailyRecord& current, const Currency& currency) 
 
 }  // namespace
 
-void run_moving_averages(Console& con, DailyRecord& current) {
+void run_moving_averages(Console& con, SharedRecords& records) {
+  DailyRecord& current = records.current;
   for (;;) {
     const float choice = show_menu(con);
     if (const Currency* currency = currency_for_choice(choice)) {

@@ -5,10 +5,11 @@
 
 namespace qv {
 class Console;
-struct DailyRecord;
+struct SharedRecords;
 
 // Shows the menu and runs its choices until the user picks the main menu.
-// Every daily file read leaves its last record, prices scaled, in `current`.
-void run_moving_averages(Console& con, DailyRecord& current);
+// Every daily file read leaves its last record, prices scaled, in the
+// current record.
+void run_moving_averages(Console& con, SharedRecords& records);
 
 }  // namespace qv

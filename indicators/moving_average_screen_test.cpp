@@ -12,9 +12,9 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "marketdata/currency.h"
-#include "marketdata/state.h"
-#include "marketdata/test_support.h"
+#include "marketdata/records.h"
 
 namespace qv {
 namespace {
@@ -28,14 +28,14 @@ std::string row_of(int blanks, const std::string& text = "") {
   return row;
 }
 
-bool run(Headless& h, DailyRecord& current, const std::string& keys) {
+bool run(Headless& h, SharedRecords& records, const std::string& keys) {
   h.type(keys);
-  return h.run([&] { run_moving_averages(h.console(), current); });
+  return h.run([&] { run_moving_averages(h.console(), records); });
 }
 
 bool run(Headless& h, const std::string& keys) {
-  DailyRecord current;
-  return run(h, current, keys);
+  SharedRecords records;
+  return run(h, records, keys);
 }
 
 // Older days first; the last three settles are .65, .66 (typed in points)
@@ -90,7 +90,7 @@ TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
     std::vector<std::pair<int, std::string>> rows = {
         {heading, row_of(c.moving_average.heading_blanks, c.moving_average.heading)},
         {heading + 1, row_of(33, "MOVING AVERAGES")},
-        {5, row_of(33) .replace(33, 15, cp437::repeat(cp437::kHLine, 15))},
+        {5, row_of(33).replace(33, 15, cp437::repeat(cp437::kHLine, 15))},
         {9, row_of(26, "SIMPLE MA................ 1.)")},
         {10, row_of(26, "LINEAR MA................ 2.)")},
         {11, row_of(26, "MA. MENU................. 3.)")},
@@ -180,13 +180,13 @@ TEST(MovingAverageScreen, ResultsAndCopies) {
     expect_rows(h, c.rows);
     EXPECT_FALSE(h.console().is_open(1));
     // P prints the copy and shows the MA menu at once; M shows it without.
-    DailyRecord current;
-    EXPECT_FALSE(run(h, current, keys + "p"));
+    SharedRecords records;
+    EXPECT_FALSE(run(h, records, keys + "p"));
     expect_screen(h, ma_menu());
     EXPECT_EQ(h.printer.lines, c.copy);
     EXPECT_EQ(h.printer.printouts, 1);
-    EXPECT_EQ(current.date, 910606.0f);  // the last record, its prices scaled
-    EXPECT_EQ(current.close, .67f);
+    EXPECT_EQ(records.current.date, 910606.0f);  // the last record, its prices scaled
+    EXPECT_EQ(records.current.close, .67f);
     EXPECT_FALSE(run(h, keys + "M"));
     expect_screen(h, ma_menu());
     EXPECT_EQ(h.printer.printouts, 1);
@@ -234,7 +234,10 @@ TEST(MovingAverageScreen, SettlesScaled) {
   struct Case {
     const char* settle;
     const char* shown;
-  } cases[] = {{"2.05", "0.0205"}, {"2", "2.0000"}, {"66", "0.6600"}, {".66", "0.6600"},
+  } cases[] = {{"2.05", "0.0205"},
+               {"2", "2.0000"},
+               {"66", "0.6600"},
+               {".66", "0.6600"},
                {"1500", "%15.0000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settle);
@@ -257,8 +260,8 @@ TEST(MovingAverageScreen, Failures) {
     bool kind_menu_after;
     bool printer_ready;
   } cases[] = {
-      {"more days than records", kDMark, "1\r1\rDM\r5\rN", "DM.ASC HOLDS ONLY 4 DAYS: ENTER FEWER DAYS FOR MA",
-       true, true},
+      {"more days than records", kDMark, "1\r1\rDM\r5\rN",
+       "DM.ASC HOLDS ONLY 4 DAYS: ENTER FEWER DAYS FOR MA", true, true},
       {"an empty file", "", "1\r2\rDM\r1\rN", "DM.ASC HOLDS NO DAYS YET", true, true},
       {"negative days", kDMark, "1\r1\rDM\r-3\r",
        "THE NUMBER OF DAYS FOR MA MUST BE A WHOLE NUMBER ABOVE 0", true, true},

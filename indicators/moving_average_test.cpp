@@ -32,25 +32,59 @@ struct AverageCase {
 
 TEST(MovingAverages, SimpleAndLinearWithBands) {
   const AverageCase cases[] = {
-      {"three settles, band 5", {.65f, .66f, .67f}, 5,
-       0.660000026f, 0.693000019f, 0.627000034f,
-       0.663333356f, 0.696500003f, 0.630166709f, 0.049999997f},
-      {"N = 1 gives the last settle", {.7123f}, 3,
-       0.712300003f, 0.733668983f, 0.690931022f,
-       0.712300003f, 0.733668983f, 0.690931022f, 0.0299999993f},
-      {"band digit 0", {.6512f, .6498f, .6533f, .6601f}, 0,
-       0.653599977f, 0.653599977f, 0.653599977f,
-       0.655110002f, 0.655110002f, 0.655110002f, 0.0f},
+      {"three settles, band 5",
+       {.65f, .66f, .67f},
+       5,
+       0.660000026f,
+       0.693000019f,
+       0.627000034f,
+       0.663333356f,
+       0.696500003f,
+       0.630166709f,
+       0.049999997f},
+      {"N = 1 gives the last settle",
+       {.7123f},
+       3,
+       0.712300003f,
+       0.733668983f,
+       0.690931022f,
+       0.712300003f,
+       0.733668983f,
+       0.690931022f,
+       0.0299999993f},
+      {"band digit 0",
+       {.6512f, .6498f, .6533f, .6601f},
+       0,
+       0.653599977f,
+       0.653599977f,
+       0.653599977f,
+       0.655110002f,
+       0.655110002f,
+       0.655110002f,
+       0.0f},
       {"twenty days, band 9",
        {0.610000014f, 0.613699973f, 0.617399991f, 0.621100008f, 0.624800026f,
         0.628499985f, 0.632200003f, 0.635900021f, 0.639599979f, 0.643299997f,
         0.647000015f, 0.650699973f, 0.654399991f, 0.658100009f, 0.661800027f,
-        0.665499985f, 0.669200003f, 0.672900021f, 0.676599979f, 0.680299997f}, 9,
-       0.645150006f, 0.703213513f, 0.587086499f,
-       0.65686667f, 0.715984643f, 0.597748697f, 0.0899999961f},
-      {"ten and more", {12.5f, 13.25f, 11.0f}, 2,
-       12.25f, 12.4949999f, 12.0050001f,
-       12.0f, 12.2399998f, 11.7600002f, 0.0199999996f},
+        0.665499985f, 0.669200003f, 0.672900021f, 0.676599979f, 0.680299997f},
+       9,
+       0.645150006f,
+       0.703213513f,
+       0.587086499f,
+       0.65686667f,
+       0.715984643f,
+       0.597748697f,
+       0.0899999961f},
+      {"ten and more",
+       {12.5f, 13.25f, 11.0f},
+       2,
+       12.25f,
+       12.4949999f,
+       12.0050001f,
+       12.0f,
+       12.2399998f,
+       11.7600002f,
+       0.0199999996f},
   };
   for (const AverageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,8 +110,7 @@ TEST(MovingAverages, SimpleAndLinearWithBands) {
   EXPECT_EQ(format_masked("#.####", with_trading_bands(linear_average(three), .05f)->lower),
             "0.6302");
   EXPECT_EQ(format_masked(".##", band_fraction(5)), ".05");
-  EXPECT_EQ(format_masked("#.####", simple_average(window_of({12.5f, 13.25f, 11.0f}))),
-            "%12.2500");
+  EXPECT_EQ(format_masked("#.####", simple_average(window_of({12.5f, 13.25f, 11.0f}))), "%12.2500");
 }
 
 TEST(MovingAverages, SettlesNearTheLargestFloatGiveNoAverage) {
@@ -109,8 +142,15 @@ TEST(MovingAverages, NumberOfDays) {
     float typed;
     std::optional<std::size_t> days;
   } cases[] = {
-      {1, 1}, {20, 20}, {500, 500}, {0, std::nullopt}, {-5, std::nullopt},
-      {2.5f, std::nullopt}, {0.5f, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
+      {1, 1},
+      {20, 20},
+      {500, 500},
+      {0, std::nullopt},
+      {-5, std::nullopt},
+      {2.5f, std::nullopt},
+      {0.5f, std::nullopt},
+      {inf, std::nullopt},
+      {-inf, std::nullopt},
       {1e30f, std::numeric_limits<std::size_t>::max()},
   };
   for (const Case& c : cases) {

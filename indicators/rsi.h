@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "indicators/calculated_shim.h"
+#include "console/calculated.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
-#include "indicators/kit_shim.h"
+#include "console/screen_kit.h"
 #include "indicators/rsi.h"
 #include "marketdata/currency.h"
 
@@ -79,8 +79,8 @@ bool wants_yesterday(Console& con) {
 
 std::string yesterday_failure_text(const ConsoleError& err, const Currency& currency) {
   if (err.what() == Failure::FileNotFound) {
-    return std::string("NO RSI SAVED FOR ") + currency.name + " YET: " +
-           currency.rsi_yesterday_file + " NOT FOUND";
+    return std::string("NO RSI SAVED FOR ") + currency.name +
+           " YET: " + currency.rsi_yesterday_file + " NOT FOUND";
   }
   return err.message();
 }
@@ -111,9 +111,11 @@ void show_yesterday(Console& con, const Currency& currency) {
 }
 
 // The start question: 0 (Enter alone) for the daily update, any other
-// number for the nine-day start.
+// number for the nine-day start. It installs this screen's error route: a
+// daily update whose averages cannot be read comes back here.
 bool wants_daily_update(Console& con) {
   con.clear_screen();
+  con.set_error_route(ErrorRoute::RelativeStrength);
   blank_lines(con, 9);
   con.print_text(indented(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
   con.print_text("");
@@ -317,7 +319,12 @@ void run_relative_strength(Console& con) {
     const float choice = show_menu(con);
     // Tested in this order.
     if (choice == 0) continue;
-    if (choice == kMainMenu) return;
+    if (choice == kMainMenu) {
+      // Leaving the screen ends its route: the screens after it handle their
+      // own failures.
+      if (con.error_route() == ErrorRoute::RelativeStrength) con.set_error_route(ErrorRoute::None);
+      return;
+    }
     if (choice == kDosShell) {
       dos_shell_action(con);
     } else if (choice == kHelp) {

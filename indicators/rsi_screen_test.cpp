@@ -13,8 +13,8 @@
 #include "console/cp437.h"
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "marketdata/currency.h"
-#include "marketdata/test_support.h"
 
 namespace qv {
 namespace {
@@ -103,11 +103,15 @@ TEST(RsiScreen, YesterdayAndStartQuestions) {
   EXPECT_EQ(h.cell(1, 1).bg, 1);
   // Any other key draws the question again; n answers it.
   EXPECT_FALSE(run(h, "3\rXn"));
-  EXPECT_EQ(h.row(10), row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
+  EXPECT_EQ(h.row(10),
+            row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
   EXPECT_EQ(h.row(11), row_of(0));
   EXPECT_EQ(h.row(12),
             row_of(3, "IF PREVIOS DAYS AVERAGES HAVE NOT SAVED TO A FILE-HIT  (1-9) <ENTER>? "));
   for (int r : {1, 9, 13, 25}) EXPECT_EQ(h.row(r), row_of(0)) << r;
+  EXPECT_EQ(h.console().error_route(), ErrorRoute::RelativeStrength);
+  EXPECT_TRUE(run(h, "3\rN1\r5\r0\r5\r0\rM9\r"));  // the route ends with the screen
+  EXPECT_EQ(h.console().error_route(), ErrorRoute::None);
 }
 
 // The nine-day start of every currency: the results from the top of a
@@ -175,12 +179,12 @@ TEST(RsiScreen, DailyUpdateEveryKindOfDay) {
   const UpdateCase cases[] = {
       {"up day", "15\rU", " 7.592593      3.333333 \r\n", "69.49153\r\n", "  7.59", "  3.33",
        " 69.49"},
-      {"lower-case up", "15\ru", " 7.592593      3.333333 \r\n", "69.49153\r\n", "  7.59",
-       "  3.33", " 69.49"},
+      {"lower-case up", "15\ru", " 7.592593      3.333333 \r\n", "69.49153\r\n", "  7.59", "  3.33",
+       " 69.49"},
       {"down day", "6\rD", " 6.666667      3.629629 \r\n", "64.7482\r\n", "  6.67", "  3.63",
        " 64.75"},
-      {"lower-case down", "6\rd", " 6.666667      3.629629 \r\n", "64.7482\r\n", "  6.67",
-       "  3.63", " 64.75"},
+      {"lower-case down", "6\rd", " 6.666667      3.629629 \r\n", "64.7482\r\n", "  6.67", "  3.63",
+       " 64.75"},
       {"no change", "15\r\r", kStartAverages, kStartRsi, "  6.67", "  3.33", " 66.67"},
       {"another key", "15\rX", kStartAverages, kStartRsi, "  6.67", "  3.33", " 66.67"},
   };
@@ -191,7 +195,8 @@ TEST(RsiScreen, DailyUpdateEveryKindOfDay) {
     h.write_file("DRSI1.ASC", "1\r\n");
     EXPECT_FALSE(run(h, "1\rN\r" + c.keys));
     EXPECT_EQ(h.row(3), row_of(27, "ENTER TODAY'S NET CHANGE"));
-    EXPECT_EQ(h.trimmed(4).substr(0, 54), row_of(25, "(DO NOT INCLUDE '+' OR '-')? ").substr(0, 54));
+    EXPECT_EQ(h.trimmed(4).substr(0, 54),
+              row_of(25, "(DO NOT INCLUDE '+' OR '-')? ").substr(0, 54));
     EXPECT_EQ(h.row(6), row_of(16, "WAS TODAY'S NET CHANGE AN 'UP' DAY OR 'DOWN' DAY?"));
     EXPECT_EQ(h.row(7), row_of(13, "PRESS 'U'FOR UP, 'D' FOR DOWN, OR <ENTER> FOR NO CHANGE"));
     for (int r : {5, 8, 9, 10, 11, 12}) EXPECT_EQ(h.row(r), row_of(0)) << r;
@@ -221,7 +226,8 @@ TEST(RsiScreen, DailyUpdateWithoutSavedAverages) {
             std::string::npos);
   // A key: the start question again, and from there the nine-day start.
   EXPECT_FALSE(run(h, "4\rN\r "));
-  EXPECT_EQ(h.row(10), row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
+  EXPECT_EQ(h.row(10),
+            row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
   EXPECT_FALSE(h.file_exists("CRSI.ASC"));
   EXPECT_FALSE(run(h, std::string("4\rN\r 1\r") + kStartEntries));
   EXPECT_EQ(h.read_file("CRSI.ASC"), kStartAverages);
@@ -259,8 +265,7 @@ TEST(RsiScreen, YesterdaysRsi) {
 TEST(RsiScreen, YesterdaysRsiMissing) {
   Headless h;
   EXPECT_FALSE(run(h, "5\rY"));
-  EXPECT_NE(h.text().find("NO RSI SAVED FOR STERLING YET: BRSI1.ASC NOT FOUND"),
-            std::string::npos)
+  EXPECT_NE(h.text().find("NO RSI SAVED FOR STERLING YET: BRSI1.ASC NOT FOUND"), std::string::npos)
       << h.text();
   EXPECT_FALSE(h.console().is_open(2));
   EXPECT_FALSE(run(h, "5\rY "));

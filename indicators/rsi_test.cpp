@@ -20,7 +20,9 @@ NineDaySlots slots_of(const std::vector<float>& typed) {
 }
 
 // An average as it stands in the averages file, read back.
-float from_file(const char* text) { return *parse_file_number(text); }
+float from_file(const char* text) {
+  return *parse_file_number(text);
+}
 
 struct NineDayCase {
   const char* name;
@@ -31,21 +33,48 @@ struct NineDayCase {
 
 TEST(RelativeStrength, NineDayStart) {
   const NineDayCase cases[] = {
-      {"worked example", {30, 20, 10}, {15, 15}, 6.66666651f, 3.33333325f, 3.0f, 33.3333321f,
-       66.6666718f, " 66.67"},
+      {"worked example",
+       {30, 20, 10},
+       {15, 15},
+       6.66666651f,
+       3.33333325f,
+       3.0f,
+       33.3333321f,
+       66.6666718f,
+       " 66.67"},
       {"first up entry 0", {}, {15, 15}, 0.0f, 3.33333325f, 1.0f, 100.0f, 0.0f, "  0.00"},
-      {"three nines divide by 9", {9, 9, 9}, {4}, 3.0f, 0.444444448f, 7.75f, 12.9032259f,
-       87.0967712f, " 87.10"},
-      {"twelve then 0", {12}, {3, 3}, 1.33333337f, 0.666666687f, 3.0f, 33.3333321f, 66.6666718f,
+      {"three nines divide by 9",
+       {9, 9, 9},
+       {4},
+       3.0f,
+       0.444444448f,
+       7.75f,
+       12.9032259f,
+       87.0967712f,
+       " 87.10"},
+      {"twelve then 0",
+       {12},
+       {3, 3},
+       1.33333337f,
+       0.666666687f,
+       3.0f,
+       33.3333321f,
+       66.6666718f,
        " 66.67"},
       {"nine entries on each side",
        {1.5f, 2.25f, .75f, 3, 4.5f, .25f, 1, 2, 6},
        {2, 1, .5f, 3.75f, 1.25f, 2.5f, .125f, 4, 1},
-       2.36111116f, 1.79166663f, 2.31782961f, 43.1438103f, 56.8561897f, " 56.86"},
+       2.36111116f,
+       1.79166663f,
+       2.31782961f,
+       43.1438103f,
+       56.8561897f,
+       " 56.86"},
   };
   for (const NineDayCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const RsiAverages averages{nine_day_average(slots_of(c.up)), nine_day_average(slots_of(c.down))};
+    const RsiAverages averages{nine_day_average(slots_of(c.up)),
+                               nine_day_average(slots_of(c.down))};
     EXPECT_EQ(averages.up, c.u);
     EXPECT_EQ(averages.down, c.d);
     const Calculated<RsiFigures> result = compute_rsi(averages);
@@ -82,7 +111,8 @@ TEST(RelativeStrength, DailyUpdateFromTheAveragesFile) {
       {"24.5", "1.25E-02", DayMove::Down, -3, " 24.5 ", "-.3222222 ", 101.332718f},
   };
   for (const UpdateCase& c : cases) {
-    SCOPED_TRACE(std::string(c.up_in_file) + " " + c.down_in_file + " " + format_standard(c.change));
+    SCOPED_TRACE(std::string(c.up_in_file) + " " + c.down_in_file + " " +
+                 format_standard(c.change));
     const RsiAverages after =
         update_averages({from_file(c.up_in_file), from_file(c.down_in_file)}, c.move, c.change);
     EXPECT_EQ(format_standard(after.up), c.up_after);
@@ -91,8 +121,8 @@ TEST(RelativeStrength, DailyUpdateFromTheAveragesFile) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->rsi, c.rsi);
   }
-  const Calculated<RsiFigures> up_day = compute_rsi(update_averages(
-      {from_file("6.666667"), from_file("3.333333")}, DayMove::Up, 15));
+  const Calculated<RsiFigures> up_day =
+      compute_rsi(update_averages({from_file("6.666667"), from_file("3.333333")}, DayMove::Up, 15));
   EXPECT_EQ(format_standard(up_day->rsi), " 69.49153 ");
   EXPECT_EQ(format_masked("###.##", up_day->rsi), " 69.49");
 }
@@ -103,11 +133,10 @@ TEST(RelativeStrength, AveragesWithoutAnIndex) {
     RsiAverages averages;
     ArithmeticFailure error;
   } cases[] = {
-      {{3, 0}, ArithmeticFailure::NoDownMove},          // up days only
-      {{0, 0}, ArithmeticFailure::NoDownMove},          // a file holding two zeros
+      {{3, 0}, ArithmeticFailure::NoDownMove},       // up days only
+      {{0, 0}, ArithmeticFailure::NoDownMove},       // a file holding two zeros
       {{2, -2}, ArithmeticFailure::DivisionByZero},  // U / D + 1 is 0
-      {{inf, 1}, ArithmeticFailure::Overflow},
-      {{1, -inf}, ArithmeticFailure::Overflow},
+      {{inf, 1}, ArithmeticFailure::Overflow},        {{1, -inf}, ArithmeticFailure::Overflow},
       {{3e38f, 1e-30f}, ArithmeticFailure::Overflow},  // U / D beyond the float range
   };
   for (const Case& c : cases) {
