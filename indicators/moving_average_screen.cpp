@@ -13,6 +13,7 @@
 #include "console/message.h"
 #include "console/screen_kit.h"
 #include "indicators/moving_average.h"
+#include "indicators/screen_steps.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
@@ -123,23 +124,6 @@ struct Answers {
 
 // Where a currency path goes on.
 enum class Next { MaMenu, KindMenu };
-
-void blank_lines(Console& con, int count) {
-  for (int i = 0; i < count; ++i) con.print_text("");
-}
-
-// Keeps the daily file open from the kind menu until the average is left,
-// and closes it whatever way it is left.
-class OpenDailyFile {
- public:
-  explicit OpenDailyFile(Console& con) : con_(con) {}
-  ~OpenDailyFile() { con_.close_file({kDailyFile}); }
-  OpenDailyFile(const OpenDailyFile&) = delete;
-  OpenDailyFile& operator=(const OpenDailyFile&) = delete;
-
- private:
-  Console& con_;
-};
 
 float show_menu(Console& con) {
   open_menu_screen(con);
@@ -319,7 +303,7 @@ float show_kind_menu(Console& con, const Currency& currency) {
 // MA menu is to be shown again.
 void run_currency(Console& con, DailyRecord& current, const Currency& currency) {
   for (;;) {
-    OpenDailyFile file(con);
+    const ClosingFile file(con, kDailyFile);
     float kind = 0;
     try {
       kind = show_kind_menu(con, currency);

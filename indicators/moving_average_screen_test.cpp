@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "console/headless.h"
 #include "console/test_support.h"
+#include "indicators/screen_test_support.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 
@@ -21,12 +22,8 @@ namespace {
 
 using test::expect_screen;
 using test::FramedScreen;
+using test::row_of;
 
-std::string row_of(int blanks, const std::string& text = "") {
-  std::string row = std::string(static_cast<std::size_t>(blanks), ' ') + text;
-  row.resize(80, ' ');
-  return row;
-}
 
 bool run(Headless& h, SharedRecords& records, const std::string& keys) {
   h.type(keys);

@@ -13,6 +13,7 @@
 #include "console/message.h"
 #include "console/screen_kit.h"
 #include "indicators/rsi.h"
+#include "indicators/screen_steps.h"
 #include "marketdata/currency.h"
 
 namespace qv {
@@ -27,23 +28,6 @@ constexpr float kHelp = 8;
 constexpr float kMainMenu = 9;
 
 constexpr std::string_view kFigureMask = "###.##";
-
-// Closes a file number whatever way the step holding it is left.
-class FileGuard {
- public:
-  FileGuard(Console& con, int number) : con_(con), number_(number) {}
-  ~FileGuard() { con_.close_file({number_}); }
-  FileGuard(const FileGuard&) = delete;
-  FileGuard& operator=(const FileGuard&) = delete;
-
- private:
-  Console& con_;
-  int number_;
-};
-
-void blank_lines(Console& con, int count) {
-  for (int i = 0; i < count; ++i) con.print_text("");
-}
 
 float show_menu(Console& con) {
   open_menu_screen(con);
@@ -279,7 +263,7 @@ DayMove ask_day_move(Console& con, float& change) {
 // The saved averages updated with today's move, or false when there are
 // none to update.
 bool updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
-  const FileGuard file(con, kAveragesFile);
+  const ClosingFile file(con, kAveragesFile);
   if (!read_saved_averages(con, currency, averages)) return false;
   float change = 0;
   const DayMove move = ask_day_move(con, change);

@@ -14,6 +14,7 @@
 #include "console/file_size_limit.h"
 #include "console/headless.h"
 #include "console/test_support.h"
+#include "indicators/screen_test_support.h"
 #include "marketdata/currency.h"
 
 namespace qv {
@@ -21,13 +22,8 @@ namespace {
 
 using test::expect_screen;
 using test::FramedScreen;
+using test::row_of;
 
-// A whole screen row: `blanks` blanks, the text, blanks to column 80.
-std::string row_of(int blanks, const std::string& text = "") {
-  std::string row = std::string(static_cast<std::size_t>(blanks), ' ') + text;
-  row.resize(80, ' ');
-  return row;
-}
 
 // The averages file as the results screen writes it.
 const char kStartAverages[] = " 6.666667      3.333333 \r\n";
