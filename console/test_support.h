@@ -32,6 +32,25 @@ inline std::string put_text(std::string row, int col, std::string_view text) {
   return row;
 }
 
+// A printer line or unframed row with each text at its column, blanks
+// between, nothing after the last text.
+inline std::string line_of(const Texts& texts) {
+  std::string line;
+  for (const auto& [col, text] : texts) {
+    const auto start = static_cast<std::size_t>(col - 1);
+    if (line.size() < start + text.size()) line.resize(start + text.size(), ' ');
+    line.replace(start, text.size(), text);
+  }
+  return line;
+}
+
+// A whole 80-column screen row without a frame.
+inline std::string plain_row(const Texts& texts = {}) {
+  std::string row = line_of(texts);
+  row.resize(80, ' ');
+  return row;
+}
+
 // A row of the whole-screen frame (columns 1 to 80) between its top and
 // bottom edges, with the texts at their columns.
 inline std::string framed(const Texts& texts = {}) {
