@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
