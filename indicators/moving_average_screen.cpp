@@ -257,8 +257,11 @@ Next run_average(Console& con, DailyRecord& current, const Currency& currency,
   std::optional<SettleWindow> series;
   try {
     series = read_series(con, current, *days);
-  } catch (const ConsoleError& err) {
-    show_failure(con, err);
+  } catch (const ConsoleError& err) {  // a value that is not a number, a record cut short
+    show_message(con,
+                 err.what() == Failure::ReadPastEnd
+                     ? std::string("THE LAST RECORD OF ") + currency.daily_file + " IS INCOMPLETE"
+                     : err.message());
     return Next::MaMenu;
   }
   if (!series->full()) {

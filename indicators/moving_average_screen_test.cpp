@@ -24,7 +24,6 @@ using test::expect_screen;
 using test::FramedScreen;
 using test::row_of;
 
-
 bool run(Headless& h, SharedRecords& records, const std::string& keys) {
   h.type(keys);
   return h.run([&] { run_moving_averages(h.console(), records); });
@@ -267,6 +266,8 @@ TEST(MovingAverageScreen, Failures) {
       {"no daily file", nullptr, "1\r", "CANNOT OPEN DM.ASC", false, true},
       {"a bad value in the file", "910606,.65,.66,.64,X,1,2\r\n", "1\r1\rDM\r1\rN",
        "BAD VALUE IN DM.ASC", false, true},
+      {"a last record cut short", "910606,.65,.66,.64,.65,1,2\r\n910607,.65,.66\r\n",
+       "1\r1\rDM\r1\rN", "THE LAST RECORD OF DM.ASC IS INCOMPLETE", false, true},
       {"printer not ready", kDMark, "1\r1\rDM\r2\rNP", "PRINTER NOT READY", false, false},
   };
   for (const Case& c : cases) {
