@@ -5,6 +5,8 @@
 
 #include <type_traits>
 
+#include "indicators/moving_average_screen.h"
+#include "indicators/rsi_screen.h"
 #include "levels/fibonacci_screen.h"
 #include "levels/spot_converter.h"
 #include "levels/support_resistance.h"
@@ -56,8 +58,8 @@ MenuFlows main_menu_flows() {
   flows[6] = data_entry;                               // AUSSIE DOLLAR
   flows[7] = then_main_menu<run_contract_highs_lows>;  // CONTRACT HIGHS AND LOWS
   flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
-  flows[9] = nullptr;                                  // R.S.I.
-  flows[10] = nullptr;                                 // MOVING AVERAGES
+  flows[9] = then_main_menu<run_relative_strength>;    // R.S.I.
+  flows[10] = then_main_menu<run_moving_averages>;     // MOVING AVERAGES
   flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
   flows[12] = spot_converter;                          // SPOT CONVERTER
   flows[13] = nullptr;                                 // DATA FILES

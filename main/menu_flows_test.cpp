@@ -36,8 +36,8 @@ const Reached kReached[] = {
     {"6\rC", 3, 35, "AUSSIE"},
     {"7\r", 5, 29, "CONTRACT HIGHS AND LOWS"},
     {"8\r", 5, 26, "DAILY SUPPORT AND RESISTANCE"},
-    {"9\r", 12, 16, kNotInThisVersion},
-    {"10\r", 12, 16, kNotInThisVersion},
+    {"9\r", 5, 29, "RELATIVE STRENGTH INDEX"},
+    {"10\r", 4, 33, "MOVING AVERAGES"},
     {"11\r", 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
     {"12\r", 3, 33, "SPOT CONVERTER"},
     {"13\r", 12, 16, kNotInThisVersion},
@@ -59,13 +59,14 @@ TEST(MenuFlows, EachChoiceReachesItsScreen) {
   }
 }
 
-// The screens of choices 1 to 8, 11, 12 and 14 lead back to the main menu,
+// The screens of choices 1 to 12 and 14 lead back to the main menu,
 // and a choice not in this version does too.
 TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
   const struct {
     const char* keys;
   } cases[] = {
-      {"1\rM"}, {"7\r8\r"}, {"8\r10\r"}, {"9\rx"}, {"11\r9\r"}, {"12\r\r"}, {"14\rM"},
+      {"1\rM"},   {"7\r8\r"},  {"8\r10\r"}, {"9\r9\r"},
+      {"10\r9\r"}, {"11\r9\r"}, {"12\r\r"},  {"13\rx"}, {"14\rM"},
   };
   const MenuFlows flows = main_menu_flows();
   for (const auto& c : cases) {

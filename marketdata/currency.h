@@ -52,6 +52,28 @@ struct FibonacciTexts {
   int long_term_blanks;   // blanks in front of the long-term sheet's heading: 13
 };
 
+// The relative strength index screens: the menu line, the labels of the two
+// averages, the blanks in front of the currency's name (printed as `name`)
+// on the results and on yesterday's display, and the blank lines in front of
+// the results.
+struct RsiTexts {
+  const char* menu_line;   // "D MARK........... 1.)"
+  const char* up_label;    // "D MARK-UP AVERAGE......."
+  const char* down_label;  // "D MARK-DOWN AVERAGE....."
+  int result_blanks;       // 38
+  int yesterday_blanks;    // 35
+  int result_blank_lines;  // 3 for D MARK, 7 for the others
+};
+
+// The moving averages screens: the menu line and the kind menu's heading
+// with the blank lines in front of it.
+struct MovingAverageTexts {
+  const char* menu_line;    // "D MARK......... 1.)"
+  int heading_blank_lines;  // 2 for D MARK, 0 for the others
+  int heading_blanks;       // 34
+  const char* heading;      // "SWISS FRANK"
+};
+
 struct Currency {
   int number;                      // 1 to 6
   const char* main_menu_line;      // "AUSSIE DOLLAR.............................6.)"
@@ -67,6 +89,8 @@ struct Currency {
   LevelTexts levels;
   LatestEntryColumn latest;
   FibonacciTexts fibonacci;
+  RsiTexts rsi;
+  MovingAverageTexts moving_average;
 };
 
 // All six in menu order.
