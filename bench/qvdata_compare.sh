@@ -34,7 +34,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-qvdata-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-source "$root/bench/timing.sh"
+status=0
+# shellcheck source=bench/compare_lib.sh
+source "$root/bench/compare_lib.sh"
 
 # Daily files: N records whose dates walk the calendar of 1991 to 2019 again
 # and again (a daily file may hold any dates; export only needs real days).

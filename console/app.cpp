@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -80,6 +81,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   int code = 0;
   std::string failure;
   bool cleared = false;
+  bool ended = false;
   {
     Console con(Platform{&terminal, &printer, &launcher, "."});
     try {
@@ -88,14 +90,21 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
       con.close_all_files();
       terminal.present(con.screen(), con.border());
       cleared = screen_is_blank(con.screen());
+      ended = true;
     } catch (const Interrupted&) {
       code = 130;
     } catch (const ConsoleError& e) {
       failure = e.message();
       code = 1;
+    } catch (const std::exception& e) {
+      // A fault of the program itself (a table without the row asked for):
+      // the terminal is given back and the reason reported like a failure.
+      failure = e.what();
+      code = 1;
     }
   }
-  terminal.stop(cleared);
+  // A program that ends without clearing leaves its last screen readable.
+  terminal.stop(cleared, ended && !cleared);
   g_terminal = nullptr;
   if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
   return code;

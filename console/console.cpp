@@ -82,7 +82,7 @@ void Console::print_spaces(int n, Dest dest) {
   if (dest.is_screen()) {
     for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg_, bg_);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     // Blanks are not an item: no fitting, they simply run on.
     LineState& line = dest.is_printer() ? printer_line_ : file_lines_[dest.file_number()];
     for (char c : blanks) {
@@ -96,7 +96,7 @@ void Console::put_item(std::string_view item, Ending ending, Dest dest) {
   if (dest.is_screen()) {
     put_on_screen(item, ending);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     put_on_line(item, ending, dest);
   }
 }
@@ -157,13 +157,15 @@ void Console::emit_line(Dest dest) {
   if (dest.is_printer()) {
     std::string text = std::move(printer_line_.text);
     printer_line_.text.clear();
+    // The screen as it stands is shown while the printer works.
+    if (!printout_open_) present();
     printout_open_ = true;
     platform_.printer->write_line(text);
   } else {
     LineState& line = file_lines_[dest.file_number()];
     std::string text = std::move(line.text);
     line.text.clear();
-    open_number(dest.file_number(), "print to").write_line(text);
+    open_number(dest.file_number()).write_line(text);
   }
 }
 
@@ -173,12 +175,24 @@ void Console::end_printout() {
   platform_.printer->end_printout();
 }
 
-void Console::present() { platform_.terminal->present(screen_, border_); }
+void Console::present() {
+  if (words_held_ && screen_.version() != held_version_) {
+    // The screen is about to change under a failed command's words: they
+    // are read first.
+    if (take_key() == 0) take_key();
+  }
+  platform_.terminal->present(screen_, border_);
+}
+
+int Console::take_key() {
+  words_held_ = false;
+  return platform_.terminal->get_key();
+}
 
 int Console::read_key() {
   end_printout();
   present();
-  const int key = platform_.terminal->get_key();
+  const int key = take_key();
   if (after_zero_) {
     after_zero_ = false;  // the scan code of an arrow or function key
     return key;
@@ -191,7 +205,7 @@ void Console::wait_any_key() {
   end_printout();
   present();
   // An arrow or function key is one key here: both of its codes are taken.
-  if (platform_.terminal->get_key() == 0) platform_.terminal->get_key();
+  if (take_key() == 0) take_key();
 }
 
 std::string Console::edit_line() {
@@ -200,10 +214,10 @@ std::string Console::edit_line() {
   const auto bg = static_cast<std::uint8_t>(bg_);
   for (;;) {
     present();
-    const int key = platform_.terminal->get_key();
+    const int key = take_key();
     if (key == kEnter) break;
     if (key == 0) {
-      platform_.terminal->get_key();  // arrow and function keys do not edit
+      take_key();  // arrow and function keys do not edit
     } else if (key == kBackspace || key == 127) {
       if (!line.empty()) {
         line.pop_back();
@@ -258,7 +272,15 @@ void Console::run_command(std::string_view command_line) {
   present();
   const LaunchResult r = platform_.launcher->run(std::string(command_line), *platform_.terminal,
                                                  screen_, fg_, bg_);
-  if (r == LaunchResult::NotFound) put_on_screen("Bad command or file name", Ending::Newline);
+  if (r == LaunchResult::Ran) return;
+  if (r == LaunchResult::NotFound) {
+    put_on_screen("Bad command or file name", Ending::Newline);
+    platform_.terminal->present(screen_, border_);
+  }
+  // The words of a command that failed stay on the screen until a key,
+  // before anything else is shown over them.
+  words_held_ = true;
+  held_version_ = screen_.version();
 }
 
 void Console::pause_ms(int ms) {
@@ -267,7 +289,7 @@ void Console::pause_ms(int ms) {
   platform_.terminal->pause_ms(ms);
 }
 
-RecordFile& Console::open_number(int number, const char* /*what*/) {
+RecordFile& Console::open_number(int number) {
   auto it = files_.find(number);
   if (it == files_.end()) throw ConsoleError(Failure::FileNotOpen, "#" + std::to_string(number));
   return *it->second;
@@ -320,7 +342,7 @@ void Console::abandon_files() {
 bool Console::is_open(int number) const { return files_.count(number) != 0; }
 
 void Console::write_record(int number, std::initializer_list<RecordValue> values) {
-  RecordFile& f = open_number(number, "write");
+  RecordFile& f = open_number(number);
   std::string line;
   bool first = true;
   for (const RecordValue& v : values) {
@@ -338,7 +360,7 @@ void Console::write_record(int number, std::initializer_list<RecordValue> values
 }
 
 void Console::read_values(int number, std::initializer_list<ValueTarget> targets) {
-  RecordFile& f = open_number(number, "read");
+  RecordFile& f = open_number(number);
   for (const ValueTarget& t : targets) {
     if (float* const* x = std::get_if<float*>(&t)) {
       **x = f.read_number();
@@ -349,7 +371,7 @@ void Console::read_values(int number, std::initializer_list<ValueTarget> targets
 }
 
 void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
-  RecordFile& f = open_number(number, "read");
+  RecordFile& f = open_number(number);
   std::vector<float> record;
   record.reserve(targets.size());
   for (float* t : targets) record.push_back(*t);
@@ -358,7 +380,7 @@ void Console::read_to_last_record(int number, std::initializer_list<float*> targ
   for (float* t : targets) *t = *v++;
 }
 
-bool Console::at_end(int number) { return open_number(number, "read").at_end(); }
+bool Console::at_end(int number) { return open_number(number).at_end(); }
 
 void Console::delete_file(std::string_view name) {
   std::error_code ec;

@@ -17,9 +17,11 @@ enum class Failure {
   CannotWrite,         // a file that cannot be created, written or replaced
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
-  DivisionByZero,      // arithmetic a screen cannot carry out
-  Overflow,
 };
+
+// The detail of a BadValue for a record file that holds values behind its
+// end-of-file mark: a reader stops at the mark and would never see them.
+inline constexpr const char* kValuesBehindMark = "values behind the end-of-file mark";
 
 // Not a std::exception: what() names the failure, and flows catch it by type.
 class ConsoleError {

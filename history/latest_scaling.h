@@ -4,17 +4,18 @@
 // more.
 #pragma once
 
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
+struct Currency;
 
 // Open, high, low and close greater than 2 times 0.01; a volume greater than
 // 100000 times 0.1. The date and the open interest are left as stored.
 void scale_latest_entry(DailyRecord& rec);
 
-// The volume printed on the copy for the currency numbered `currency_number`,
-// from the volume the table shows: CANADA (4) and AUSSIE (6) times 0.1 again,
-// the others unchanged.
-float copy_volume(int currency_number, float shown_volume);
+// The volume printed on the copy for `currency`, from the volume the table
+// shows: times 0.1 again for the currencies whose copy shows it in tens
+// (CANADA and AUSSIE), the others unchanged.
+float copy_volume(const Currency& currency, float shown_volume);
 
 }  // namespace qv

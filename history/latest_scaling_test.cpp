@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/currency.h"
+
 namespace qv {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(LatestScaling, VolumesOnTableAndCopy) {
     scale_latest_entry(rec);
     EXPECT_EQ(rec.volume, c.shown);
     EXPECT_EQ(rec.open_interest, 200000.0f);  // open interest is never scaled
-    EXPECT_EQ(copy_volume(c.currency, rec.volume), c.printed);
+    EXPECT_EQ(copy_volume(currency(c.currency), rec.volume), c.printed);
   }
 }
 

@@ -1,19 +1,96 @@
-// The six currency futures and their data files. The number is the
-// currency's menu number on every menu of the system.
+// The currency table: the six currency futures with every fact a screen
+// needs about one of them, its number, its names as each screen shows them,
+// its files and the way its prices are turned into other terms. The number
+// is the currency's menu number on every menu of the system.
+//
+// A screen that needs a new fact about the currencies adds a column here
+// (a member, or a small struct of its texts) and fills it in all six rows of
+// currency.cpp; it never keeps a table of its own.
 #pragma once
 
-#include <optional>
 #include <span>
 
 namespace qv {
 
+// How a futures level X becomes a cash quotation after the forward
+// adjustment F: units per dollar 1 / (X - F) for the currencies quoted that
+// way, dollars per unit X + F for STERLING and the AUSSIE dollar.
+enum class CashForm { Reciprocal, Additive };
+
+// The entry screen of the contract highs and lows: both prompts and the
+// blanks in front of each text.
+struct ContractEntryTexts {
+  const char* menu_line;    // "D MARK........ 1.)"
+  int prompt_blanks;        // in front of both prompts
+  const char* high_prompt;  // "ENTER CONTRACT HIGH FOR D MARK"
+  const char* low_prompt;   // "ENTER CONTRACT LOW  FOR D MARK"
+  int question_blanks;      // "DO YOUR ENTRIES LOOK CORRECT?"
+  int enter_blanks;         // "IF SO, PRESS <ENTER>"
+  int number_blanks;        // "IF NOT, PRESS <ANY NUMBER 1-9>"
+};
+
+// The daily support and resistance menu and sheet.
+struct LevelTexts {
+  const char* menu_line;        // "D MARK.............  1.)"
+  bool in_points;               // prices greater than 2 are points (STERLING never is)
+  int screen_blanks;            // blanks in front of the screen heading
+  const char* screen_heading;   // "D MARK"
+  int printer_blanks;           // blanks in front of the printer heading
+  const char* printer_heading;  // "SWISS'" for the Swiss franc
+};
+
+// The table of every currency's latest entry.
+struct LatestEntryColumn {
+  int column;                // 0 to 5 from the left: MARK SWISS YEN CANADA AUSSIE STERLING
+  bool copy_volume_in_tens;  // the printed copy shows the volume in tens once more
+};
+
+// The Fibonacci menu and sheets; the sheets' headings are the currency's
+// name (two blanks in front on the daily sheet, none on paper).
+struct FibonacciTexts {
+  const char* menu_line;  // "AUSSIE DOLLAR........ 6.)"
+  int long_term_blanks;   // blanks in front of the long-term sheet's heading: 13
+};
+
+// The relative strength index screens: the menu line, the labels of the two
+// averages, the blanks in front of the currency's name (printed as `name`)
+// on the results and on yesterday's display, and the blank lines in front of
+// the results.
+struct RsiTexts {
+  const char* menu_line;   // "D MARK........... 1.)"
+  const char* up_label;    // "D MARK-UP AVERAGE......."
+  const char* down_label;  // "D MARK-DOWN AVERAGE....."
+  int result_blanks;       // 38
+  int yesterday_blanks;    // 35
+  int result_blank_lines;  // 3 for D MARK, 7 for the others
+};
+
+// The moving averages screens: the menu line and the kind menu's heading
+// with the blank lines in front of it.
+struct MovingAverageTexts {
+  const char* menu_line;    // "D MARK......... 1.)"
+  int heading_blank_lines;  // 2 for D MARK, 0 for the others
+  int heading_blanks;       // 34
+  const char* heading;      // "SWISS FRANK"
+};
+
 struct Currency {
-  int number;                 // 1 to 6
-  const char* menu_label;     // main menu: "AUSSIE DOLLAR"
-  const char* name;           // entry screen and printout: "AUSSIE"
-  const char* check_label;    // check screen: "COMMODITY... AUSSIE"
-  const char* daily_file;     // "AD.ASC"
-  const char* contract_file;  // "CHA.ASC"
+  int number;                      // 1 to 6
+  const char* main_menu_line;      // "AUSSIE DOLLAR.............................6.)"
+  const char* name;                // entry screen and printout: "AUSSIE"
+  const char* check_label;         // check screen: "COMMODITY... AUSSIE"
+  const char* daily_file;          // "AD.ASC"
+  const char* contract_file;       // "CHA.ASC"
+  const char* correction_file;     // the data correction's temporary copy: "AD2.ASC"
+  const char* rsi_averages_file;   // the smoothed up and down averages: "ARSI.ASC"
+  const char* rsi_yesterday_file;  // yesterday's relative strength index: "ARSI1.ASC"
+  CashForm cash;
+  ContractEntryTexts contract_entry;
+  LevelTexts levels;
+  LatestEntryColumn latest;
+  FibonacciTexts fibonacci;
+  RsiTexts rsi;
+  MovingAverageTexts moving_average;
 };
 
 // All six in menu order.

@@ -14,7 +14,8 @@
 #include "console/file_size_limit.h"
 #include "console/headless.h"
 #include "marketdata/data_entry.h"
-#include "marketdata/state.h"
+#include "marketdata/currency.h"
+#include "marketdata/records.h"
 
 namespace qv::data {
 namespace {
@@ -89,13 +90,12 @@ TEST_F(Qvdata, ImportedDaysAreTheBytesDataEntryWritesForTheSameTyping) {
   Headless typed;
   typed.write_file("DM.ASC", kHistory);
   typed.write_file("CHM.ASC", ".685,.571\r\n");
-  ProgramState state;
-  state.menu_choice = 1;
+  SharedRecords state;
   for (const char* day : {"910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r",
                           "910614\r.6598\r.6612\r.6571\r.6580\r\r\r",
                           "910617\r.6580\r.6630\r.6577\r.6625\r26001\r69000\r"}) {
     typed.type(std::string("C") + day + "\r");
-    typed.run([&] { run_data_entry(typed.console(), state); });
+    typed.run([&] { run_data_entry(typed.console(), state, currency(1)); });
     typed.console().close_all_files();
   }
   ASSERT_EQ(typed.read_file("DM.ASC"), kHistory + kDaysLines);

@@ -25,7 +25,7 @@
 #include "console/headless.h"
 #include "console/posix.h"
 #include "levels/support_resistance.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 #include "tests/install/shell.h"
 
 namespace qv::install {
@@ -218,7 +218,7 @@ TEST(PrintQueue, EachPrintoutIsOneJobHoldingTheSheetsPrintedCopy) {
   // The printed copy as the console hands it to any printer.
   Headless copy(kTwoCopies);
   copy.write_file("DM.ASC", kDMark);
-  ProgramState state;
+  SharedRecords state;
   copy.run([&] { run_support_resistance(copy.console(), state); });
   ASSERT_EQ(copy.printer.printouts, 2);
   const std::vector<std::string> lines(copy.printer.lines.begin(),
@@ -231,7 +231,7 @@ TEST(PrintQueue, EachPrintoutIsOneJobHoldingTheSheetsPrintedCopy) {
   real.write_file("DM.ASC", kDMark);
   PosixPrinter lp(std::string("|lp -d ") + CupsQueue::kQueue, real.dir());
   Console con(Platform{&real.terminal, &lp, &real.launcher, real.dir()});
-  ProgramState real_state;
+  SharedRecords real_state;
   try {
     run_support_resistance(con, real_state);
   } catch (const ScriptExhausted&) {

@@ -1,5 +1,7 @@
-# Timing helpers the benchmark comparisons share; sourced, with `runs` (timed
-# runs of each command) and `work` (a scratch folder) set by the caller.
+# Shared by the bench/*_compare.sh scripts (sourced): timing a whole program
+# on a warm page cache, its peak memory, ratios and the verdict lines.
+# The caller sets `runs` (timed runs) and `work` (a scratch folder), and
+# starts with status=0.
 
 # Best wall time in milliseconds of `runs` runs of a command, after one
 # run to warm the page cache.
@@ -25,7 +27,6 @@ peak_kib() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-status=0
 verdict() {  # verdict CONDITION-IS-TRUE TEXT
   if [[ $1 == 1 ]]; then echo "  met:    $2"; else echo "  MISSED: $2"; status=1; fi
 }

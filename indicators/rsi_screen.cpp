@@ -1,0 +1,321 @@
+// The relative strength index screens. Each currency keeps two files: its
+// averages file (the up and the down average on one print line) and
+// yesterday's RSI file (one record); both are replaced on every results
+// screen, each written beside the old one and renamed over it.
+#include "indicators/rsi_screen.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+#include "console/screen_kit.h"
+#include "indicators/rsi.h"
+#include "indicators/screen_steps.h"
+#include "marketdata/currency.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kAveragesFile = 1;
+constexpr int kYesterdayFile = 2;
+
+constexpr float kDosShell = 7;
+constexpr float kHelp = 8;
+constexpr float kMainMenu = 9;
+
+constexpr std::string_view kFigureMask = "###.##";
+
+float show_menu(Console& con) {
+  open_menu_screen(con);
+  print_underlined(con, 5, 29, "RELATIVE STRENGTH INDEX");
+  int row = 8;
+  for (const Currency& c : currencies()) {
+    con.locate(row++, 30);
+    con.print_text(c.rsi.menu_line);
+  }
+  for (const char* line :
+       {"DOS SHELL........ 7.)", "HELP............. 8.)", "MAIN MENU........ 9.)"}) {
+    con.locate(row++, 30);
+    con.print_text(line);
+  }
+  con.locate(19, 26);
+  return con.read_number("MAKE A SELECTION........<ENTER>");
+}
+
+// Y or N (either case); any other key draws the question again.
+bool wants_yesterday(Console& con) {
+  for (;;) {
+    con.clear_screen();
+    use_colors(con, kScreenColors);
+    con.clear_screen();
+    blank_lines(con, 10);
+    con.print_text(indented(22, "WOULD YOU LIKE TO SEE YESTERDAY'S RSI? "));
+    con.print_text(indented(19, "IF SO, PRESS.....<Y>   IF NOT PRESS.....<N>"));
+    const int key = con.read_key();
+    if (key == 'Y') return true;
+    if (key == 'N') return false;
+  }
+}
+
+std::string yesterday_failure_text(const ConsoleError& err, const Currency& currency) {
+  if (err.what() == Failure::FileNotFound) {
+    return std::string("NO RSI SAVED FOR ") + currency.name +
+           " YET: " + currency.rsi_yesterday_file + " NOT FOUND";
+  }
+  return err.message();
+}
+
+void show_yesterday(Console& con, const Currency& currency) {
+  con.clear_screen();
+  blank_lines(con, 2);
+  con.print_text(indented(31, "YESTERDAY'S RSI "));
+  blank_lines(con, 4);
+  try {
+    con.open_file(currency.rsi_yesterday_file, FileMode::Read, kYesterdayFile);
+    con.print_text(indented(currency.rsi.yesterday_blanks, currency.name));
+    blank_lines(con, 2);
+    while (!con.at_end(kYesterdayFile)) {
+      float rsi = 0;
+      con.read_values(kYesterdayFile, {&rsi});
+      con.print_masked("                         YESTERDAY'S RSI..... ##.##", rsi);
+    }
+    con.close_file({kYesterdayFile});
+  } catch (const ConsoleError& err) {
+    con.close_file({kYesterdayFile});
+    show_message(con, yesterday_failure_text(err, currency));
+    return;
+  }
+  blank_lines(con, 4);
+  con.print_text(indented(32, "PRESS ANY KEY"), Ending::Stay);
+  con.wait_any_key();
+}
+
+// The start question: 0 (Enter alone) for the daily update, any other
+// number for the nine-day start. It installs this screen's error route: a
+// daily update whose averages cannot be read comes back here.
+bool wants_daily_update(Console& con) {
+  con.clear_screen();
+  con.set_error_route(ErrorRoute::RelativeStrength);
+  blank_lines(con, 9);
+  con.print_text(indented(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
+  con.print_text("");
+  const float answer =
+      con.read_number("   IF PREVIOS DAYS AVERAGES HAVE NOT SAVED TO A FILE-HIT  (1-9) <ENTER>");
+  con.clear_screen();
+  return answer == 0;
+}
+
+// Up to nine net changes, each at the prompt ">" on its own line; 0 (or
+// Enter alone) ends the list, and the slots not reached stay 0.
+float read_nine_days(Console& con, std::string_view heading) {
+  con.print_text(indented(11, heading));
+  con.print_text(indented(17, "DO NOT INCLUDE (+ OR -)!!!"));
+  NineDaySlots slots{};
+  for (float& slot : slots) {
+    slot = con.read_number(">");
+    if (slot == 0) break;
+  }
+  return nine_day_average(slots);
+}
+
+RsiAverages nine_day_entry(Console& con) {
+  for (;;) {
+    con.clear_screen();
+    blank_lines(con, 2);
+    RsiAverages averages;
+    averages.up =
+        read_nine_days(con, "ENTER POSITIVTE SETTLEMENTS (NET CHANGES) FROM PREVIOUS 9 DAYS");
+    con.print_text("");
+    averages.down =
+        read_nine_days(con, "ENTER NEGATIVE SETTLEMENTS (NET CHANGES) FROM PREVIOUS 9 DAYS");
+    if (averages.up != 0 || averages.down != 0) return averages;
+  }
+}
+
+std::string arithmetic_failure_text(ArithmeticFailure failure) {
+  if (failure == ArithmeticFailure::NoDownMove) {
+    return "THE RSI CANNOT BE COMPUTED WITHOUT A DOWN MOVE (DOWN AVERAGE 0)";
+  }
+  return "THE RSI CANNOT BE COMPUTED FROM THESE AVERAGES";
+}
+
+// The two files of the currency: the averages as a print line with zones,
+// yesterday's RSI as a record. The averages file is put in place first; when
+// it cannot be, neither file changes.
+void save_rsi_files(Console& con, const Currency& currency, RsiAverages averages, float rsi) {
+  con.open_file(currency.rsi_yesterday_file, FileMode::Replace, kYesterdayFile);
+  con.write_record(kYesterdayFile, {rsi});
+  con.print_number(averages.up, Ending::Zone, Dest::file(kAveragesFile));
+  con.print_number(averages.down, Ending::Newline, Dest::file(kAveragesFile));
+  con.close_file({kAveragesFile});
+  con.close_file({kYesterdayFile});
+}
+
+bool copy_wanted(Console& con) {
+  for (;;) {
+    con.print_text(indented(32, "DO YOU WANT A COPY?"));
+    con.print_text(indented(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>"));
+    const int key = con.read_key();
+    if (key == 'P') return true;
+    if (key == 'M') return false;
+  }
+}
+
+void print_copy(Console& con, const Currency& currency, float rsi) {
+  con.print_line(currency.name);
+  con.print_line("");
+  con.print_text("RSI......", Ending::Stay, Dest::printer());
+  con.print_masked(kFigureMask, rsi, Ending::Newline, Dest::printer());
+  con.print_line("****QUOVANT****");
+  con.end_printout();
+}
+
+// The results, printed from where the cursor stands: the two averages, the
+// files replaced, the index and the copy prompt.
+void show_results(Console& con, const Currency& currency, RsiAverages averages, float rsi) {
+  try {
+    con.open_file(currency.rsi_averages_file, FileMode::Replace, kAveragesFile);
+    blank_lines(con, currency.rsi.result_blank_lines);
+    con.print_text(indented(27, currency.rsi.up_label), Ending::Stay);
+    con.print_masked(kFigureMask, averages.up);
+    con.print_text(indented(27, currency.rsi.down_label), Ending::Stay);
+    con.print_masked(kFigureMask, averages.down);
+    save_rsi_files(con, currency, averages, rsi);
+  } catch (const ConsoleError& err) {
+    con.abandon_files();
+    show_failure(con, err);
+    return;
+  }
+  blank_lines(con, 2);
+  con.print_text(indented(currency.rsi.result_blanks, currency.name));
+  con.print_text(indented(34, "RS1....."), Ending::Stay);
+  con.print_masked(kFigureMask, rsi);
+  blank_lines(con, 2);
+  if (!copy_wanted(con)) return;
+  try {
+    print_copy(con, currency, rsi);
+  } catch (const ConsoleError& err) {  // the printer not ready
+    show_failure(con, err);
+    return;
+  }
+  blank_lines(con, 4);
+  con.print_text(indented(29, "PRESS..........<ANY KEY>"), Ending::Stay);
+  con.wait_any_key();
+}
+
+// The index of the averages, or a message and false.
+bool index_of(Console& con, RsiAverages averages, float& rsi) {
+  const Calculated<RsiFigures> figures = compute_rsi(averages);
+  if (!figures) {
+    show_message(con, arithmetic_failure_text(figures.failure()));
+    return false;
+  }
+  rsi = figures->rsi;
+  return true;
+}
+
+void nine_day_start(Console& con, const Currency& currency) {
+  const RsiAverages averages = nine_day_entry(con);
+  float rsi = 0;
+  if (!index_of(con, averages, rsi)) return;
+  con.clear_screen();
+  show_results(con, currency, averages, rsi);
+}
+
+std::string averages_failure_text(const ConsoleError& err, const Currency& currency) {
+  const std::string start = " - START WITH THE NINE-DAY ENTRIES";
+  if (err.what() == Failure::FileNotFound) {
+    return std::string("NO AVERAGES SAVED IN ") + currency.rsi_averages_file + start;
+  }
+  return std::string(currency.rsi_averages_file) + " HOLDS NO TWO AVERAGES" + start;
+}
+
+// U and D as the averages file holds them, or a message and false.
+bool read_saved_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+  try {
+    con.open_file(currency.rsi_averages_file, FileMode::Read, kAveragesFile);
+    con.read_values(kAveragesFile, {&averages.up, &averages.down});
+  } catch (const ConsoleError& err) {
+    show_message(con, averages_failure_text(err, currency));
+    return false;
+  }
+  return true;
+}
+
+DayMove ask_day_move(Console& con, float& change) {
+  blank_lines(con, 2);
+  con.print_text(indented(27, "ENTER TODAY'S NET CHANGE"));
+  change = con.read_number(indented(25, "(DO NOT INCLUDE '+' OR '-')"));
+  con.print_text("");
+  con.print_text(indented(16, "WAS TODAY'S NET CHANGE AN 'UP' DAY OR 'DOWN' DAY?"));
+  con.print_text(indented(13, "PRESS 'U'FOR UP, 'D' FOR DOWN, OR <ENTER> FOR NO CHANGE"));
+  blank_lines(con, 2);
+  const int key = con.read_key();
+  if (key == 'U') return DayMove::Up;
+  if (key == 'D') return DayMove::Down;
+  return DayMove::NoChange;
+}
+
+// The saved averages updated with today's move, or false when there are
+// none to update.
+bool updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+  const ClosingFile file(con, kAveragesFile);
+  if (!read_saved_averages(con, currency, averages)) return false;
+  float change = 0;
+  const DayMove move = ask_day_move(con, change);
+  averages = update_averages(averages, move, change);
+  return true;
+}
+
+// False when there are no saved averages to update: the start question
+// comes again.
+bool daily_update(Console& con, const Currency& currency) {
+  RsiAverages averages;
+  if (!updated_averages(con, currency, averages)) return false;
+  float rsi = 0;
+  if (!index_of(con, averages, rsi)) return true;
+  show_results(con, currency, averages, rsi);
+  return true;
+}
+
+void run_currency(Console& con, const Currency& currency) {
+  if (wants_yesterday(con)) {
+    show_yesterday(con, currency);
+    return;
+  }
+  for (;;) {
+    if (!wants_daily_update(con)) {
+      nine_day_start(con, currency);
+      return;
+    }
+    if (daily_update(con, currency)) return;
+  }
+}
+
+}  // namespace
+
+void run_relative_strength(Console& con) {
+  for (;;) {
+    const float choice = show_menu(con);
+    // Tested in this order.
+    if (choice == 0) continue;
+    if (choice == kMainMenu) {
+      // Leaving the screen ends its route: the screens after it handle their
+      // own failures.
+      if (con.error_route() == ErrorRoute::RelativeStrength) con.set_error_route(ErrorRoute::None);
+      return;
+    }
+    if (choice == kDosShell) {
+      dos_shell_action(con);
+    } else if (choice == kHelp) {
+      run_outside_program(con, "rsi.exe");
+    } else if (const Currency* currency = currency_for_choice(choice)) {
+      run_currency(con, *currency);
+    }
+  }
+}
+
+}  // namespace qv

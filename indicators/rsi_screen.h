@@ -1,0 +1,12 @@
+// The relative strength index menu of the main program: a currency's
+// nine-day start or daily update with its results, yesterday's index, a DOS
+// shell, the help program and the way back to the main menu.
+#pragma once
+
+namespace qv {
+class Console;
+
+// Shows the menu and runs its choices until the user picks the main menu.
+void run_relative_strength(Console& con);
+
+}  // namespace qv

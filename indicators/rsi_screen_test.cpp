@@ -1,0 +1,369 @@
+// The relative strength index screens through the headless console: the
+// menu and its dispatch, the nine-day start and the daily update row by row
+// for every currency, both files byte for byte after each, yesterday's
+// index, the copy, and each failure with the files as last written.
+#include "indicators/rsi_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/file_size_limit.h"
+#include "console/headless.h"
+#include "console/test_support.h"
+#include "indicators/screen_test_support.h"
+#include "marketdata/currency.h"
+
+namespace qv {
+namespace {
+
+using test::expect_screen;
+using test::FramedScreen;
+using test::row_of;
+
+
+// The averages file as the results screen writes it.
+const char kStartAverages[] = " 6.666667      3.333333 \r\n";
+const char kStartRsi[] = "66.66667\r\n";
+// The worked example's nine-day entries after "1" at the start question.
+const char kStartEntries[] = "30\r20\r10\r0\r15\r15\r0\r";
+
+bool run(Headless& h, const std::string& keys) {
+  h.type(keys);
+  return h.run([&] { run_relative_strength(h.console()); });
+}
+
+// Rows from `first` on, compared with the rows wanted.
+void expect_rows(const Headless& h, int first, const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int r = first + static_cast<int>(i);
+    EXPECT_EQ(h.row(r), rows[i]) << "row " << r;
+  }
+}
+
+// The results of `c` from the row of the up average on: the two averages,
+// the name line, the index and the copy prompt.
+std::vector<std::string> results(const Currency& c, const char* up, const char* down,
+                                 const char* rsi) {
+  return {row_of(27, std::string(c.rsi.up_label) + up),
+          row_of(27, std::string(c.rsi.down_label) + down),
+          row_of(0),
+          row_of(0),
+          row_of(c.rsi.result_blanks, c.name),
+          row_of(34, std::string("RS1.....") + rsi),
+          row_of(0),
+          row_of(0),
+          row_of(32, "DO YOU WANT A COPY?"),
+          row_of(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>")};
+}
+
+FramedScreen rsi_menu() {
+  FramedScreen s;
+  s.put(5, 29, "RELATIVE STRENGTH INDEX").put(6, 29, cp437::repeat(cp437::kHLine, 23));
+  const char* lines[] = {"D MARK........... 1.)", "SWISS............ 2.)", "YEN.............. 3.)",
+                         "CANADA........... 4.)", "STERLING......... 5.)", "AUSSIE........... 6.)",
+                         "DOS SHELL........ 7.)", "HELP............. 8.)", "MAIN MENU........ 9.)"};
+  for (int i = 0; i < 9; ++i) s.put(8 + i, 30, lines[i]);
+  s.put(19, 26, "MAKE A SELECTION........<ENTER>? ");
+  return s;
+}
+
+TEST(RsiScreen, MenuAndDispatch) {
+  Headless h;
+  EXPECT_FALSE(run(h, "0\r10\r2.5\r-1\r"));
+  expect_screen(h, rsi_menu());
+  EXPECT_EQ(h.cell(8, 30).fg, 15);
+  EXPECT_EQ(h.cell(8, 30).bg, 1);
+
+  std::vector<std::pair<int, int>> colours;
+  h.launcher.on_run = [&](const std::string&) {
+    colours.emplace_back(h.console().fg(), h.console().bg());
+  };
+  EXPECT_FALSE(run(h, "7\r8\r"));
+  EXPECT_EQ(h.launcher.commands, (std::vector<std::string>{"", "rsi.exe"}));
+  EXPECT_EQ(colours, (std::vector<std::pair<int, int>>{{15, 0}, {15, 1}}));
+  expect_screen(h, rsi_menu());  // back at the menu, white on blue
+  EXPECT_EQ(h.cell(8, 30).bg, 1);
+
+  EXPECT_TRUE(run(h, "9\r"));
+}
+
+TEST(RsiScreen, YesterdayAndStartQuestions) {
+  Headless h;
+  EXPECT_FALSE(run(h, "3\r"));
+  EXPECT_EQ(h.row(11), row_of(22, "WOULD YOU LIKE TO SEE YESTERDAY'S RSI? "));
+  EXPECT_EQ(h.row(12), row_of(19, "IF SO, PRESS.....<Y>   IF NOT PRESS.....<N>"));
+  EXPECT_EQ(h.cell(1, 1).bg, 1);
+  // Any other key draws the question again; n answers it.
+  EXPECT_FALSE(run(h, "3\rXn"));
+  EXPECT_EQ(h.row(10),
+            row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
+  EXPECT_EQ(h.row(11), row_of(0));
+  EXPECT_EQ(h.row(12),
+            row_of(3, "IF PREVIOS DAYS AVERAGES HAVE NOT SAVED TO A FILE-HIT  (1-9) <ENTER>? "));
+  for (int r : {1, 9, 13, 25}) EXPECT_EQ(h.row(r), row_of(0)) << r;
+  EXPECT_EQ(h.console().error_route(), ErrorRoute::RelativeStrength);
+  EXPECT_TRUE(run(h, "3\rN1\r5\r0\r5\r0\rM9\r"));  // the route ends with the screen
+  EXPECT_EQ(h.console().error_route(), ErrorRoute::None);
+}
+
+// The nine-day start of every currency: the results from the top of a
+// cleared screen, D MARK four rows higher than the others, and both files.
+TEST(RsiScreen, NineDayStartForEveryCurrency) {
+  for (const Currency& c : currencies()) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    EXPECT_FALSE(run(h, std::to_string(c.number) + "\rN1\r" + kStartEntries));
+    const int first = c.number == 1 ? 4 : 8;
+    for (int r = 1; r < first; ++r) EXPECT_EQ(h.row(r), row_of(0)) << "row " << r;
+    expect_rows(h, first, results(c, "  6.67", "  3.33", " 66.67"));
+    EXPECT_EQ(h.row(first + 10), row_of(0));
+    EXPECT_EQ(h.read_file(c.rsi_averages_file), kStartAverages);
+    EXPECT_EQ(h.read_file(c.rsi_yesterday_file), kStartRsi);
+  }
+}
+
+TEST(RsiScreen, NineDayEntryScreen) {
+  // Nine entries end the up list without a tenth prompt; the 7 after them
+  // is the first down entry.
+  const std::string entries = "1\rN1\r1\r2\r3\r4\r5\r6\r7\r8\r9\r7\r";
+  Headless h;
+  EXPECT_FALSE(run(h, entries));
+  EXPECT_EQ(h.row(3), row_of(11, "ENTER POSITIVTE SETTLEMENTS (NET CHANGES) FROM PREVIOUS 9 DAYS"));
+  EXPECT_EQ(h.row(4), row_of(17, "DO NOT INCLUDE (+ OR -)!!!"));
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(h.row(4 + i), row_of(0, ">? " + std::to_string(i)));
+  EXPECT_EQ(h.row(14), row_of(0));
+  EXPECT_EQ(h.row(15), row_of(11, "ENTER NEGATIVE SETTLEMENTS (NET CHANGES) FROM PREVIOUS 9 DAYS"));
+  EXPECT_EQ(h.row(16), row_of(17, "DO NOT INCLUDE (+ OR -)!!!"));
+  EXPECT_EQ(h.row(17), row_of(0, ">? 7"));
+  EXPECT_EQ(h.row(18), row_of(0, ">? "));
+  // U = 45 / 9 = 5, D = 7 / 9; RSI = 100 - 100 / (5 / .7777778 + 1).
+  EXPECT_FALSE(run(h, entries + "0\r"));
+  EXPECT_EQ(h.read_file("DRSI.ASC"), " 5             .7777778 \r\n");
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "86.53846\r\n");
+}
+
+TEST(RsiScreen, BothSumsZeroStartTheEntryAgain) {
+  Headless h;
+  EXPECT_FALSE(run(h, "2\rN9\r0\r0\r"));
+  EXPECT_EQ(h.row(3), row_of(11, "ENTER POSITIVTE SETTLEMENTS (NET CHANGES) FROM PREVIOUS 9 DAYS"));
+  EXPECT_EQ(h.row(5), row_of(0, ">? "));
+  EXPECT_EQ(h.row(6), row_of(0));
+  EXPECT_FALSE(h.file_exists("SRSI.ASC"));
+  // Twelve then 0 gives U = 12 / 9.
+  EXPECT_FALSE(run(h, "2\rN9\r0\r0\r12\r0\r3\r3\r0\r"));
+  EXPECT_EQ(h.read_file("SRSI.ASC"), " 1.333333      .6666667 \r\n");
+  EXPECT_EQ(h.read_file("SRSI1.ASC"), "66.66667\r\n");
+}
+
+struct UpdateCase {
+  const char* name;
+  std::string keys;  // today's net change and the move key
+  const char* averages;
+  const char* yesterday;
+  const char* up;
+  const char* down;
+  const char* rsi;
+};
+
+// The daily update of every kind of day for D MARK: the results below the
+// dialogue from row 10, both files rewritten.
+TEST(RsiScreen, DailyUpdateEveryKindOfDay) {
+  const UpdateCase cases[] = {
+      {"up day", "15\rU", " 7.592593      3.333333 \r\n", "69.49153\r\n", "  7.59", "  3.33",
+       " 69.49"},
+      {"lower-case up", "15\ru", " 7.592593      3.333333 \r\n", "69.49153\r\n", "  7.59", "  3.33",
+       " 69.49"},
+      {"down day", "6\rD", " 6.666667      3.629629 \r\n", "64.7482\r\n", "  6.67", "  3.63",
+       " 64.75"},
+      {"lower-case down", "6\rd", " 6.666667      3.629629 \r\n", "64.7482\r\n", "  6.67", "  3.63",
+       " 64.75"},
+      {"no change", "15\r\r", kStartAverages, kStartRsi, "  6.67", "  3.33", " 66.67"},
+      {"another key", "15\rX", kStartAverages, kStartRsi, "  6.67", "  3.33", " 66.67"},
+  };
+  for (const UpdateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    h.write_file("DRSI.ASC", kStartAverages);
+    h.write_file("DRSI1.ASC", "1\r\n");
+    EXPECT_FALSE(run(h, "1\rN\r" + c.keys));
+    EXPECT_EQ(h.row(3), row_of(27, "ENTER TODAY'S NET CHANGE"));
+    EXPECT_EQ(h.trimmed(4).substr(0, 54),
+              row_of(25, "(DO NOT INCLUDE '+' OR '-')? ").substr(0, 54));
+    EXPECT_EQ(h.row(6), row_of(16, "WAS TODAY'S NET CHANGE AN 'UP' DAY OR 'DOWN' DAY?"));
+    EXPECT_EQ(h.row(7), row_of(13, "PRESS 'U'FOR UP, 'D' FOR DOWN, OR <ENTER> FOR NO CHANGE"));
+    for (int r : {5, 8, 9, 10, 11, 12}) EXPECT_EQ(h.row(r), row_of(0)) << r;
+    expect_rows(h, 13, results(currency(1), c.up, c.down, c.rsi));
+    EXPECT_EQ(h.read_file("DRSI.ASC"), c.averages);
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), c.yesterday);
+  }
+}
+
+// The other currencies' seven blank lines push the results past the bottom:
+// the screen scrolls.
+TEST(RsiScreen, DailyUpdateScrollsForTheOtherCurrencies) {
+  Headless h;
+  h.write_file("SRSI.ASC", kStartAverages);
+  EXPECT_FALSE(run(h, "2\rN\r15\rU"));
+  expect_rows(h, 15, results(currency(2), "  7.59", "  3.33", " 69.49"));
+  EXPECT_EQ(h.row(14), row_of(0));
+  EXPECT_EQ(h.row(1), row_of(27, "ENTER TODAY'S NET CHANGE"));
+  EXPECT_EQ(h.read_file("SRSI.ASC"), " 7.592593      3.333333 \r\n");
+  EXPECT_EQ(h.read_file("SRSI1.ASC"), "69.49153\r\n");
+}
+
+TEST(RsiScreen, DailyUpdateWithoutSavedAverages) {
+  Headless h;
+  EXPECT_FALSE(run(h, "4\rN\r"));
+  EXPECT_NE(h.row(12).find("NO AVERAGES SAVED IN CRSI.ASC - START WITH THE NINE-DAY ENTRIES"),
+            std::string::npos);
+  // A key: the start question again, and from there the nine-day start.
+  EXPECT_FALSE(run(h, "4\rN\r "));
+  EXPECT_EQ(h.row(10),
+            row_of(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
+  EXPECT_FALSE(h.file_exists("CRSI.ASC"));
+  EXPECT_FALSE(run(h, std::string("4\rN\r 1\r") + kStartEntries));
+  EXPECT_EQ(h.read_file("CRSI.ASC"), kStartAverages);
+
+  Headless one_average;
+  one_average.write_file("YRSI.ASC", " 6.5 \r\n");
+  EXPECT_FALSE(run(one_average, "3\rN\r"));
+  EXPECT_NE(
+      one_average.text().find("YRSI.ASC HOLDS NO TWO AVERAGES - START WITH THE NINE-DAY ENTRIES"),
+      std::string::npos)
+      << one_average.text();
+  EXPECT_FALSE(one_average.console().is_open(1));
+  EXPECT_EQ(one_average.read_file("YRSI.ASC"), " 6.5 \r\n");
+}
+
+TEST(RsiScreen, YesterdaysRsi) {
+  const std::string script = std::string("2\rN1\r") + kStartEntries + "M2\rY";
+  Headless h;
+  EXPECT_FALSE(run(h, script));
+  EXPECT_EQ(h.row(3), row_of(31, "YESTERDAY'S RSI "));
+  EXPECT_EQ(h.row(8), row_of(35, "SWISS"));
+  EXPECT_EQ(h.row(11), row_of(25, "YESTERDAY'S RSI..... 66.67"));
+  EXPECT_EQ(h.row(16), row_of(32, "PRESS ANY KEY"));
+  for (int r : {1, 2, 4, 7, 9, 10, 12, 15, 17}) EXPECT_EQ(h.row(r), row_of(0)) << r;
+  EXPECT_FALSE(run(h, script + "x"));
+  expect_screen(h, rsi_menu());
+  EXPECT_EQ(h.read_file("SRSI1.ASC"), kStartRsi);  // looking changes nothing
+
+  // An index that rounds to 100.00 overflows the field.
+  h.write_file("ARSI1.ASC", "99.999\r\n");
+  EXPECT_FALSE(run(h, "6\ry"));
+  EXPECT_EQ(h.row(11), row_of(25, "YESTERDAY'S RSI..... %100.00"));
+}
+
+TEST(RsiScreen, YesterdaysRsiMissing) {
+  Headless h;
+  EXPECT_FALSE(run(h, "5\rY"));
+  EXPECT_NE(h.text().find("NO RSI SAVED FOR STERLING YET: BRSI1.ASC NOT FOUND"), std::string::npos)
+      << h.text();
+  EXPECT_FALSE(h.console().is_open(2));
+  EXPECT_FALSE(run(h, "5\rY "));
+  expect_screen(h, rsi_menu());
+}
+
+TEST(RsiScreen, CopyOfTheIndex) {
+  // A wrong key prints the two prompt lines again below.
+  const std::string script = std::string("1\rN1\r") + kStartEntries + "Xp";
+  Headless h;
+  EXPECT_FALSE(run(h, script));
+  EXPECT_EQ(h.row(14), row_of(32, "DO YOU WANT A COPY?"));
+  EXPECT_EQ(h.row(15), row_of(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>"));
+  EXPECT_EQ(h.printer.lines,
+            (std::vector<std::string>{"D MARK", "", "RSI...... 66.67", "****QUOVANT****"}));
+  EXPECT_EQ(h.printer.printouts, 1);
+  for (int r = 16; r <= 19; ++r) EXPECT_EQ(h.row(r), row_of(0)) << r;
+  EXPECT_EQ(h.row(20), row_of(29, "PRESS..........<ANY KEY>"));
+  EXPECT_FALSE(run(h, script + " "));
+  expect_screen(h, rsi_menu());
+  // M leaves at once, without a copy.
+  Headless m;
+  EXPECT_FALSE(run(m, std::string("3\rN1\r") + kStartEntries + "m"));
+  expect_screen(m, rsi_menu());
+  EXPECT_TRUE(m.printer.lines.empty());
+}
+
+TEST(RsiScreen, PrinterNotReady) {
+  const std::string script = std::string("5\rN1\r") + kStartEntries + "P";
+  Headless h;
+  h.printer.ready = false;
+  EXPECT_FALSE(run(h, script));
+  EXPECT_NE(h.text().find("PRINTER NOT READY"), std::string::npos) << h.text();
+  EXPECT_FALSE(run(h, script + " "));
+  expect_screen(h, rsi_menu());
+  // The files were written before the copy was asked for.
+  EXPECT_EQ(h.read_file("BRSI.ASC"), kStartAverages);
+  EXPECT_EQ(h.read_file("BRSI1.ASC"), kStartRsi);
+}
+
+// No index without a down move, or from averages that give none: a
+// message, a key, the menu; both files as last written.
+TEST(RsiScreen, NoIndexLeavesBothFiles) {
+  struct Case {
+    const char* name;
+    const char* averages;  // DRSI.ASC before, if any
+    std::string keys;
+    const char* message;
+  } cases[] = {
+      {"up days only", nullptr, "N1\r5\r0\r0\r",
+       "THE RSI CANNOT BE COMPUTED WITHOUT A DOWN MOVE (DOWN AVERAGE 0)"},
+      {"update of a zero down average", " 4             0 \r\n", "N\r2\rU",
+       "THE RSI CANNOT BE COMPUTED WITHOUT A DOWN MOVE (DOWN AVERAGE 0)"},
+      {"averages that cancel", " 2            -2 \r\n", "N\r\r\r",
+       "THE RSI CANNOT BE COMPUTED FROM THESE AVERAGES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* after : {"", " "}) {
+      Headless h;
+      if (c.averages) h.write_file("DRSI.ASC", c.averages);
+      h.write_file("DRSI1.ASC", "50\r\n");
+      EXPECT_FALSE(run(h, "1\r" + c.keys + after));
+      if (*after == '\0') {
+        EXPECT_NE(h.text().find(c.message), std::string::npos) << h.text();
+      } else {
+        expect_screen(h, rsi_menu());
+      }
+      EXPECT_EQ(h.text().find("inf"), std::string::npos);
+      EXPECT_EQ(h.text().find("nan"), std::string::npos);
+      if (c.averages) {
+        EXPECT_EQ(h.read_file("DRSI.ASC"), c.averages);
+      } else {
+        EXPECT_FALSE(h.file_exists("DRSI.ASC"));
+      }
+      EXPECT_EQ(h.read_file("DRSI1.ASC"), "50\r\n");
+    }
+  }
+}
+
+// A write that fails (a full disk) leaves both old files whole, and no
+// copy is offered for results that were not saved.
+TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
+  for (const char* after : {"", " "}) {
+    Headless h;
+    h.write_file("DRSI.ASC", " 1             2 \r\n");
+    h.write_file("DRSI1.ASC", "33.33333\r\n");
+    {
+      const FileSizeLimit limit(12);  // room for yesterday's index, not for the averages
+      EXPECT_FALSE(run(h, std::string("1\rN1\r") + kStartEntries + after));
+    }
+    if (*after == '\0') {
+      EXPECT_NE(h.text().find("CANNOT WRITE DRSI.ASC"), std::string::npos) << h.text();
+    } else {
+      expect_screen(h, rsi_menu());
+    }
+    EXPECT_EQ(h.read_file("DRSI.ASC"), " 1             2 \r\n");
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
+    EXPECT_FALSE(h.console().is_open(1));
+    EXPECT_FALSE(h.console().is_open(2));
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,70 @@
+// The table of the main menu's flows: one row per choice. Wiring a new
+// screen into the main program is one row here (and its library in
+// main/CMakeLists.txt).
+#include "main/menu_flows.h"
+
+#include <type_traits>
+
+#include "indicators/moving_average_screen.h"
+#include "indicators/rsi_screen.h"
+#include "levels/fibonacci_screen.h"
+#include "levels/spot_converter.h"
+#include "levels/support_resistance.h"
+#include "main/chart_points.h"
+#include "marketdata/contract_entry.h"
+#include "marketdata/currency.h"
+#include "marketdata/data_entry.h"
+
+namespace qv {
+
+namespace {
+
+// A screen that ends by going back to the main menu. `run` takes the
+// console alone, or the console and the part of the program state it works
+// on (SharedRecords&, or the whole ProgramState&).
+template <auto run>
+bool then_main_menu(Console& con, ProgramState& state) {
+  if constexpr (std::is_invocable_v<decltype(run), Console&>) {
+    run(con);
+  } else {
+    run(con, state);
+  }
+  return false;
+}
+
+// Choices 1 to 6: the currency of the choice; the answer Y to more entries
+// runs the dispatch again with the same choice.
+bool data_entry(Console& con, ProgramState& state) {
+  const Currency* currency = currency_for_choice(state.menu_choice);
+  return currency && run_data_entry(con, state, *currency) == DataEntryEnd::MoreEntries;
+}
+
+// The spot converter keeps the name of its last single conversion for the
+// whole run of the program.
+bool spot_converter(Console& con, ProgramState& state) {
+  run_spot_converter(con, state.spot_commodity);
+  return false;
+}
+
+}  // namespace
+
+MenuFlows main_menu_flows() {
+  MenuFlows flows;
+  flows[1] = data_entry;                               // D MARK
+  flows[2] = data_entry;                               // SWISS
+  flows[3] = data_entry;                               // YEN
+  flows[4] = data_entry;                               // CANADA
+  flows[5] = data_entry;                               // STERLING
+  flows[6] = data_entry;                               // AUSSIE DOLLAR
+  flows[7] = then_main_menu<run_contract_highs_lows>;  // CONTRACT HIGHS AND LOWS
+  flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
+  flows[9] = then_main_menu<run_relative_strength>;    // R.S.I.
+  flows[10] = then_main_menu<run_moving_averages>;     // MOVING AVERAGES
+  flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
+  flows[12] = spot_converter;                          // SPOT CONVERTER
+  flows[13] = nullptr;                                 // DATA FILES
+  flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
+  return flows;
+}
+
+}  // namespace qv
