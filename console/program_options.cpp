@@ -21,8 +21,8 @@ struct ProgramText {
 constexpr ProgramText kPrograms[] = {
     {"qvmain",
      "QVMAIN, the main program of QUOVANT, a trading aid for the six currency\n"
-     "futures: start-up screens, main menu, daily data entry, contract highs and\n"
-     "lows, support and resistance and chart points.\n"},
+     "futures: daily data entry, support and resistance, the relative strength\n"
+     "index, moving averages, Fibonacci levels, the spot converter, chart points.\n"},
     {"qvguide", "QVGUIDE, the paged, printable QUOVANT help guide (main-menu choice 15).\n"},
     {"qvpnl", "QVPNL, the QUOVANT purchase and sale calculator (main-menu choice 17).\n"},
     {"qvpnlh", "QVPNLH, the one-page help of the purchase and sale calculator.\n"},
