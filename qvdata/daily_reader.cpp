@@ -21,7 +21,14 @@ bool DailyFileReader::next_value(float& v) {
   for (;;) {
     while (!rest_.empty() && is_blank(rest_.front())) rest_.remove_prefix(1);
     if (!rest_.empty()) break;
-    if (!lines_.next(rest_)) return false;
+    if (!lines_.next(rest_)) {
+      if (lines_.values_behind_mark()) {
+        // Hidden from every reader, and cut off by none: the user must look.
+        throw ToolError(where(lines_.name(), lines_.mark_line()) +
+                        "values behind the end-of-file mark (code 26)");
+      }
+      return false;
+    }
   }
   value_line_ = lines_.line_number();
   std::size_t n = 0;

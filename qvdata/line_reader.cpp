@@ -1,6 +1,7 @@
 // Lines of a text file, read a buffer at a time.
 #include "qvdata/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -41,12 +42,33 @@ bool LineReader::fill() {
   }
   if (stop_at_mark_) {
     if (const void* m = std::memchr(buf_.data(), kEofMark, len_)) {
-      len_ = static_cast<std::size_t>(static_cast<const char*>(m) - buf_.data());
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(m) - buf_.data());
+      // The buffer starts on the line after those already taken.
+      mark_line_ =
+          line_no_ + 1 + static_cast<long>(std::count(buf_.data(), buf_.data() + at, '\n'));
+      look_behind_mark(at);
+      len_ = at;
       ended_ = true;
-      std::clearerr(fp_);
     }
   }
   return true;
+}
+
+// The rest of the buffer from the mark on, then the rest of the file.
+void LineReader::look_behind_mark(std::size_t mark_at) {
+  auto filler = [](char c) {
+    return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
+  for (std::size_t i = mark_at; i < len_ && !values_behind_mark_; ++i) {
+    values_behind_mark_ = !filler(buf_[i]);
+  }
+  std::string rest(4096, '\0');
+  while (!values_behind_mark_) {
+    const std::size_t n = std::fread(rest.data(), 1, rest.size(), fp_);
+    if (n == 0) break;
+    for (std::size_t i = 0; i < n && !values_behind_mark_; ++i)
+      values_behind_mark_ = !filler(rest[i]);
+  }
 }
 
 bool LineReader::next(std::string_view& line) {

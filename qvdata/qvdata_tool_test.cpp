@@ -13,8 +13,8 @@
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
-#include "marketdata/data_entry.h"
 #include "marketdata/currency.h"
+#include "marketdata/data_entry.h"
 #include "marketdata/records.h"
 
 namespace qv::data {
@@ -305,6 +305,9 @@ TEST_F(Qvdata, FailuresSayFileAndLineAndLeaveTheDailyFileAlone) {
       {bad_daily.c_str(), csv(kDays), "DM.ASC line 2: 'x6' is not a number"},
       {short_daily.c_str(), csv(kDays),
        "DM.ASC line 2: the last record has only 2 of its 7 values"},
+      {"910611,.65,.66,.64,.655,1,1\r\n\x1a"
+       "910612,.65,.66,.64,.655,1,1\r\n",
+       csv(kDays), "DM.ASC line 2: values behind the end-of-file mark (code 26)"},
       {"9106.5,.65,.66,.64,.655,1,1\r\n", csv(kDays),
        "DM.ASC line 1: the last day 9106.5 is not a date YYMMDD, so there is no day to import "
        "after"},
