@@ -1,6 +1,7 @@
 // QVMAIN: the start-up screens, then the main menu until the user leaves.
 #include "console/app.h"
 #include "console/console.h"
+#include "history/data_history.h"
 #include "levels/support_resistance.h"
 #include "main/chart_points.h"
 #include "main/main_menu.h"
@@ -24,6 +25,10 @@ int main() {
     };
     flows[8] = [](Console& c, ProgramState& s) {
       run_support_resistance(c, s);
+      return false;
+    };
+    flows[13] = [](Console& c, ProgramState& s) {
+      run_data_history(c, s);
       return false;
     };
     flows[14] = [](Console& c, ProgramState&) {

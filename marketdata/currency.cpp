@@ -7,12 +7,18 @@ namespace qv {
 
 namespace {
 constexpr std::array<Currency, 6> kCurrencies{{
-    {1, "D MARK", "D MARK", "COMMODITY... D MARK", "DM.ASC", "CHM.ASC"},
-    {2, "SWISS", "SWISS", "COMMODITY... SWISS", "SF.ASC", "CHS.ASC"},
-    {3, "YEN", "YEN", "COMMODITY... YEN ", "JY.ASC", "CHY.ASC"},
-    {4, "CANADA", "CANADA", "COMMODITY... CANADA", "CD.ASC", "CHC.ASC"},
-    {5, "STERLING", "STERLING", "COMMODITY... STERLING", "BP.ASC", "CHB.ASC"},
-    {6, "AUSSIE DOLLAR", "AUSSIE", "COMMODITY... AUSSIE", "AD.ASC", "CHA.ASC"},
+    {1, "D MARK", "D MARK", "COMMODITY... D MARK", "DM.ASC", "CHM.ASC",
+     "DMARK", nullptr, "D MARK", "DM2.ASC"},
+    {2, "SWISS", "SWISS", "COMMODITY... SWISS", "SF.ASC", "CHS.ASC",
+     "SWISS", "SWISS FRANK", "SWISS", "SW2.ASC"},
+    {3, "YEN", "YEN", "COMMODITY... YEN ", "JY.ASC", "CHY.ASC",
+     "YEN", "JAPANESE YEN", "YEN", "JY2.asc"},
+    {4, "CANADA", "CANADA", "COMMODITY... CANADA", "CD.ASC", "CHC.ASC",
+     "CANADA", "CANADIAN DOLLAR", "CANADA ", "CD2.ASC"},
+    {5, "STERLING", "STERLING", "COMMODITY... STERLING", "BP.ASC", "CHB.ASC",
+     "BRITISH", nullptr, "STERLING", "BP2.ASC"},
+    {6, "AUSSIE DOLLAR", "AUSSIE", "COMMODITY... AUSSIE", "AD.ASC", "CHA.ASC",
+     "AUSSIE", "AUSSIE DOLLAR", "AUSSIE DOLLAR", "AD2.ASC"},
 }};
 }  // namespace
 

@@ -14,6 +14,15 @@ struct Currency {
   const char* check_label;    // check screen: "COMMODITY... AUSSIE"
   const char* daily_file;     // "AD.ASC"
   const char* contract_file;  // "CHA.ASC"
+  // Data history: the heading of the framed single-quotes screen ("DMARK"),
+  // the top-left heading of its unframed screen (none for D MARK and
+  // STERLING, always framed), and the heading of the history printout.
+  const char* history_heading;
+  const char* history_long_heading;
+  const char* history_print_heading;
+  // The correction's temporary file, exactly so ("SW2.ASC" for SF.ASC,
+  // "JY2.asc" in lower case after the point).
+  const char* correction_file;
 };
 
 // All six in menu order.

@@ -1,0 +1,341 @@
+// The data history: its menu, the question screen, the single-quotes screen
+// of a currency with its listing of every stored day or its latest day, the
+// printout question and the two printouts. Every day is shown and printed
+// with the history's display scaling; the files are only read.
+#include "history/data_history.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+#include "history/correction.h"
+#include "history/daily_rebuild.h"
+#include "history/history_screens.h"
+#include "history/latest_entries.h"
+#include "history/latest_scaling.h"
+#include "marketdata/currency.h"
+#include "marketdata/daily_file.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kDailyFile = 1;
+constexpr int kContractFile = 3;
+
+constexpr std::string_view kPriceMask = "#.####";
+constexpr std::string_view kCountMask = "######";
+constexpr std::string_view kBanner = "         ******* QUOVANT CURRENCY TRADER *******";
+constexpr std::string_view kPressAnyKey = "                             PRESS.......<ANY KEY> ";
+
+// Where the data history goes next.
+enum class Next { HistoryMenu, MainMenu };
+
+// Blanks in front of each value of a day's line, through the two masks.
+struct DayLayout {
+  int before_open, between_prices, before_close, before_volume, before_open_interest;
+};
+
+// The day after its date: four prices through "#.####", volume and open
+// interest through "######", each after its blanks.
+void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at, Dest dest) {
+  con.print_spaces(at.before_open, dest);
+  con.print_masked(kPriceMask, day.open, Ending::Stay, dest);
+  con.print_spaces(at.between_prices, dest);
+  con.print_masked(kPriceMask, day.high, Ending::Stay, dest);
+  con.print_spaces(at.between_prices, dest);
+  con.print_masked(kPriceMask, day.low, Ending::Stay, dest);
+  con.print_spaces(at.before_close, dest);
+  con.print_masked(kPriceMask, day.close, Ending::Stay, dest);
+  con.print_spaces(at.before_volume, dest);
+  con.print_masked(kCountMask, day.volume, Ending::Stay, dest);
+  con.print_spaces(at.before_open_interest, dest);
+  con.print_masked(kCountMask, day.open_interest, Ending::Newline, dest);
+}
+
+// The listing's row 10: the date without a separator behind it.
+constexpr DayLayout kListingRow{5, 2, 2, 3, 6};
+// The latest-entry view's row 9: the date, then its print zone.
+constexpr DayLayout kLatestRow{4, 2, 2, 4, 5};
+// The latest-entry printout's line.
+constexpr DayLayout kLatestLine{0, 2, 3, 0, 0};
+// A line of the history printout.
+constexpr DayLayout kHistoryLine{0, 2, 2, 0, 0};
+
+void print_labelled(Console& con, std::string_view label, float value, Dest dest) {
+  con.print_text(label, Ending::Stay, dest);
+  con.print_number(value, Ending::Newline, dest);
+}
+
+void print_contract_lines(Console& con, const ContractPair& pair, Dest dest) {
+  print_labelled(con, dest.is_screen() ? "CONTRACT HIGH....." : "CONTRACT HIGH", pair.high, dest);
+  print_labelled(con, dest.is_screen() ? "CONTRACT LOW......" : "CONTRACT LOW", pair.low, dest);
+}
+
+// The closing screen of a printout: cleared, the key prompt `empty_rows`
+// rows down; the files are closed before the key is read.
+void press_any_key(Console& con, int empty_rows) {
+  con.clear_screen();
+  for (int i = 0; i < empty_rows; ++i) con.print_text("");
+  con.print_text(kPressAnyKey);
+  con.close_file({kDailyFile, kContractFile});
+  con.wait_any_key();
+}
+
+// The interactive shell in white on black; a shell that cannot start is
+// reported in white on blue.
+void shell(Console& con) {
+  con.clear_screen();
+  con.set_colors(15, 0, 0);
+  con.clear_screen();
+  try {
+    con.run_command("");
+  } catch (const ConsoleError& err) {
+    con.set_colors(15, 1, 0);
+    show_failure(con, err);
+  }
+}
+
+class DataHistory {
+ public:
+  DataHistory(Console& con, ProgramState& state) : con_(con), state_(state) {}
+
+  void run() {
+    for (;;) {
+      const float choice = menu();
+      if (choice == 0) continue;
+      if (choice == 8) {
+        shell(con_);
+      } else if (choice == 10) {
+        return;
+      } else if (choice == 9) {
+        help();
+      } else if (choice > 10) {
+        continue;
+      } else if (choice == 7) {
+        show_latest_entries(con_);
+      } else if (question_screen() == Next::MainMenu) {
+        return;
+      }
+    }
+  }
+
+ private:
+  float menu() {
+    open_menu_screen(con_);
+    print_underlined(con_, 4, 35, "DATA HISTORY");
+    int row = 9;
+    for (const Currency& c : currencies()) {
+      con_.locate(row++, 20);
+      con_.print_text(dotted_line(c.name, std::to_string(c.number) + ".)", 42));
+    }
+    for (const char* line : {"ALL CURRENCIES LAST ENTRIES............7.)",
+                             "DOS SHELL..............................8.)",
+                             "HELP...................................9.)",
+                             "MAIN MENU.............................10.)"}) {
+      con_.locate(row++, 20);
+      con_.print_text(line);
+    }
+    con_.locate(22, 24);
+    state_.history_choice = con_.read_number("MAKE A SELECTION..........<ENTER>");
+    return state_.history_choice;
+  }
+
+  void help() {
+    try {
+      con_.run_command("hist.exe");
+    } catch (const ConsoleError& err) {
+      show_failure(con_, err);
+    }
+  }
+
+  // "Y" goes to the correction; any other key to the currency's single
+  // quotes, "D" for its latest day alone.
+  Next question_screen() {
+    con_.clear_screen();
+    draw_full_frame(con_);
+    con_.locate(11, 26);
+    con_.print_text("PRESS <D> TO SEE LATEST ENTRY");
+    con_.locate(13, 14);
+    con_.print_text("DO YOU WANT TO MAKE ANY CORRECTIONS (Y OR 'ANY KEY')?", Ending::Stay);
+    const int answer = con_.read_key();
+    if (answer == 'Y') {
+      switch (run_correction(con_, state_)) {
+        case CorrectionEnd::HistoryMenu: return Next::HistoryMenu;
+        case CorrectionEnd::MainMenu: return Next::MainMenu;
+        case CorrectionEnd::Completed: break;
+      }
+      guarded([&] { printout_question(); });
+      return Next::HistoryMenu;
+    }
+    con_.clear_screen();
+    draw_full_frame(con_);
+    con_.locate(12, 24);
+    con_.print_text("PRESS ANY KEY TO SEE SINGLE QUOTES");
+    con_.wait_any_key();
+    if (const Currency* cur = currency_for_choice(state_.history_choice)) {
+      guarded([&] { single_quotes(*cur, answer == 'D'); });
+    }
+    return Next::HistoryMenu;
+  }
+
+  // A flow whose failure is shown before the data history menu comes back.
+  template <typename Flow>
+  void guarded(Flow flow) {
+    try {
+      flow();
+    } catch (const ConsoleError& err) {
+      report_failure(con_, err);
+    }
+  }
+
+  void single_quotes(const Currency& cur, bool latest_only) {
+    con_.open_file(cur.daily_file, FileMode::Read, kDailyFile);
+    read_contract_pair(con_, cur.contract_file, kContractFile, state_.contract);
+    if (cur.history_long_heading) {
+      unframed_heading(cur);
+      if (latest_only) return latest_entry(cur);
+    }
+    framed_heading(cur);
+    if (latest_only) return latest_entry(cur);
+    listing(cur);
+  }
+
+  void framed_heading(const Currency& cur) {
+    con_.clear_screen();
+    draw_full_frame(con_);
+    con_.locate(3, 37);
+    con_.print_text(cur.history_heading);
+    con_.locate(5, 28);
+    print_labelled(con_, "CONTRACT HIGH.....", state_.contract.high, Dest::screen());
+    con_.locate(6, 28);
+    print_labelled(con_, "CONTRACT LOW......", state_.contract.low, Dest::screen());
+  }
+
+  void unframed_heading(const Currency& cur) {
+    con_.clear_screen();
+    con_.print_text(cur.history_long_heading);
+    con_.print_text("");
+    con_.print_text("");
+    print_contract_lines(con_, state_.contract, Dest::screen());
+    con_.print_text("");
+  }
+
+  // Every stored day in turn on row 10, one per key.
+  void listing(const Currency& cur) {
+    DailyRecord stored;
+    while (next_day(con_, kDailyFile, stored)) {
+      con_.locate(9, 10);
+      con_.print_text("DATE         OPEN    HIGH     LOW   SETTLE     VOL.      OP.INT.");
+      state_.current = history_view(cur.number, stored);
+      con_.locate(10, 9);
+      con_.print_number(state_.current.date, Ending::Stay);
+      print_day_values(con_, state_.current, kListingRow, Dest::screen());
+      con_.wait_any_key();
+    }
+    con_.close_file({kDailyFile});
+    printout_question();
+  }
+
+  // Offered over the screen as it stands: "P" prints the history, "M" goes
+  // back to the menu.
+  void printout_question() {
+    draw_full_frame(con_);
+    con_.locate(12, 18);
+    con_.print_text("          WOULD YOU LIKE A PRINTOUT?");
+    for (;;) {
+      con_.locate(13, 17);
+      con_.print_text("   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
+      const int key = con_.read_key();
+      if (key == 'P') return history_printout();
+      if (key == 'M') {
+        con_.close_file({kContractFile});
+        return;
+      }
+    }
+  }
+
+  // The last stored day alone, below the heading the screen shows; an empty
+  // daily file leaves its line empty.
+  void latest_entry(const Currency& cur) {
+    con_.locate(8, 5);
+    con_.print_text("  DATE         OPEN    HIGH    LOW    SETTLE      VOL.     OP.INT.");
+    const bool any = !con_.at_end(kDailyFile);
+    if (any) {
+      DailyRecord stored;
+      read_to_last_record(con_, kDailyFile, stored);
+      state_.current = history_view(cur.number, stored);
+      con_.locate(9, 5);
+      con_.print_number(state_.current.date, Ending::Zone);
+      print_day_values(con_, state_.current, kLatestRow, Dest::screen());
+    }
+    con_.locate(13, 28);
+    con_.print_text("WOULD YOU LIKE A PRINTOUT?");
+    for (;;) {
+      con_.locate(15, 20);
+      con_.print_text("IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
+      const int key = con_.read_key();
+      if (key == 'M') {
+        con_.close_file({kContractFile, kDailyFile});
+        return;
+      }
+      if (key == 'P') break;
+    }
+    const Dest lpt = Dest::printer();
+    print_contract_lines(con_, state_.contract, lpt);
+    con_.print_line("");
+    con_.print_line("  DATE         OPEN    HIGH    LOW     SETTLE  VOL  OP.INT.");
+    if (any) {
+      con_.print_number(state_.current.date, Ending::Zone, lpt);
+      print_day_values(con_, state_.current, kLatestLine, lpt);
+    } else {
+      con_.print_line("");
+    }
+    con_.print_line("");
+    con_.print_line(kBanner);
+    con_.end_printout();
+    press_any_key(con_, 11);
+  }
+
+  // Every stored day of the history choice's currency, scaled as the
+  // screens show it. A history choice that is no currency prints the
+  // headings alone.
+  void history_printout() {
+    const Dest lpt = Dest::printer();
+    con_.print_line("");
+    const Currency* cur = currency_for_choice(state_.history_choice);
+    if (cur) {
+      con_.open_file(cur->daily_file, FileMode::Read, kDailyFile);
+      // Read again here: after a correction the pair last read may be
+      // another currency's.
+      read_contract_pair(con_, cur->contract_file, kContractFile, state_.contract);
+      con_.print_line(cur->history_print_heading);
+      con_.print_line("");
+    }
+    print_contract_lines(con_, state_.contract, lpt);
+    con_.print_line("");
+    con_.print_line("DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.");
+    DailyRecord stored;
+    while (cur && next_day(con_, kDailyFile, stored)) {
+      const DailyRecord day = history_view(cur->number, stored);
+      con_.print_number(day.date, Ending::Zone, lpt);
+      print_day_values(con_, day, kHistoryLine, lpt);
+    }
+    con_.print_line("");
+    con_.print_line(kBanner);
+    con_.end_printout();
+    press_any_key(con_, 12);
+  }
+
+  Console& con_;
+  ProgramState& state_;
+};
+
+}  // namespace
+
+void run_data_history(Console& con, ProgramState& state) { DataHistory(con, state).run(); }
+
+}  // namespace qv
