@@ -64,5 +64,48 @@ TEST(LatestScaling, VolumesOnTableAndCopy) {
   }
 }
 
+struct ViewCase {
+  int currency;
+  DailyRecord stored;
+  DailyRecord history;   // listing, latest-entry view and history printout
+  DailyRecord sterling;  // the STERLING correction form
+};
+
+// The history adds CANADA's and AUSSIE's tens to the latest entries'
+// scaling; the STERLING correction form shows every volume in tens.
+TEST(HistoryScaling, ViewsOfAStoredDay) {
+  static const ViewCase kCases[] = {
+      {1, {910612, 65.44f, 65.81f, 65.22f, 65.7f, 150000, 67890},
+       {910612, 65.44f * 0.01f, 65.81f * 0.01f, 65.22f * 0.01f, 65.7f * 0.01f, 15000, 67890},
+       {910612, 65.44f * 0.01f, 65.81f * 0.01f, 65.22f * 0.01f, 65.7f * 0.01f, 15000, 67890}},
+      {2, {910612, .7577f, 2, 2.0001f, .755f, 100000, 123456},
+       {910612, .7577f, 2, 2.0001f * 0.01f, .755f, 100000, 123456},
+       {910612, .7577f, 2, 2.0001f * 0.01f, .755f, 10000, 123456}},
+      {4, {910612, .8123f, .815f, .81f, .814f, 50000, 40000},
+       {910612, .8123f, .815f, .81f, .814f, 5000, 40000},
+       {910612, .8123f, .815f, .81f, .814f, 5000, 40000}},
+      {6, {910612, .7433f, .746f, .7421f, .7455f, 200000, 31000},
+       {910612, .7433f, .746f, .7421f, .7455f, 2000, 31000},
+       {910612, .7433f, .746f, .7421f, .7455f, 20000, 31000}},
+      {5, {910612, 189.88f, 1.9012f, 1.895f, 1.8999f, 100001, 54321},
+       {910612, 189.88f * 0.01f, 1.9012f, 1.895f, 1.8999f, 100001 * 0.1f, 54321},
+       {910612, 189.88f * 0.01f, 1.9012f, 1.895f, 1.8999f, 100001 * 0.1f, 54321}},
+  };
+  auto expect_same = [](const DailyRecord& got, const DailyRecord& want) {
+    EXPECT_EQ(got.date, want.date);
+    EXPECT_EQ(got.open, want.open);
+    EXPECT_EQ(got.high, want.high);
+    EXPECT_EQ(got.low, want.low);
+    EXPECT_EQ(got.close, want.close);
+    EXPECT_EQ(got.volume, want.volume);
+    EXPECT_EQ(got.open_interest, want.open_interest);
+  };
+  for (const ViewCase& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "currency " << c.currency);
+    expect_same(history_view(c.currency, c.stored), c.history);
+    expect_same(sterling_correction_view(c.stored), c.sterling);
+  }
+}
+
 }  // namespace
 }  // namespace qv
