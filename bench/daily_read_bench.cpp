@@ -27,9 +27,10 @@
 
 #include "console/console.h"
 #include "console/headless.h"
+#include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/data_entry.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace {
 
@@ -154,10 +155,9 @@ int entry(long records, int runs) {
     qv::Console con(qv::Platform{&terminal, &printer, &launcher, dir});
     // The whole day typed ahead: C, seven answers, Enter at the check.
     terminal.keys = qv::to_keys("C991231\r.6544\r.6581\r.6522\r.657\r24561\r67890\r\r");
-    qv::ProgramState state;
-    state.menu_choice = 1;
+    qv::SharedRecords state;
     try {
-      qv::run_data_entry(con, state);
+      qv::run_data_entry(con, state, qv::currency(1));
     } catch (const qv::ScriptExhausted&) {
     }
     wall.push_back(

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -91,6 +92,11 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
       code = 130;
     } catch (const ConsoleError& e) {
       failure = e.message();
+      code = 1;
+    } catch (const std::exception& e) {
+      // A fault of the program itself (a table without the row asked for):
+      // the terminal is given back and the reason reported like a failure.
+      failure = e.what();
       code = 1;
     }
   }

@@ -82,7 +82,7 @@ void Console::print_spaces(int n, Dest dest) {
   if (dest.is_screen()) {
     for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg_, bg_);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     // Blanks are not an item: no fitting, they simply run on.
     LineState& line = dest.is_printer() ? printer_line_ : file_lines_[dest.file_number()];
     for (char c : blanks) {
@@ -96,7 +96,7 @@ void Console::put_item(std::string_view item, Ending ending, Dest dest) {
   if (dest.is_screen()) {
     put_on_screen(item, ending);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number(), "print to"));
+    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     put_on_line(item, ending, dest);
   }
 }
@@ -163,7 +163,7 @@ void Console::emit_line(Dest dest) {
     LineState& line = file_lines_[dest.file_number()];
     std::string text = std::move(line.text);
     line.text.clear();
-    open_number(dest.file_number(), "print to").write_line(text);
+    open_number(dest.file_number()).write_line(text);
   }
 }
 
@@ -267,7 +267,7 @@ void Console::pause_ms(int ms) {
   platform_.terminal->pause_ms(ms);
 }
 
-RecordFile& Console::open_number(int number, const char* /*what*/) {
+RecordFile& Console::open_number(int number) {
   auto it = files_.find(number);
   if (it == files_.end()) throw ConsoleError(Failure::FileNotOpen, "#" + std::to_string(number));
   return *it->second;
@@ -320,7 +320,7 @@ void Console::abandon_files() {
 bool Console::is_open(int number) const { return files_.count(number) != 0; }
 
 void Console::write_record(int number, std::initializer_list<RecordValue> values) {
-  RecordFile& f = open_number(number, "write");
+  RecordFile& f = open_number(number);
   std::string line;
   bool first = true;
   for (const RecordValue& v : values) {
@@ -338,7 +338,7 @@ void Console::write_record(int number, std::initializer_list<RecordValue> values
 }
 
 void Console::read_values(int number, std::initializer_list<ValueTarget> targets) {
-  RecordFile& f = open_number(number, "read");
+  RecordFile& f = open_number(number);
   for (const ValueTarget& t : targets) {
     if (float* const* x = std::get_if<float*>(&t)) {
       **x = f.read_number();
@@ -349,7 +349,7 @@ void Console::read_values(int number, std::initializer_list<ValueTarget> targets
 }
 
 void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
-  RecordFile& f = open_number(number, "read");
+  RecordFile& f = open_number(number);
   std::vector<float> record;
   record.reserve(targets.size());
   for (float* t : targets) record.push_back(*t);
@@ -358,7 +358,7 @@ void Console::read_to_last_record(int number, std::initializer_list<float*> targ
   for (float* t : targets) *t = *v++;
 }
 
-bool Console::at_end(int number) { return open_number(number, "read").at_end(); }
+bool Console::at_end(int number) { return open_number(number).at_end(); }
 
 void Console::delete_file(std::string_view name) {
   std::error_code ec;

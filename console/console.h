@@ -150,7 +150,7 @@ class Console {
   void emit_line(Dest dest);
   std::string edit_line();
   void present();
-  RecordFile& open_number(int number, const char* what);
+  RecordFile& open_number(int number);
 
   Platform platform_;
   Screen screen_;

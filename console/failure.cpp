@@ -16,8 +16,6 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
     case Failure::InterpreterMissing: return "CANNOT START " + name;
-    case Failure::DivisionByZero: return "DIVISION BY ZERO" + (name.empty() ? "" : " IN " + name);
-    case Failure::Overflow: return "OVERFLOW" + (name.empty() ? "" : " IN " + name);
   }
   return "FAILURE";
 }

@@ -17,8 +17,6 @@ enum class Failure {
   CannotWrite,         // a file that cannot be created, written or replaced
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
-  DivisionByZero,      // arithmetic a screen cannot carry out
-  Overflow,
 };
 
 // Not a std::exception: what() names the failure, and flows catch it by type.

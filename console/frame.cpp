@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/screen_kit.h"
 
 namespace qv {
 
@@ -34,7 +35,7 @@ void draw_full_frame(Console& con) { draw_frame(con, 1, 80, 1, 25); }
 
 void open_menu_screen(Console& con) {
   con.clear_screen();
-  con.set_colors(15, 1, 0);
+  use_colors(con, kScreenColors);
   con.clear_screen();
   draw_full_frame(con);
 }

@@ -14,9 +14,12 @@
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
+
+using test::failure_of;
 
 const std::string kOld = "910612,.65,.66,.64,.655,100,200";
 const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
@@ -41,15 +44,6 @@ struct Files : ::testing::Test {
     }
     con.close_file({1});
     return values;
-  }
-  Failure failure_of(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ConsoleError& e) {
-      return e.what();
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure::Overflow;
   }
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "console/screen_kit.h"
+
 namespace qv {
 
 namespace {
@@ -47,7 +49,7 @@ int left_margin(const GuidePage& page) {
 
 std::vector<std::string> printed_front_matter() {
   std::vector<std::string> out;
-  for (const char* banner_row : title_banner()) out.push_back(std::string(5, ' ') + banner_row);
+  for (const char* banner_row : title_banner()) out.push_back(indented(5, banner_row));
   add_empty(out, 4);
   out.emplace_back("                           C   U   R   R   E   N   C   Y");
   add_empty(out, 1);
@@ -55,7 +57,7 @@ std::vector<std::string> printed_front_matter() {
   add_empty(out, 2);
   out.emplace_back("                                H E L P   G U I D E");
   add_empty(out, 1);
-  out.push_back(std::string(30, ' ') + title_notice());
+  out.push_back(indented(30, title_notice()));
   add_empty(out, 7);
 
   for (const char* line : printed_subscription()) out.emplace_back(line);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/frame.h"
+#include "console/screen_kit.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ void draw_title_rule(Console& con) {
   con.print_text(cp437::repeat(cp437::kDHLine, 77));
 }
 
-void set_screen_colors(Console& con) { con.set_colors(15, 1, 0); }
+void set_screen_colors(Console& con) { use_colors(con, kScreenColors); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/frame.h"
+#include "console/screen_kit.h"
 
 namespace qv {
 
@@ -12,7 +13,7 @@ namespace {
 void draw_page(Console& con, const HelpPage& page) {
   con.clear_screen();
   con.set_text_mode();
-  con.set_colors(15, 1, 0);
+  use_colors(con, kScreenColors);
   con.clear_screen();
   draw_frame(con, kPageLeft, kPageRight, kPageTop, kPageBottom);
   con.locate(kPageRuleRow, kPageLeft + 1);

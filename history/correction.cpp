@@ -13,6 +13,7 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/number_format.h"
+#include "console/screen_kit.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
 #include "history/latest_scaling.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kDailyFile = 1;
 constexpr int kTempFile = 2;
-constexpr int kSterling = 5;
 constexpr int kCompletedPauseMs = 400;
 
 // One correction prompt: the field it replaces.
@@ -77,11 +77,15 @@ void print_day_values(Console& con, const DailyRecord& shown, const char* mask,
   con.print_masked("######", shown.open_interest);
 }
 
+// The main form has a frame and a heading; STERLING's its own rows.
+enum class Form { Main, Sterling };
+
 class CorrectionRun {
  public:
   // `heading` is the text at row 3 of the main form, null for none.
-  CorrectionRun(Console& con, ProgramState& state, const Currency& cur, const char* heading)
-      : con_(con), state_(state), cur_(cur), heading_(heading) {}
+  CorrectionRun(Console& con, SharedRecords& state, const Currency& cur, Form form,
+                const char* heading)
+      : con_(con), state_(state), cur_(cur), form_(form), heading_(heading) {}
 
   // True when the daily file has been rebuilt.
   bool run() {
@@ -99,7 +103,7 @@ class CorrectionRun {
   }
 
  private:
-  bool sterling() const { return cur_.number == kSterling; }
+  bool sterling() const { return form_ == Form::Sterling; }
 
   // Every day of the daily file confirmed in turn and written to the
   // temporary file; the daily file itself is not touched.
@@ -208,8 +212,9 @@ class CorrectionRun {
   }
 
   Console& con_;
-  ProgramState& state_;
+  SharedRecords& state_;
   const Currency& cur_;
+  Form form_;
   const char* heading_;
 };
 
@@ -220,7 +225,7 @@ float correction_menu(Console& con) {
   int row = 8;
   for (const Currency& c : currencies()) {
     con.locate(row++, 22);
-    con.print_text(dotted_line(c.menu_label, " " + std::to_string(c.number) + ".)", 36));
+    con.print_text(c.correction.menu_line);
   }
   for (const char* line : {"EXIT TO DATA MENU............... 7.)",
                            "EXIT TO MAIN MENU............... 8.)",
@@ -234,27 +239,22 @@ float correction_menu(Console& con) {
 
 }  // namespace
 
-CorrectionEnd run_correction(Console& con, ProgramState& state) {
+CorrectionEnd run_correction(Console& con, SharedRecords& state) {
   for (;;) {
     const float choice = correction_menu(con);
     const Currency* cur = currency_for_choice(choice);
-    const char* heading = cur ? cur->name : nullptr;
+    const char* heading = cur ? cur->correction.heading : nullptr;
     if (choice == 7) return CorrectionEnd::HistoryMenu;
     if (choice == 8) return CorrectionEnd::MainMenu;
     if (choice == 9) {
-      // The shell in the colours of the menu.
-      con.clear_screen();
-      try {
-        con.run_command("");
-      } catch (const ConsoleError& err) {
-        show_failure(con, err);
-      }
+      run_outside_program(con, "");  // the shell in the colours of the menu
       continue;
     }
     if (choice == 0) continue;
     // Any other number runs the D MARK correction without its heading.
     if (!cur) cur = &currency(1);
-    if (CorrectionRun(con, state, *cur, heading).run()) return CorrectionEnd::Completed;
+    const Form form = choice == 5 ? Form::Sterling : Form::Main;
+    if (CorrectionRun(con, state, *cur, form, heading).run()) return CorrectionEnd::Completed;
   }
 }
 

@@ -2,7 +2,7 @@
 // to its last, any field of any day corrected, and the daily file rebuilt.
 #pragma once
 
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 class Console;
@@ -18,6 +18,6 @@ enum class CorrectionEnd {
 // stored as typed. A daily file that cannot be read, a temporary file that
 // cannot be written or a full disk shows a message naming the file, waits
 // for a key and shows the correction menu again, the daily file untouched.
-CorrectionEnd run_correction(Console& con, ProgramState& state);
+CorrectionEnd run_correction(Console& con, SharedRecords& records);
 
 }  // namespace qv

@@ -18,8 +18,9 @@
 #include "console/cp437.h"
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/screen_kit.h"
 #include "history/data_history.h"
-#include "marketdata/test_support.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
@@ -99,7 +100,8 @@ class Correction : public ::testing::Test {
   // The same from the data history menu, to see what follows a run.
   bool run_from_history(std::string_view keys) {
     start(keys);
-    return h->run([&] { run_data_history(h->console(), state); });
+    float choice = 0;
+    return h->run([&] { run_data_history(h->console(), state, choice); });
   }
   void start(std::string_view keys) {
     h = std::make_unique<Headless>(keys);
@@ -109,13 +111,13 @@ class Correction : public ::testing::Test {
     h->launcher.on_run = [this](const std::string&) {
       shell_colours.emplace_back(h->console().fg(), h->console().bg());
     };
-    h->console().set_colors(15, 1, 0);
-    state = ProgramState{};
+    use_colors(h->console(), kScreenColors);
+    state = SharedRecords{};
   }
 
   std::map<std::string, const char*> files{{"DM.ASC", kDmark}, {"CHM.ASC", ".685,.571\r\n"}};
   std::unique_ptr<Headless> h;
-  ProgramState state;
+  SharedRecords state;
   std::vector<std::pair<int, int>> shell_colours;
 };
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 class Console;

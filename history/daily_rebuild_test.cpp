@@ -170,7 +170,7 @@ TEST(Rebuild, ACorrectionRunKilledAtAnySystemCallLeavesTheDailyFileOldOrNew) {
 
   auto correction_run = [&](Headless& h) {
     return [&h] {
-      ProgramState state;
+      SharedRecords state;
       h.run([&] { run_correction(h.console(), state); });
     };
   };

@@ -4,13 +4,13 @@
 // with the history's display scaling; the files are only read.
 #include "history/data_history.h"
 
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
 #include "history/correction.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
@@ -85,34 +85,21 @@ void press_any_key(Console& con, int empty_rows) {
   con.wait_any_key();
 }
 
-// The interactive shell in white on black; a shell that cannot start is
-// reported in white on blue.
-void shell(Console& con) {
-  con.clear_screen();
-  con.set_colors(15, 0, 0);
-  con.clear_screen();
-  try {
-    con.run_command("");
-  } catch (const ConsoleError& err) {
-    con.set_colors(15, 1, 0);
-    show_failure(con, err);
-  }
-}
-
 class DataHistory {
  public:
-  DataHistory(Console& con, ProgramState& state) : con_(con), state_(state) {}
+  DataHistory(Console& con, SharedRecords& records, float& choice)
+      : con_(con), state_(records), choice_(choice) {}
 
   void run() {
     for (;;) {
       const float choice = menu();
       if (choice == 0) continue;
       if (choice == 8) {
-        shell(con_);
+        dos_shell_action(con_);
       } else if (choice == 10) {
         return;
       } else if (choice == 9) {
-        help();
+        run_outside_program(con_, "hist.exe", BeforeProgram::KeepScreen);
       } else if (choice > 10) {
         continue;
       } else if (choice == 7) {
@@ -130,7 +117,7 @@ class DataHistory {
     int row = 9;
     for (const Currency& c : currencies()) {
       con_.locate(row++, 20);
-      con_.print_text(dotted_line(c.name, std::to_string(c.number) + ".)", 42));
+      con_.print_text(c.history.menu_line);
     }
     for (const char* line : {"ALL CURRENCIES LAST ENTRIES............7.)",
                              "DOS SHELL..............................8.)",
@@ -140,16 +127,8 @@ class DataHistory {
       con_.print_text(line);
     }
     con_.locate(22, 24);
-    state_.history_choice = con_.read_number("MAKE A SELECTION..........<ENTER>");
-    return state_.history_choice;
-  }
-
-  void help() {
-    try {
-      con_.run_command("hist.exe");
-    } catch (const ConsoleError& err) {
-      show_failure(con_, err);
-    }
+    choice_ = con_.read_number("MAKE A SELECTION..........<ENTER>");
+    return choice_;
   }
 
   // "Y" goes to the correction; any other key to the currency's single
@@ -176,7 +155,7 @@ class DataHistory {
     con_.locate(12, 24);
     con_.print_text("PRESS ANY KEY TO SEE SINGLE QUOTES");
     con_.wait_any_key();
-    if (const Currency* cur = currency_for_choice(state_.history_choice)) {
+    if (const Currency* cur = currency_for_choice(choice_)) {
       guarded([&] { single_quotes(*cur, answer == 'D'); });
     }
     return Next::HistoryMenu;
@@ -195,7 +174,7 @@ class DataHistory {
   void single_quotes(const Currency& cur, bool latest_only) {
     con_.open_file(cur.daily_file, FileMode::Read, kDailyFile);
     read_contract_pair(con_, cur.contract_file, kContractFile, state_.contract);
-    if (cur.history_long_heading) {
+    if (cur.history.long_heading) {
       unframed_heading(cur);
       if (latest_only) return latest_entry(cur);
     }
@@ -208,7 +187,7 @@ class DataHistory {
     con_.clear_screen();
     draw_full_frame(con_);
     con_.locate(3, 37);
-    con_.print_text(cur.history_heading);
+    con_.print_text(cur.history.heading);
     con_.locate(5, 28);
     print_labelled(con_, "CONTRACT HIGH.....", state_.contract.high, Dest::screen());
     con_.locate(6, 28);
@@ -217,7 +196,7 @@ class DataHistory {
 
   void unframed_heading(const Currency& cur) {
     con_.clear_screen();
-    con_.print_text(cur.history_long_heading);
+    con_.print_text(cur.history.long_heading);
     con_.print_text("");
     con_.print_text("");
     print_contract_lines(con_, state_.contract, Dest::screen());
@@ -230,7 +209,7 @@ class DataHistory {
     while (next_day(con_, kDailyFile, stored)) {
       con_.locate(9, 10);
       con_.print_text("DATE         OPEN    HIGH     LOW   SETTLE     VOL.      OP.INT.");
-      state_.current = history_view(cur.number, stored);
+      state_.current = history_view(cur, stored);
       con_.locate(10, 9);
       con_.print_number(state_.current.date, Ending::Stay);
       print_day_values(con_, state_.current, kListingRow, Dest::screen());
@@ -267,7 +246,7 @@ class DataHistory {
     if (any) {
       DailyRecord stored;
       read_to_last_record(con_, kDailyFile, stored);
-      state_.current = history_view(cur.number, stored);
+      state_.current = history_view(cur, stored);
       con_.locate(9, 5);
       con_.print_number(state_.current.date, Ending::Zone);
       print_day_values(con_, state_.current, kLatestRow, Dest::screen());
@@ -306,13 +285,13 @@ class DataHistory {
   void history_printout() {
     const Dest lpt = Dest::printer();
     con_.print_line("");
-    const Currency* cur = currency_for_choice(state_.history_choice);
+    const Currency* cur = currency_for_choice(choice_);
     if (cur) {
       con_.open_file(cur->daily_file, FileMode::Read, kDailyFile);
       // Read again here: after a correction the pair last read may be
       // another currency's.
       read_contract_pair(con_, cur->contract_file, kContractFile, state_.contract);
-      con_.print_line(cur->history_print_heading);
+      con_.print_line(cur->history.print_heading);
       con_.print_line("");
     }
     print_contract_lines(con_, state_.contract, lpt);
@@ -320,7 +299,7 @@ class DataHistory {
     con_.print_line("DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.");
     DailyRecord stored;
     while (cur && next_day(con_, kDailyFile, stored)) {
-      const DailyRecord day = history_view(cur->number, stored);
+      const DailyRecord day = history_view(*cur, stored);
       con_.print_number(day.date, Ending::Zone, lpt);
       print_day_values(con_, day, kHistoryLine, lpt);
     }
@@ -331,11 +310,14 @@ class DataHistory {
   }
 
   Console& con_;
-  ProgramState& state_;
+  SharedRecords& state_;
+  float& choice_;
 };
 
 }  // namespace
 
-void run_data_history(Console& con, ProgramState& state) { DataHistory(con, state).run(); }
+void run_data_history(Console& con, SharedRecords& records, float& history_choice) {
+  DataHistory(con, records, history_choice).run();
+}
 
 }  // namespace qv

@@ -4,16 +4,16 @@
 // the help program.
 #pragma once
 
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 class Console;
 
 // Main-menu choice 13: the data history menu and the flows it leads to,
 // until its choice 10 (or the correction menu's 8) goes back to the main
-// menu. A daily or contract file that cannot be read, or a printer that is
+// menu. `history_choice` holds the number last typed at the menu. A daily or contract file that cannot be read, or a printer that is
 // not ready, is reported with a message and a key, and the data history
 // menu comes back with no file left open.
-void run_data_history(Console& con, ProgramState& state);
+void run_data_history(Console& con, SharedRecords& records, float& history_choice);
 
 }  // namespace qv

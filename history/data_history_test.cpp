@@ -14,7 +14,7 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
-#include "marketdata/test_support.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
@@ -100,16 +100,17 @@ class DataHistory : public ::testing::Test {
       shell_colours.emplace_back(h->console().fg(), h->console().bg());
       rows_at_command.push_back(h->row(4));
     };
-    state = ProgramState{};
+    state = SharedRecords{};
     state.current = current_before;
-    return h->run([&] { run_data_history(h->console(), state); });
+    return h->run([&] { run_data_history(h->console(), state, choice); });
   }
 
   std::map<std::string, const char*> files{{"DM.ASC", kDmark}, {"CHM.ASC", ".685,.571\r\n"}};
   bool printer_ready = true;
   DailyRecord current_before;
   std::unique_ptr<Headless> h;
-  ProgramState state;
+  SharedRecords state;
+  float choice = 0;
   std::vector<std::pair<int, int>> shell_colours;
   std::vector<std::string> rows_at_command;
 };

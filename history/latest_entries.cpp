@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
 #include "history/latest_scaling.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
@@ -22,10 +23,10 @@ namespace {
 
 constexpr int kFileNumber = 1;
 constexpr int kClosingPauseMs = 250;
-// The five narrow columns by currency number, left to right; STERLING (5)
-// follows in its own column, whose mask has room for the whole figure.
-constexpr std::array<int, 5> kNarrowColumns{1, 2, 3, 4, 6};
-constexpr int kSterling = 5;
+// The five narrow columns left to right; STERLING follows in the last
+// column, whose mask has room for the whole figure.
+constexpr int kNarrowColumns = 5;
+constexpr int kSterlingColumn = 5;
 // A six-digit date in the standard print form: the sign blank, six digits,
 // the blank behind. An unread currency's date takes as many blanks.
 constexpr int kDateWidth = 8;
@@ -37,12 +38,13 @@ constexpr std::string_view kCountMask = "######";
 // One currency's latest entry; `read` is false when its daily file is missing
 // or holds something that is not a record, and its column stays empty.
 struct Entry {
+  const Currency* currency = nullptr;
   DailyRecord rec;
   bool read = false;
 };
-using Entries = std::array<Entry, 6>;  // by currency number - 1
+using Entries = std::array<Entry, 6>;  // by column, left to right
 
-const Entry& entry(const Entries& t, int number) { return t[static_cast<std::size_t>(number - 1)]; }
+const Entry& entry(const Entries& t, int column) { return t[static_cast<std::size_t>(column)]; }
 
 // Where a row goes: a screen row (at column 9) or the next printer line.
 struct Line {
@@ -78,10 +80,13 @@ Entry read_latest(Console& con, const char* file) {
   return e;
 }
 
+// In file order, each into its column.
 Entries read_all(Console& con) {
   Entries t;
   for (const Currency& c : currencies()) {
-    t[static_cast<std::size_t>(c.number - 1)] = read_latest(con, c.daily_file);
+    Entry& e = t[static_cast<std::size_t>(c.latest.column)];
+    e = read_latest(con, c.daily_file);
+    e.currency = &c;
   }
   return t;
 }
@@ -93,14 +98,14 @@ void print_price_row(Console& con, const Entries& t, std::string_view label,
   start_row(con, line);
   con.print_text(label, Ending::Zone, line.dest);
   con.print_spaces(8, line.dest);
-  for (std::size_t i = 0; i < kNarrowColumns.size(); ++i) {
-    if (i > 0) con.print_spaces(3, line.dest);
-    const Entry& e = entry(t, kNarrowColumns[i]);
+  for (int column = 0; column < kNarrowColumns; ++column) {
+    if (column > 0) con.print_spaces(3, line.dest);
+    const Entry& e = entry(t, column);
     print_field(con, e, kPriceMask, e.rec.*price, Ending::Stay, line.dest);
   }
   if (line.dest.is_screen()) con.locate(line.row, 60);
   con.print_spaces(4, line.dest);
-  const Entry& s = entry(t, kSterling);
+  const Entry& s = entry(t, kSterlingColumn);
   print_field(con, s, kSterlingMask, s.rec.*price, Ending::Newline, line.dest);
 }
 
@@ -112,15 +117,14 @@ void print_count_row(Console& con, const Entries& t, std::string_view label, Val
   start_row(con, line);
   con.print_text(label, Ending::Zone, line.dest);
   con.print_spaces(7, line.dest);
-  for (std::size_t i = 0; i < kNarrowColumns.size(); ++i) {
-    if (i > 0) con.print_spaces(2, line.dest);
-    const int number = kNarrowColumns[i];
-    const Entry& e = entry(t, number);
-    print_field(con, e, kCountMask, value(number, e.rec), Ending::Stay, line.dest);
+  for (int column = 0; column < kNarrowColumns; ++column) {
+    if (column > 0) con.print_spaces(2, line.dest);
+    const Entry& e = entry(t, column);
+    print_field(con, e, kCountMask, value(e), Ending::Stay, line.dest);
   }
   con.print_spaces(3, line.dest);
-  const Entry& s = entry(t, kSterling);
-  print_field(con, s, kCountMask, value(kSterling, s.rec), Ending::Newline, line.dest);
+  const Entry& s = entry(t, kSterlingColumn);
+  print_field(con, s, kCountMask, value(s), Ending::Newline, line.dest);
 }
 
 // The dates in the standard print form, STERLING one blank further on.
@@ -136,13 +140,13 @@ void print_date_row(Console& con, const Entries& t, std::string_view label, cons
     con.print_spaces(kDateWidth, line.dest);
     if (ending == Ending::Newline) con.print_text("", Ending::Newline, line.dest);
   };
-  for (int number : kNarrowColumns) date(entry(t, number), Ending::Stay);
+  for (int column = 0; column < kNarrowColumns; ++column) date(entry(t, column), Ending::Stay);
   con.print_spaces(1, line.dest);
-  date(entry(t, kSterling), Ending::Newline);
+  date(entry(t, kSterlingColumn), Ending::Newline);
 }
 
-float open_interest(int, const DailyRecord& rec) { return rec.open_interest; }
-float printed_volume(int number, const DailyRecord& rec) { return copy_volume(number, rec.volume); }
+float open_interest(const Entry& e) { return e.rec.open_interest; }
+float printed_volume(const Entry& e) { return copy_volume(*e.currency, e.rec.volume); }
 
 void print_copy_question(Console& con) {
   con.locate(18, 32);
@@ -152,7 +156,7 @@ void print_copy_question(Console& con) {
 }
 
 void show_table(Console& con, const Entries& t) {
-  con.set_colors(15, 1, 0);
+  use_colors(con, kScreenColors);
   con.clear_screen();
   draw_full_frame(con);
   print_underlined(con, 4, 32, "IMM LATEST ENTRIES");
@@ -208,7 +212,7 @@ void print_or_report(Console& con, const Entries& t) {
 void show_latest_entries(Console& con) {
   con.clear_screen();
   con.set_text_mode();
-  con.set_colors(15, 1, 0);
+  use_colors(con, kScreenColors);
   con.clear_screen();
 
   Entries t = read_all(con);

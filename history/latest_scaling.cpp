@@ -1,6 +1,7 @@
 // Display scaling of the latest entries and of the data history screens.
 #include "history/latest_scaling.h"
 
+#include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 
 namespace qv {
@@ -10,16 +11,14 @@ void scale_latest_entry(DailyRecord& rec) {
   if (rec.volume > 100000) rec.volume = rec.volume * 0.1f;
 }
 
-float copy_volume(int currency_number, float shown_volume) {
-  constexpr int kCanada = 4;
-  constexpr int kAussie = 6;
-  if (currency_number == kCanada || currency_number == kAussie) return shown_volume * 0.1f;
+float copy_volume(const Currency& currency, float shown_volume) {
+  if (currency.latest.copy_volume_in_tens) return shown_volume * 0.1f;
   return shown_volume;
 }
 
-DailyRecord history_view(int currency_number, DailyRecord stored) {
+DailyRecord history_view(const Currency& currency, DailyRecord stored) {
   scale_latest_entry(stored);
-  stored.volume = copy_volume(currency_number, stored.volume);
+  stored.volume = copy_volume(currency, stored.volume);
   return stored;
 }
 

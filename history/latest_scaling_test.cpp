@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/currency.h"
+
 namespace qv {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(LatestScaling, VolumesOnTableAndCopy) {
     scale_latest_entry(rec);
     EXPECT_EQ(rec.volume, c.shown);
     EXPECT_EQ(rec.open_interest, 200000.0f);  // open interest is never scaled
-    EXPECT_EQ(copy_volume(c.currency, rec.volume), c.printed);
+    EXPECT_EQ(copy_volume(currency(c.currency), rec.volume), c.printed);
   }
 }
 
@@ -102,7 +104,7 @@ TEST(HistoryScaling, ViewsOfAStoredDay) {
   };
   for (const ViewCase& c : kCases) {
     SCOPED_TRACE(::testing::Message() << "currency " << c.currency);
-    expect_same(history_view(c.currency, c.stored), c.history);
+    expect_same(history_view(currency(c.currency), c.stored), c.history);
     expect_same(sterling_correction_view(c.stored), c.sterling);
   }
 }

@@ -6,8 +6,9 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/screen_kit.h"
 #include "levels/level_sheet.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ std::optional<TypedDay> ask_prices(Console& con) {
   // Too long for the rest of row 4: the title lands on row 5 from column 1,
   // its letters in columns 24 to 56, over the rule.
   con.locate(4, 27);
-  con.print_text(std::string(23, ' ') + "CONTROLLED SUPPORT AND RESISTANCE" + std::string(3, ' '));
+  con.print_text(indented(23, "CONTROLLED SUPPORT AND RESISTANCE   "));
   con.locate(6, 24);
   con.print_text(cp437::repeat(cp437::kHLine, 33));
   TypedDay day{};
@@ -41,7 +42,7 @@ std::optional<TypedDay> ask_prices(Console& con) {
 
 }  // namespace
 
-void run_controlled_levels(Console& con, ProgramState& state) {
+void run_controlled_levels(Console& con, SharedRecords& state) {
   std::optional<TypedDay> day = ask_prices(con);
   while (!day) day = ask_prices(con);
   state.current.high = day->high;

@@ -10,7 +10,7 @@
 #include "console/cp437.h"
 #include "console/headless.h"
 #include "levels/sheet_test_support.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 namespace {
@@ -36,7 +36,7 @@ class ControlledLevels : public testing::Test {
     return rows;
   }
   static std::vector<std::string> expected_levels(const Figures& f) { return test::screen_levels(f); }
-  ProgramState state;
+  SharedRecords state;
 };
 
 TEST_F(ControlledLevels, InputScreenTitleMovesToRowFive) {

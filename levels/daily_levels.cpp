@@ -7,10 +7,10 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
-#include "levels/level_currencies.h"
 #include "levels/level_sheet.h"
+#include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -40,7 +40,7 @@ std::string read_failure_text(const ConsoleError& err, const char* file) {
 
 // The read loop over the daily file into the current record. A file that
 // cannot be opened or read leaves the current record as it was.
-bool read_latest_day(Console& con, ProgramState& state, const LevelCurrency& currency) {
+bool read_latest_day(Console& con, SharedRecords& state, const Currency& currency) {
   DailyRecord latest = state.current;
   try {
     con.open_file(currency.daily_file, FileMode::Read, kDailyFile);
@@ -65,10 +65,10 @@ float ask_forward(Console& con) {
 
 }  // namespace
 
-void run_daily_levels(Console& con, ProgramState& state, const LevelCurrency& currency) {
+void run_daily_levels(Console& con, SharedRecords& state, const Currency& currency) {
   OpenDailyFile file(con);
   if (!read_latest_day(con, state, currency)) return;
-  if (currency.scaled) scale_prices(state.current);
+  if (currency.levels.in_points) scale_prices(state.current);
   const DailyRecord& day = state.current;
   const float forward = ask_forward(con);
   const std::optional<SheetFigures> figures =

@@ -8,7 +8,7 @@
 #include "console/failure.h"
 #include "console/message.h"
 #include "console/number_format.h"
-#include "levels/level_currencies.h"
+#include "console/screen_kit.h"
 
 namespace qv {
 
@@ -20,10 +20,6 @@ constexpr std::string_view kCopyChoice = "IF SO, PRESS....<P> IF NOT, PRESS....<
 constexpr std::string_view kTitle = "DAILY SUPPORT AND RESISTANCE";
 constexpr std::string_view kColumns = "FUTURES       CASH";
 constexpr std::string_view kClosingLine = "**************QUOVANT*****************";
-
-std::string blanks_then(int blanks, std::string_view text) {
-  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
-}
 
 std::string trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -60,9 +56,9 @@ void level_lines(Console& con, Dest dest, const Labels& labels, const SheetFigur
 }
 
 const Labels& screen_labels() {
-  static const Labels labels{blanks_then(21, "RESISTANCE.........."),
-                             blanks_then(21, "DAILY PIVOT........."),
-                             blanks_then(21, "SUPPORT.............")};
+  static const Labels labels{indented(21, "RESISTANCE.........."),
+                             indented(21, "DAILY PIVOT........."),
+                             indented(21, "SUPPORT.............")};
   return labels;
 }
 
@@ -79,19 +75,19 @@ bool copy_wanted(Console& con) {
     const int key = con.read_key();
     if (key == 'P') return true;
     if (key == 'M') return false;
-    con.print_text(blanks_then(20, kCopyChoice));
+    con.print_text(indented(20, kCopyChoice));
   }
 }
 
-void print_copy(Console& con, const SheetFigures& figures, const LevelCurrency* currency) {
+void print_copy(Console& con, const SheetFigures& figures, const Currency* currency) {
   const Dest printer = Dest::printer();
-  if (currency) con.print_line(blanks_then(currency->printer_blanks, currency->printer_heading));
+  if (currency) con.print_line(indented(currency->levels.printer_blanks, currency->levels.printer_heading));
   con.print_line("");
-  con.print_line(blanks_then(7, kTitle));
+  con.print_line(indented(7, kTitle));
   // These two go to the screen, so the copy has no gap here.
   con.print_text("");
   con.print_text("");
-  con.print_line(blanks_then(19, kColumns));
+  con.print_line(indented(19, kColumns));
   level_lines(con, printer, printer_labels(), figures);
   con.print_line(kClosingLine);
   con.end_printout();
@@ -101,41 +97,41 @@ void print_copy(Console& con, const SheetFigures& figures, const LevelCurrency* 
 
 std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, float close,
                                            float forward, CashForm form) {
-  const LevelSheet futures = compute_levels(high, low, close);
-  if (!all_finite(futures)) {
+  const Calculated<LevelSheet> futures = compute_levels(high, low, close);
+  if (!futures) {
     show_message(con, "LEVELS CANNOT BE COMPUTED FROM THESE PRICES");
     return std::nullopt;
   }
-  const std::optional<LevelSheet> cash = cash_levels(futures, forward_adjustment(forward), form);
+  const Calculated<LevelSheet> cash = cash_levels(*futures, forward_adjustment(forward), form);
   if (!cash) {
     show_message(con,
                  "CASH VALUE CANNOT BE COMPUTED FOR FORWARD " + trimmed(format_standard(forward)));
     return std::nullopt;
   }
-  return SheetFigures{futures, *cash};
+  return SheetFigures{*futures, *cash};
 }
 
-void show_sheet(Console& con, const SheetFigures& figures, const LevelCurrency* currency,
+void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency,
                 float date) {
   con.locate(1, 1);
   con.print_text("");
   con.print_text("");
   if (currency) {
-    con.print_text(blanks_then(currency->screen_blanks, currency->screen_heading));
+    con.print_text(indented(currency->levels.screen_blanks, currency->levels.screen_heading));
     con.print_text("DATE", Ending::Stay);
     con.print_number(date);
   }
-  con.print_text(blanks_then(26, kTitle));
+  con.print_text(indented(26, kTitle));
   con.print_text("");
-  con.print_text(blanks_then(40, kColumns));
+  con.print_text(indented(40, kColumns));
   level_lines(con, Dest::screen(), screen_labels(), figures);
   con.print_text("");
   con.print_text("");
-  con.print_text(blanks_then(27, kCopyQuestion));
-  con.print_text(blanks_then(20, kCopyChoice));
+  con.print_text(indented(27, kCopyQuestion));
+  con.print_text(indented(20, kCopyChoice));
 }
 
-void offer_copy(Console& con, const SheetFigures& figures, const LevelCurrency* currency) {
+void offer_copy(Console& con, const SheetFigures& figures, const Currency* currency) {
   if (!copy_wanted(con)) return;
   try {
     print_copy(con, figures, currency);
@@ -143,7 +139,7 @@ void offer_copy(Console& con, const SheetFigures& figures, const LevelCurrency* 
     show_failure(con, err);
     return;
   }
-  con.print_text(blanks_then(31, "PRESS.......<ANY KEY>"), Ending::Stay);
+  con.print_text(indented(31, "PRESS.......<ANY KEY>"), Ending::Stay);
   con.wait_any_key();
 }
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "levels/pivot_levels.h"
+#include "marketdata/currency.h"
 
 namespace qv {
 class Console;
-struct LevelCurrency;
 
 // The nine futures levels of a sheet and their cash values.
 struct SheetFigures {
@@ -27,13 +27,13 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
 // Prints the sheet from the top of the cleared screen. With a currency it
 // carries the currency's heading and the DATE line of `date`; without one
 // (the controlled sheet) both are left out and everything moves up two rows.
-void show_sheet(Console& con, const SheetFigures& figures, const LevelCurrency* currency,
+void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency,
                 float date);
 
 // The copy prompt under the sheet: on P the copy is printed and the user
 // presses a key; on M nothing more happens. A printer that is not ready is
 // reported on the screen with a key to go on. Either way the caller goes
 // back to its menu afterwards.
-void offer_copy(Console& con, const SheetFigures& figures, const LevelCurrency* currency);
+void offer_copy(Console& con, const SheetFigures& figures, const Currency* currency);
 
 }  // namespace qv

@@ -5,7 +5,16 @@
 
 namespace qv {
 
-LevelSheet compute_levels(float high, float low, float close) {
+namespace {
+bool all_finite(const LevelSheet& s) {
+  for (float v : {s.r4, s.r3, s.r2, s.r1, s.p, s.s1, s.s2, s.s3, s.s4}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+Calculated<LevelSheet> compute_levels(float high, float low, float close) {
   const float h = high;
   const float l = low;
   const float c = close;
@@ -20,39 +29,26 @@ LevelSheet compute_levels(float high, float low, float close) {
   const float r3 = (r1 - p) + r2;
   const float s3 = s2 - d;
   const float s4 = s2 - d2;
-  return LevelSheet{r4, r3, r2, r1, p, s1, s2, s3, s4};
-}
-
-bool all_finite(const LevelSheet& s) {
-  for (float v : {s.r4, s.r3, s.r2, s.r1, s.p, s.s1, s.s2, s.s3, s.s4}) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
+  const LevelSheet sheet{r4, r3, r2, r1, p, s1, s2, s3, s4};
+  if (!all_finite(sheet)) return ArithmeticFailure::Overflow;
+  return sheet;
 }
 
 float forward_adjustment(float forward) { return forward * 0.0001f; }
 
-std::optional<float> cash_value(float level, float adjustment, CashForm form) {
-  float cash = 0;
-  if (form == CashForm::Additive) {
-    cash = level + adjustment;
-  } else {
-    const float divisor = level - adjustment;
-    if (divisor == 0.0f) return std::nullopt;
-    cash = 1.0f / divisor;
-  }
-  if (!std::isfinite(cash)) return std::nullopt;
-  return cash;
+Calculated<float> cash_value(float level, float adjustment, CashForm form) {
+  if (form == CashForm::Additive) return finite_value(level + adjustment);
+  return quotient(1.0f, level - adjustment);
 }
 
-std::optional<LevelSheet> cash_levels(const LevelSheet& f, float adjustment, CashForm form) {
+Calculated<LevelSheet> cash_levels(const LevelSheet& f, float adjustment, CashForm form) {
   LevelSheet cash{};
   float LevelSheet::*const fields[] = {&LevelSheet::r4, &LevelSheet::r3, &LevelSheet::r2,
                                        &LevelSheet::r1, &LevelSheet::p,  &LevelSheet::s1,
                                        &LevelSheet::s2, &LevelSheet::s3, &LevelSheet::s4};
   for (auto field : fields) {
-    std::optional<float> v = cash_value(f.*field, adjustment, form);
-    if (!v) return std::nullopt;
+    const Calculated<float> v = cash_value(f.*field, adjustment, form);
+    if (!v) return v.failure();
     cash.*field = *v;
   }
   return cash;

@@ -4,7 +4,8 @@
 // support and resistance sheets.
 #pragma once
 
-#include <optional>
+#include "console/calculated.h"
+#include "marketdata/currency.h"
 
 namespace qv {
 
@@ -16,26 +17,21 @@ struct LevelSheet {
 // Pivot, resistance and support levels from a day's high, low and close.
 // Every step is stored in single precision, in the order the traders' sheet
 // has always been worked: P first, then R1, R2, S1, S2, the pivot-to-support
-// distance D and its double, R4, R3, S3, S4.
-LevelSheet compute_levels(float high, float low, float close);
-
-// True when all nine levels are ordinary numbers (no overflow to infinity).
-bool all_finite(const LevelSheet& sheet);
+// distance D and its double, R4, R3, S3, S4. Overflow when prices so large
+// leave any level beyond the float range.
+Calculated<LevelSheet> compute_levels(float high, float low, float close);
 
 // The forward is typed in points of 0.0001: 20 means 0.0020.
 float forward_adjustment(float forward);
 
-// How a futures level X becomes a cash quotation after the forward
-// adjustment F: units per dollar 1 / (X - F) for the currencies quoted that
-// way (and for the controlled sheet), dollars per unit X + F for STERLING
-// and the AUSSIE dollar.
-enum class CashForm { Reciprocal, Additive };
+// The cash value of one level X after the forward adjustment F, in the
+// currency's cash form (the controlled sheet takes the reciprocal):
+// DivisionByZero when X - F is zero under the reciprocal, Overflow when the
+// result is not an ordinary number.
+Calculated<float> cash_value(float level, float adjustment, CashForm form);
 
-// The cash value of one level; none when X - F is zero or the result is not
-// an ordinary number.
-std::optional<float> cash_value(float level, float adjustment, CashForm form);
-
-// The cash values of all nine levels; none when any one cannot be computed.
-std::optional<LevelSheet> cash_levels(const LevelSheet& futures, float adjustment, CashForm form);
+// The cash values of all nine levels; the first failure when any one cannot
+// be computed.
+Calculated<LevelSheet> cash_levels(const LevelSheet& futures, float adjustment, CashForm form);
 
 }  // namespace qv

@@ -44,9 +44,9 @@ const WorkedSheet kWorked[] = {
 TEST(PivotLevels, WorkedSheetsPrintAsGiven) {
   for (const WorkedSheet& w : kWorked) {
     SCOPED_TRACE(w.name);
-    const LevelSheet futures = compute_levels(w.high, w.low, w.close);
+    const LevelSheet futures = *compute_levels(w.high, w.low, w.close);
     EXPECT_EQ(masked(futures), w.futures);
-    const std::optional<LevelSheet> cash =
+    const Calculated<LevelSheet> cash =
         cash_levels(futures, forward_adjustment(w.forward), w.form);
     ASSERT_TRUE(cash);
     EXPECT_EQ(masked(*cash), w.cash);
@@ -81,7 +81,7 @@ const ExactDay kExact[] = {
 TEST(PivotLevels, StepsRoundedToSinglePrecisionInOrder) {
   for (const ExactDay& d : kExact) {
     SCOPED_TRACE(d.high);
-    EXPECT_EQ(in_order(compute_levels(d.high, d.low, d.close)), d.levels);
+    EXPECT_EQ(in_order(*compute_levels(d.high, d.low, d.close)), d.levels);
   }
 }
 
@@ -95,7 +95,7 @@ TEST(PivotLevels, MatchClosedForms) {
     const std::array<double, 9> closed = {3 * p + h - 3 * l, 2 * p + h - 2 * l, p + h - l,
                                           2 * p - l,         p,                 2 * p - h,
                                           p + l - h,         2 * p + l - 2 * h, 3 * p + l - 3 * h};
-    const std::array<float, 9> got = in_order(compute_levels(day[0], day[1], day[2]));
+    const std::array<float, 9> got = in_order(*compute_levels(day[0], day[1], day[2]));
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i], closed[i], 1e-5 * std::max(1.0, std::fabs(closed[i])))
           << "level " << i << " of " << h << " " << l << " " << c;
@@ -105,21 +105,21 @@ TEST(PivotLevels, MatchClosedForms) {
 
 TEST(PivotLevels, FlatDayPutsEveryLevelOnTheClose) {
   for (float c : {0.6543f, 1.8025f, 1.0f}) {
-    const LevelSheet s = compute_levels(c, c, c);
+    const LevelSheet s = *compute_levels(c, c, c);
     const std::array<std::string, 9> figures = masked(s);
     for (const std::string& f : figures) EXPECT_EQ(f, format_masked("#.####", c));
-    const std::optional<LevelSheet> cash = cash_levels(s, 0, CashForm::Reciprocal);
+    const Calculated<LevelSheet> cash = cash_levels(s, 0, CashForm::Reciprocal);
     ASSERT_TRUE(cash);
     for (const std::string& f : masked(*cash)) EXPECT_EQ(f, format_masked("#.####", 1 / c));
   }
-  const std::optional<LevelSheet> one =
-      cash_levels(compute_levels(1, 1, 1), 0, CashForm::Reciprocal);
+  const Calculated<LevelSheet> one =
+      cash_levels(*compute_levels(1, 1, 1), 0, CashForm::Reciprocal);
   ASSERT_TRUE(one);
   for (const std::string& f : masked(*one)) EXPECT_EQ(f, "1.0000");
 }
 
 TEST(PivotLevels, HighBelowLowTurnsTheSheetOver) {
-  const LevelSheet s = compute_levels(0.65f, 0.66f, 0.655f);
+  const LevelSheet s = *compute_levels(0.65f, 0.66f, 0.655f);
   EXPECT_EQ(masked(s), (std::array<std::string, 9>{"0.6350", "0.6400", "0.6450", "0.6500",
                                                     "0.6550", "0.6600", "0.6650", "0.6700",
                                                     "0.6750"}));
@@ -156,13 +156,14 @@ TEST(CashConversion, ReciprocalAdditiveAndZeroDivisor) {
   };
   for (const CashCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.level << " " << c.forward);
-    EXPECT_EQ(cash_value(c.level, forward_adjustment(c.forward), c.form), c.cash);
+    const Calculated<float> cash = cash_value(c.level, forward_adjustment(c.forward), c.form);
+    EXPECT_EQ(cash ? std::optional<float>(*cash) : std::nullopt, c.cash);
   }
 }
 
 TEST(CashConversion, SheetHasNoCashWhenAnyLevelEqualsTheAdjustment) {
   // P is 0.5 exactly; 5000 points make an adjustment of 0.5.
-  const LevelSheet s = compute_levels(0.6f, 0.4f, 0.5f);
+  const LevelSheet s = *compute_levels(0.6f, 0.4f, 0.5f);
   ASSERT_EQ(s.p, 0.5f);
   ASSERT_EQ(forward_adjustment(5000), 0.5f);
   EXPECT_FALSE(cash_levels(s, forward_adjustment(5000), CashForm::Reciprocal));
@@ -170,8 +171,10 @@ TEST(CashConversion, SheetHasNoCashWhenAnyLevelEqualsTheAdjustment) {
 }
 
 TEST(PivotLevels, OverflowIsNotFinite) {
-  EXPECT_TRUE(all_finite(compute_levels(0.66f, 0.65f, 0.655f)));
-  EXPECT_FALSE(all_finite(compute_levels(3e38f, -3e38f, 3e38f)));
+  EXPECT_TRUE(compute_levels(0.66f, 0.65f, 0.655f));
+  const Calculated<LevelSheet> overflow = compute_levels(3e38f, -3e38f, 3e38f);
+  ASSERT_FALSE(overflow);
+  EXPECT_EQ(overflow.failure(), ArithmeticFailure::Overflow);
 }
 
 }  // namespace

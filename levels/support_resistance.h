@@ -5,9 +5,9 @@
 
 namespace qv {
 class Console;
-struct ProgramState;
+struct SharedRecords;
 
 // Shows the menu and runs its choices until the user picks the main menu.
-void run_support_resistance(Console& con, ProgramState& state);
+void run_support_resistance(Console& con, SharedRecords& state);
 
 }  // namespace qv

@@ -11,7 +11,7 @@
 #include "console/cp437.h"
 #include "console/headless.h"
 #include "levels/sheet_test_support.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 namespace {
@@ -42,7 +42,7 @@ class SupportResistance : public testing::Test {
     for (int r : level_rows()) rows.push_back(h.trimmed(r));
     return rows;
   }
-  ProgramState state;
+  SharedRecords state;
 };
 
 const char kDMark[] =
@@ -98,6 +98,22 @@ TEST_F(SupportResistance, DosShellAndHelpProgram) {
   EXPECT_EQ(colours[1], std::make_pair(15, 1));
   EXPECT_EQ(h.row(5), framed(26, "DAILY SUPPORT AND RESISTANCE"));
   EXPECT_EQ(h.cell(5, 26).bg, 1);  // the menu again in white on blue
+}
+
+TEST_F(SupportResistance, ShellThatCannotStartIsReportedWhiteOnBlue) {
+  Headless h("8\r");
+  h.launcher.on_run = [](const std::string&) {
+    throw ConsoleError(Failure::InterpreterMissing, "COMMAND.COM");
+  };
+  EXPECT_FALSE(run(h));  // the message waits for its key
+  EXPECT_EQ(h.row(12), framed(29, "CANNOT START COMMAND.COM"));
+  EXPECT_EQ(h.cell(12, 29).fg, 15);
+  EXPECT_EQ(h.cell(12, 29).bg, 1);
+
+  Headless after_key("8\rx");
+  after_key.launcher.on_run = h.launcher.on_run;
+  EXPECT_FALSE(run(after_key));  // the menu again
+  EXPECT_EQ(after_key.row(5), framed(26, "DAILY SUPPORT AND RESISTANCE"));
 }
 
 TEST_F(SupportResistance, DMarkSheetRowByRow) {
@@ -168,7 +184,7 @@ const CurrencySheet kCurrencySheets[] = {
 TEST_F(SupportResistance, EachCurrencySheetAndCopy) {
   for (const CurrencySheet& c : kCurrencySheets) {
     SCOPED_TRACE(c.file);
-    state = ProgramState{};
+    state = SharedRecords{};
     Headless h(std::string(c.choice) + "\r" + c.forward + "\rP ");
     h.write_file(c.file, c.record);
     EXPECT_FALSE(run(h));  // back at the menu
@@ -199,7 +215,7 @@ TEST_F(SupportResistance, PointsAndDecimalsGiveTheSameSheet) {
   Headless points("1\r20\r");
   points.write_file("DM.ASC", "910612,65.6,66,65,65.5,1,1\r\n");
   EXPECT_FALSE(run(points));
-  ProgramState after_points = state;
+  SharedRecords after_points = state;
   Headless decimals("1\r20\r");
   decimals.write_file("DM.ASC", "910612,.656,.66,.65,.655,1,1\r\n");
   EXPECT_FALSE(run(decimals));
@@ -311,7 +327,7 @@ const Failing kFailures[] = {
 TEST_F(SupportResistance, FailuresShowAMessageAndReturnToTheMenu) {
   for (const Failing& f : kFailures) {
     SCOPED_TRACE(f.name);
-    state = ProgramState{};
+    state = SharedRecords{};
     Headless shown(f.keys);
     if (f.file) shown.write_file("DM.ASC", f.file);
     shown.printer.ready = f.printer_ready;

@@ -5,18 +5,15 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
+#include "marketdata/currency.h"
 
 namespace qv {
 
 namespace {
 
+// The lines under the six currencies.
 constexpr const char* kMenuLines[] = {
-    "D MARK....................................1.)",
-    "SWISS.....................................2.)",
-    "YEN.......................................3.)",
-    "CANADA....................................4.)",
-    "STERLING..................................5.)",
-    "AUSSIE DOLLAR.............................6.)",
     "CONTRACT HIGHS AND LOWS ..................7.)",
     "                                             ",
     "                  FORMULAS                   ",
@@ -43,29 +40,9 @@ bool run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
     return flow(con, state);
   } catch (const ConsoleError& err) {
     con.abandon_files();
-    con.set_colors(15, 1, 0);
+    use_colors(con, kScreenColors);
     show_failure(con, err);
     return false;
-  }
-}
-
-void run_sibling(Console& con, const char* command) {
-  con.clear_screen();
-  try {
-    con.run_command(command);
-  } catch (const ConsoleError& err) {
-    show_failure(con, err);
-  }
-}
-
-// The interactive shell; an interpreter that cannot start is reported on a
-// white on blue screen.
-void run_shell(Console& con) {
-  try {
-    con.run_command("");
-  } catch (const ConsoleError& err) {
-    con.set_colors(15, 1, 0);
-    show_failure(con, err);
   }
 }
 
@@ -78,17 +55,14 @@ void draw_main_menu(Console& con) {
   con.locate(2, 21);
   con.print_text("              DATA ENTRY");
   int row = 3;
+  for (const Currency& c : currencies()) {
+    con.locate(row++, 18);
+    con.print_text(c.main_menu_line);
+  }
   for (const char* line : kMenuLines) {
     con.locate(row++, 18);
     con.print_text(line);
   }
-}
-
-void dos_shell_action(Console& con) {
-  con.clear_screen();
-  con.set_colors(15, 0, 0);
-  con.clear_screen();
-  run_shell(con);
 }
 
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
@@ -105,15 +79,13 @@ bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flow
     return true;
   }
   if (choice == 15) {
-    run_sibling(con, "qvguide.exe");
+    run_outside_program(con, "qvguide.exe");
   } else if (choice == 16) {
-    con.set_colors(15, 0, 0);
-    con.clear_screen();
-    run_shell(con);
+    dos_shell_action(con);
   } else if (choice == 17) {
-    run_sibling(con, "QVPNL.EXE");
+    run_outside_program(con, "QVPNL.EXE");
   } else if (choice == kExit) {
-    con.set_colors(7, 0, 0);
+    use_colors(con, kLeavingColors);
     con.clear_screen();
     return false;
   }

@@ -1,11 +1,11 @@
-// The main menu of QVMAIN: its screen, its dispatch on the menu choice, and
-// the DOS shell that several menus offer.
+// The main menu of QVMAIN: its screen and its dispatch on the menu choice.
+// The flows of choices 1 to 14 are listed in main/menu_flows.cpp.
 #pragma once
 
 #include <array>
 #include <functional>
 
-#include "marketdata/state.h"
+#include "main/program_state.h"
 
 namespace qv {
 class Console;
@@ -28,9 +28,5 @@ void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
 
 // The dispatch step alone, on state.menu_choice. Returns false for choice 18.
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
-
-// The interactive command interpreter visit: clear, white on black, clear,
-// the shell until the user types EXIT. The caller redraws its screen.
-void dos_shell_action(Console& con);
 
 }  // namespace qv

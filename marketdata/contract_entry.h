@@ -4,9 +4,9 @@
 
 namespace qv {
 class Console;
-struct ProgramState;
+struct SharedRecords;
 
 // Loops on the contract menu; returns when the user picks 8 (main menu).
-void run_contract_highs_lows(Console& con, ProgramState& state);
+void run_contract_highs_lows(Console& con, SharedRecords& state);
 
 }  // namespace qv

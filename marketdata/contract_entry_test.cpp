@@ -15,8 +15,9 @@
 #include "console/failure.h"
 #include "console/headless.h"
 #include "marketdata/currency.h"
-#include "marketdata/state.h"
-#include "marketdata/test_support.h"
+#include "marketdata/records.h"
+#include "console/file_size_limit.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
@@ -49,7 +50,7 @@ class ContractEntryTest : public ::testing::Test {
   }
 
   Headless h;
-  ProgramState state;
+  SharedRecords state;
 };
 
 FramedScreen contract_menu() {
@@ -101,7 +102,7 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 TEST_F(ContractEntryTest, EntryScreenOfEachCurrency) {
   for (const EntryTexts& t : kEntryTexts) {
     Headless h2;
-    ProgramState s;
+    SharedRecords s;
     h2.type(std::to_string(t.number) + "\r.685\r.571\r");
     EXPECT_FALSE(h2.run([&] { run_contract_highs_lows(h2.console(), s); }));
     std::vector<std::string> want(25);
@@ -130,7 +131,7 @@ TEST_F(ContractEntryTest, ConfirmedPairReplacesTheFileAndTheMenuComesBack) {
 TEST_F(ContractEntryTest, AnyNumberAtTheQuestionAsksForTheSameCurrencyAgain) {
   for (const char* answer : {"3", "-1", "0.5"}) {
     Headless h2;
-    ProgramState s;
+    SharedRecords s;
     h2.write_file("CHS.ASC", kOldPair);
     h2.type(std::string("2\r.685\r.571\r") + answer + "\r");
     EXPECT_FALSE(h2.run([&] { run_contract_highs_lows(h2.console(), s); })) << answer;
@@ -149,7 +150,7 @@ TEST_F(ContractEntryTest, EnterEverywhereWritesZeros) {
 TEST_F(ContractEntryTest, EachCurrencyWritesItsOwnContractFile) {
   for (const Currency& cur : currencies()) {
     Headless h2;
-    ProgramState s;
+    SharedRecords s;
     for (const Currency& other : currencies()) h2.write_file(other.contract_file, kOldPair);
     h2.type(std::to_string(cur.number) + "\r1.8988\r1.52\r\r8\r");
     EXPECT_TRUE(h2.run([&] { run_contract_highs_lows(h2.console(), s); }));

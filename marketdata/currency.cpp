@@ -6,23 +6,111 @@
 namespace qv {
 
 namespace {
+// clang-format off
 constexpr std::array<Currency, 6> kCurrencies{{
-    {1, "D MARK", "D MARK", "COMMODITY... D MARK", "DM.ASC", "CHM.ASC",
-     "DMARK", nullptr, "D MARK", "DM2.ASC"},
-    {2, "SWISS", "SWISS", "COMMODITY... SWISS", "SF.ASC", "CHS.ASC",
-     "SWISS", "SWISS FRANK", "SWISS", "SW2.ASC"},
-    {3, "YEN", "YEN", "COMMODITY... YEN ", "JY.ASC", "CHY.ASC",
-     "YEN", "JAPANESE YEN", "YEN", "JY2.asc"},
-    {4, "CANADA", "CANADA", "COMMODITY... CANADA", "CD.ASC", "CHC.ASC",
-     "CANADA", "CANADIAN DOLLAR", "CANADA ", "CD2.ASC"},
-    {5, "STERLING", "STERLING", "COMMODITY... STERLING", "BP.ASC", "CHB.ASC",
-     "BRITISH", nullptr, "STERLING", "BP2.ASC"},
-    {6, "AUSSIE DOLLAR", "AUSSIE", "COMMODITY... AUSSIE", "AD.ASC", "CHA.ASC",
-     "AUSSIE", "AUSSIE DOLLAR", "AUSSIE DOLLAR", "AD2.ASC"},
+    {.number = 1,
+     .main_menu_line = "D MARK....................................1.)",
+     .name = "D MARK",
+     .check_label = "COMMODITY... D MARK",
+     .daily_file = "DM.ASC",
+     .contract_file = "CHM.ASC",
+     .correction_file = "DM2.ASC",
+     .rsi_averages_file = "DRSI.ASC",
+     .rsi_yesterday_file = "DRSI1.ASC",
+     .cash = CashForm::Reciprocal,
+     .contract_entry = {"D MARK........ 1.)", 24, "ENTER CONTRACT HIGH FOR D MARK",
+                        "ENTER CONTRACT LOW  FOR D MARK", 25, 30, 25},
+     .levels = {"D MARK.............  1.)", true, 37, "D MARK", 18, "D MARK"},
+     .latest = {0, false},
+     .history = {"D MARK.................................1.)", "DMARK", nullptr, "D MARK"},
+     .correction = {"D MARK.......................... 1.)", "D MARK"}},
+    {.number = 2,
+     .main_menu_line = "SWISS.....................................2.)",
+     .name = "SWISS",
+     .check_label = "COMMODITY... SWISS",
+     .daily_file = "SF.ASC",
+     .contract_file = "CHS.ASC",
+     .correction_file = "SW2.ASC",
+     .rsi_averages_file = "SRSI.ASC",
+     .rsi_yesterday_file = "SRSI1.ASC",
+     .cash = CashForm::Reciprocal,
+     .contract_entry = {"SWISS......... 2.)", 24, "ENTER CONTRACT HIGH FOR SWISS",
+                        "ENTER CONTRACT LOW  FOR SWISS", 25, 30, 25},
+     .levels = {"SWISS..............  2.)", true, 37, "SWISS", 18, "SWISS'"},
+     .latest = {1, false},
+     .history = {"SWISS..................................2.)", "SWISS", "SWISS FRANK", "SWISS"},
+     .correction = {"SWISS........................... 2.)", "SWISS"}},
+    {.number = 3,
+     .main_menu_line = "YEN.......................................3.)",
+     .name = "YEN",
+     .check_label = "COMMODITY... YEN ",
+     .daily_file = "JY.ASC",
+     .contract_file = "CHY.ASC",
+     .correction_file = "JY2.asc",
+     .rsi_averages_file = "YRSI.ASC",
+     .rsi_yesterday_file = "YRSI1.ASC",
+     .cash = CashForm::Reciprocal,
+     .contract_entry = {"YEN........... 3.)", 24, "ENTER CONTRACT HIGH FOR YEN",
+                        "ENTER CONTRACT LOW  FOR YEN", 25, 30, 25},
+     .levels = {"YEN................  3.)", true, 38, "YEN", 19, "YEN"},
+     .latest = {2, false},
+     .history = {"YEN....................................3.)", "YEN", "JAPANESE YEN", "YEN"},
+     .correction = {"YEN............................. 3.)", "YEN"}},
+    {.number = 4,
+     .main_menu_line = "CANADA....................................4.)",
+     .name = "CANADA",
+     .check_label = "COMMODITY... CANADA",
+     .daily_file = "CD.ASC",
+     .contract_file = "CHC.ASC",
+     .correction_file = "CD2.ASC",
+     .rsi_averages_file = "CRSI.ASC",
+     .rsi_yesterday_file = "CRSI1.ASC",
+     .cash = CashForm::Reciprocal,
+     .contract_entry = {"CANADA........ 4.)", 23, "ENTER CONTRACT HIGH FOR CANADA",
+                        "ENTER CONTRACT LOW  FOR CANADA", 24, 28, 24},
+     .levels = {"CANADA.............  4.)", true, 37, "CANADA", 18, "CANADA"},
+     .latest = {3, true},
+     .history = {"CANADA.................................4.)", "CANADA", "CANADIAN DOLLAR", "CANADA "},
+     .correction = {"CANADA.......................... 4.)", "CANADA"}},
+    {.number = 5,
+     .main_menu_line = "STERLING..................................5.)",
+     .name = "STERLING",
+     .check_label = "COMMODITY... STERLING",
+     .daily_file = "BP.ASC",
+     .contract_file = "CHB.ASC",
+     .correction_file = "BP2.ASC",
+     .rsi_averages_file = "BRSI.ASC",
+     .rsi_yesterday_file = "BRSI1.ASC",
+     .cash = CashForm::Additive,
+     .contract_entry = {"STERLING...... 5.)", 23, "ENTER CONTRACT HIGH FOR STERLING",
+                        "ENTER CONTRACT LOW  FOR STERLING", 24, 28, 24},
+     .levels = {"STERLING...........  5.)", false, 36, "STERLING", 17, "STERLING"},
+     .latest = {5, false},
+     .history = {"STERLING...............................5.)", "BRITISH", nullptr, "STERLING"},
+     .correction = {"STERLING........................ 5.)", nullptr}},
+    {.number = 6,
+     .main_menu_line = "AUSSIE DOLLAR.............................6.)",
+     .name = "AUSSIE",
+     .check_label = "COMMODITY... AUSSIE",
+     .daily_file = "AD.ASC",
+     .contract_file = "CHA.ASC",
+     .correction_file = "AD2.ASC",
+     .rsi_averages_file = "ARSI.ASC",
+     .rsi_yesterday_file = "ARSI1.ASC",
+     .cash = CashForm::Additive,
+     .contract_entry = {"AUSSIE........ 6.)", 24, "ENTER CONTRACT HIGH FOR AUSSIE",
+                        "ENTER CONTRACT LOW  FOR AUSSIE", 25, 29, 25},
+     .levels = {"AUSSIE DOLLAR......  6.)", true, 37, "AUSSIE", 18, "AUSSIE"},
+     .latest = {4, true},
+     .history = {"AUSSIE.................................6.)", "AUSSIE", "AUSSIE DOLLAR", "AUSSIE DOLLAR"},
+     .correction = {"AUSSIE DOLLAR................... 6.)", "AUSSIE"}},
 }};
+// clang-format on
 }  // namespace
 
-std::span<const Currency> currencies() { return kCurrencies; }
+std::span<const Currency> currencies() {
+  return kCurrencies;
+}
 
 const Currency* currency_for_choice(float choice) {
   for (const Currency& c : kCurrencies) {
@@ -31,6 +119,8 @@ const Currency* currency_for_choice(float choice) {
   return nullptr;
 }
 
-const Currency& currency(int number) { return kCurrencies.at(number - 1); }
+const Currency& currency(int number) {
+  return kCurrencies.at(static_cast<std::size_t>(number - 1));
+}
 
 }  // namespace qv

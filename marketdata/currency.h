@@ -1,28 +1,81 @@
-// The six currency futures and their data files. The number is the
-// currency's menu number on every menu of the system.
+// The currency table: the six currency futures with every fact a screen
+// needs about one of them, its number, its names as each screen shows them,
+// its files and the way its prices are turned into other terms. The number
+// is the currency's menu number on every menu of the system.
+//
+// A screen that needs a new fact about the currencies adds a column here
+// (a member, or a small struct of its texts) and fills it in all six rows of
+// currency.cpp; it never keeps a table of its own.
 #pragma once
 
-#include <optional>
 #include <span>
 
 namespace qv {
 
+// How a futures level X becomes a cash quotation after the forward
+// adjustment F: units per dollar 1 / (X - F) for the currencies quoted that
+// way, dollars per unit X + F for STERLING and the AUSSIE dollar.
+enum class CashForm { Reciprocal, Additive };
+
+// The entry screen of the contract highs and lows: both prompts and the
+// blanks in front of each text.
+struct ContractEntryTexts {
+  const char* menu_line;    // "D MARK........ 1.)"
+  int prompt_blanks;        // in front of both prompts
+  const char* high_prompt;  // "ENTER CONTRACT HIGH FOR D MARK"
+  const char* low_prompt;   // "ENTER CONTRACT LOW  FOR D MARK"
+  int question_blanks;      // "DO YOUR ENTRIES LOOK CORRECT?"
+  int enter_blanks;         // "IF SO, PRESS <ENTER>"
+  int number_blanks;        // "IF NOT, PRESS <ANY NUMBER 1-9>"
+};
+
+// The daily support and resistance menu and sheet.
+struct LevelTexts {
+  const char* menu_line;        // "D MARK.............  1.)"
+  bool in_points;               // prices greater than 2 are points (STERLING never is)
+  int screen_blanks;            // blanks in front of the screen heading
+  const char* screen_heading;   // "D MARK"
+  int printer_blanks;           // blanks in front of the printer heading
+  const char* printer_heading;  // "SWISS'" for the Swiss franc
+};
+
+// The table of every currency's latest entry.
+struct LatestEntryColumn {
+  int column;                // 0 to 5 from the left: MARK SWISS YEN CANADA AUSSIE STERLING
+  bool copy_volume_in_tens;  // the printed copy shows the volume in tens once more
+};
+
+// The data history's single-quotes screen and printout.
+struct HistoryTexts {
+  const char* menu_line;      // "D MARK.................................1.)"
+  const char* heading;        // framed screen, row 3: "DMARK"
+  const char* long_heading;   // top left of the unframed screen: "SWISS FRANK"; none
+                              // for D MARK and STERLING, whose screen is always framed
+  const char* print_heading;  // the history printout: "CANADA " (a blank behind)
+};
+
+// The data correction's menu line and the heading of its main form.
+struct CorrectionTexts {
+  const char* menu_line;  // "AUSSIE DOLLAR................... 6.)"
+  const char* heading;    // row 3 of the main form: "AUSSIE"; STERLING has a form of its own
+};
+
 struct Currency {
-  int number;                 // 1 to 6
-  const char* menu_label;     // main menu: "AUSSIE DOLLAR"
-  const char* name;           // entry screen and printout: "AUSSIE"
-  const char* check_label;    // check screen: "COMMODITY... AUSSIE"
-  const char* daily_file;     // "AD.ASC"
-  const char* contract_file;  // "CHA.ASC"
-  // Data history: the heading of the framed single-quotes screen ("DMARK"),
-  // the top-left heading of its unframed screen (none for D MARK and
-  // STERLING, always framed), and the heading of the history printout.
-  const char* history_heading;
-  const char* history_long_heading;
-  const char* history_print_heading;
-  // The correction's temporary file, exactly so ("SW2.ASC" for SF.ASC,
-  // "JY2.asc" in lower case after the point).
-  const char* correction_file;
+  int number;                      // 1 to 6
+  const char* main_menu_line;      // "AUSSIE DOLLAR.............................6.)"
+  const char* name;                // entry screen and printout: "AUSSIE"
+  const char* check_label;         // check screen: "COMMODITY... AUSSIE"
+  const char* daily_file;          // "AD.ASC"
+  const char* contract_file;       // "CHA.ASC"
+  const char* correction_file;     // the data correction's temporary copy: "AD2.ASC"
+  const char* rsi_averages_file;   // the smoothed up and down averages: "ARSI.ASC"
+  const char* rsi_yesterday_file;  // yesterday's relative strength index: "ARSI1.ASC"
+  CashForm cash;
+  ContractEntryTexts contract_entry;
+  LevelTexts levels;
+  LatestEntryColumn latest;
+  HistoryTexts history;
+  CorrectionTexts correction;
 };
 
 // All six in menu order.

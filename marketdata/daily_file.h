@@ -3,7 +3,7 @@
 // in points.
 #pragma once
 
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 class Console;

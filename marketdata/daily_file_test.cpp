@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
@@ -20,14 +21,7 @@ const DailyRecord kDay{910613, .6544f, .6581f, .6522f, .657f, 24561, 67890};
 const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
 const std::string kOld = "910612,.65,.66,.64,.655,100,200";
 
-std::optional<Failure> failure_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ConsoleError& err) {
-    return err.what();
-  }
-  return std::nullopt;
-}
+using test::failure_of;
 
 TEST(ReadLastRecordOf, FailuresNameTheFileAndLeaveTheRecordAlone) {
   struct FailCase {

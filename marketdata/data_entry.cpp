@@ -12,7 +12,7 @@
 #include "console/message.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
-#include "marketdata/state.h"
+#include "marketdata/records.h"
 
 namespace qv {
 
@@ -66,7 +66,7 @@ void close_quietly(Console& con) {
 
 class DataEntry {
  public:
-  DataEntry(Console& con, ProgramState& state, const Currency& cur)
+  DataEntry(Console& con, SharedRecords& state, const Currency& cur)
       : con_(con), state_(state), cur_(cur) {}
 
   DataEntryEnd run() {
@@ -276,16 +276,14 @@ class DataEntry {
   }
 
   Console& con_;
-  ProgramState& state_;
+  SharedRecords& state_;
   const Currency& cur_;
 };
 
 }  // namespace
 
-DataEntryEnd run_data_entry(Console& con, ProgramState& state) {
-  const Currency* cur = currency_for_choice(state.menu_choice);
-  if (!cur) return DataEntryEnd::MainMenu;
-  return DataEntry(con, state, *cur).run();
+DataEntryEnd run_data_entry(Console& con, SharedRecords& state, const Currency& currency) {
+  return DataEntry(con, state, currency).run();
 }
 
 }  // namespace qv

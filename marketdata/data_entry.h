@@ -5,13 +5,15 @@
 
 namespace qv {
 class Console;
-struct ProgramState;
+struct SharedRecords;
+struct Currency;
 
 enum class DataEntryEnd { MainMenu, MoreEntries };
 
-// Runs the flow for the currency state.menu_choice (1 to 6). MoreEntries: the
-// user asked for another day, and the main menu runs its dispatch again with
-// the same choice. Failures show a message and end with MainMenu, no file open.
-DataEntryEnd run_data_entry(Console& con, ProgramState& state);
+// Runs the flow for `currency` (the main-menu choice 1 to 6). MoreEntries:
+// the user asked for another day, and the main menu runs its dispatch again
+// with the same choice. Failures show a message and end with MainMenu, no
+// file open.
+DataEntryEnd run_data_entry(Console& con, SharedRecords& state, const Currency& currency);
 
 }  // namespace qv

@@ -14,8 +14,9 @@
 #include "console/failure.h"
 #include "console/headless.h"
 #include "marketdata/currency.h"
-#include "marketdata/state.h"
-#include "marketdata/test_support.h"
+#include "marketdata/records.h"
+#include "console/file_size_limit.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
@@ -36,13 +37,12 @@ class DataEntryTest : public ::testing::Test {
   void SetUp() override {
     h.write_file("DM.ASC", kHistory);
     h.write_file("CHM.ASC", kContract);
-    state.menu_choice = 1;
   }
 
   // Runs the flow on a key script; false when the script ran out first.
   bool run(const std::string& keys) {
     h.type(keys);
-    return h.run([&] { end = run_data_entry(h.console(), state); });
+    return h.run([&] { end = run_data_entry(h.console(), state, currency(1)); });
   }
   // Starts the flow over after a run that stopped half-way.
   bool rerun(const std::string& keys) {
@@ -58,7 +58,7 @@ class DataEntryTest : public ::testing::Test {
   }
 
   Headless h;
-  ProgramState state;
+  SharedRecords state;
   std::optional<DataEntryEnd> end;
 };
 
@@ -157,11 +157,10 @@ TEST_F(DataEntryTest, MoreEntriesKeys) {
     Headless h2;
     h2.write_file("DM.ASC", kHistory);
     h2.write_file("CHM.ASC", kContract);
-    ProgramState s;
-    s.menu_choice = 1;
+    SharedRecords s;
     std::optional<DataEntryEnd> got;
     h2.type("C" + kTyped + "\r" + c.keys);
-    EXPECT_TRUE(h2.run([&] { got = run_data_entry(h2.console(), s); })) << c.keys;
+    EXPECT_TRUE(h2.run([&] { got = run_data_entry(h2.console(), s, currency(1)); })) << c.keys;
     EXPECT_EQ(got, c.end) << c.keys;
     EXPECT_EQ(h2.printer.lines.empty(), !c.printed) << c.keys;
     EXPECT_EQ(h2.read_file("DM.ASC"), kHistory + kTypedLine) << c.keys;
@@ -207,10 +206,9 @@ TEST_F(DataEntryTest, AnyNumberAtTheCheckGoesBackToTyping) {
     Headless h2;
     h2.write_file("DM.ASC", kHistory);
     h2.write_file("CHM.ASC", kContract);
-    ProgramState s;
-    s.menu_choice = 1;
+    SharedRecords s;
     h2.type("C" + kTyped + answer + "\r");
-    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s); })) << answer;
+    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s, currency(1)); })) << answer;
     // The typing replaced the current record; the contract file is read again.
     EXPECT_EQ(h2.row(5), FramedScreen().put(5, 24, "LAST DATA ENTERED ON : 910613").row(5))
         << answer;
@@ -269,14 +267,13 @@ TEST_F(DataEntryTest, EachCurrencyUsesItsOwnNamesAndFiles) {
     Headless h2;
     h2.write_file(cur.daily_file, kHistory);
     h2.write_file(cur.contract_file, ".9,.8\r\n");
-    ProgramState s;
-    s.menu_choice = static_cast<float>(cur.number);
+    SharedRecords s;
     h2.type("C");
-    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s); }));
+    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s, cur); }));
     EXPECT_EQ(h2.row(3), FramedScreen().put(3, 35, cur.name).row(3)) << cur.name;
     h2.console().close_all_files();
     h2.type("C" + kTyped);
-    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s); }));
+    EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s, cur); }));
     EXPECT_EQ(h2.row(6).substr(31, std::strlen(cur.check_label)), cur.check_label) << cur.name;
     EXPECT_EQ(h2.row(8), FramedScreen().put(8, 32, "CONTRACT HIGH> .9").row(8)) << cur.name;
   }
@@ -291,10 +288,9 @@ TEST_F(DataEntryTest, EachCurrencyAppendsToItsOwnDailyFile) {
       h2.write_file(other.daily_file, kHistory);
       h2.write_file(other.contract_file, kContract);
     }
-    ProgramState s;
-    s.menu_choice = static_cast<float>(cur.number);
+    SharedRecords s;
     h2.type("C" + kTyped + "\rNM");
-    EXPECT_TRUE(h2.run([&] { run_data_entry(h2.console(), s); }));
+    EXPECT_TRUE(h2.run([&] { run_data_entry(h2.console(), s, cur); }));
     for (const Currency& other : currencies()) {
       EXPECT_EQ(h2.read_file(other.daily_file),
                 other.number == cur.number ? kHistory + kTypedLine : kHistory)
@@ -332,12 +328,11 @@ TEST_F(DataEntryTest, FileThatCannotBeReadShowsAMessageAndWritesNothing) {
     const std::string daily = c.daily ? c.daily : kHistory;
     h2.write_file("DM.ASC", daily);
     if (c.contract) h2.write_file("CHM.ASC", c.contract);
-    ProgramState s;
-    s.menu_choice = 1;
+    SharedRecords s;
     s.current.date = 900101;
     std::optional<DataEntryEnd> got;
     h2.type("Cx");
-    EXPECT_TRUE(h2.run([&] { got = run_data_entry(h2.console(), s); })) << c.name;
+    EXPECT_TRUE(h2.run([&] { got = run_data_entry(h2.console(), s, currency(1)); })) << c.name;
     EXPECT_EQ(got, DataEntryEnd::MainMenu) << c.name;
     EXPECT_NE(h2.text().find(c.message), std::string::npos) << c.name << "\n" << h2.text();
     EXPECT_EQ(h2.read_file("DM.ASC"), daily) << c.name;
@@ -372,7 +367,7 @@ TEST_F(DataEntryTest, FailedWriteLeavesTheFileAsItWas) {
   {
     // Room for five more bytes: the write of the day stops half-way.
     FileSizeLimit limit(kHistory.size() + 5);
-    returned = h.run([&] { end = run_data_entry(h.console(), state); });
+    returned = h.run([&] { end = run_data_entry(h.console(), state, currency(1)); });
   }
   EXPECT_TRUE(returned);
   EXPECT_EQ(end, DataEntryEnd::MainMenu);

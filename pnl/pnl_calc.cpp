@@ -21,7 +21,7 @@ std::string_view pnl_error_text(PnlError error) {
   return "CALCULATION FAILED";
 }
 
-Checked<SideTotals> open_side(TradeEntry first) {
+PnlCalculated<SideTotals> open_side(TradeEntry first) {
   SideTotals side;
   side.total = first.price * first.contracts;
   side.count = first.contracts;
@@ -29,7 +29,7 @@ Checked<SideTotals> open_side(TradeEntry first) {
   return side;
 }
 
-Checked<SideTotals> add_to_side(const SideTotals& side, TradeEntry entry) {
+PnlCalculated<SideTotals> add_to_side(const SideTotals& side, TradeEntry entry) {
   SideTotals next;
   const float amount = entry.price * entry.contracts;
   next.total = side.total + amount;
@@ -38,7 +38,7 @@ Checked<SideTotals> add_to_side(const SideTotals& side, TradeEntry entry) {
   return next;
 }
 
-Checked<float> side_average(const SideTotals& side, TradeSide which) {
+PnlCalculated<float> side_average(const SideTotals& side, TradeSide which) {
   if (side.count == 0.0f) {
     return which == TradeSide::Buys ? PnlError::BuysAddUpToZero : PnlError::SellsAddUpToZero;
   }
@@ -53,11 +53,11 @@ PositionKind position_kind(float position) {
   return PositionKind::Flat;
 }
 
-Checked<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells) {
-  const Checked<float> long_average = side_average(buys, TradeSide::Buys);
-  if (!long_average) return long_average.error();
-  const Checked<float> short_average = side_average(sells, TradeSide::Sells);
-  if (!short_average) return short_average.error();
+PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells) {
+  const PnlCalculated<float> long_average = side_average(buys, TradeSide::Buys);
+  if (!long_average) return long_average.failure();
+  const PnlCalculated<float> short_average = side_average(sells, TradeSide::Sells);
+  if (!short_average) return short_average.failure();
 
   PnlResult r{};
   r.long_average = *long_average;
@@ -80,28 +80,28 @@ namespace {
 // The totals of one side, entry by entry. The calculator shows the average
 // after every further entry, so a count that passes through 0 stops it there
 // even when later entries would have mended it.
-Checked<SideTotals> side_of(std::span<const TradeEntry> entries, TradeSide which) {
+PnlCalculated<SideTotals> side_of(std::span<const TradeEntry> entries, TradeSide which) {
   if (entries.empty()) return SideTotals{};
-  Checked<SideTotals> side = open_side(entries.front());
+  PnlCalculated<SideTotals> side = open_side(entries.front());
   for (const TradeEntry& e : entries.subspan(1)) {
     if (!side) return side;
     side = add_to_side(*side, e);
     if (!side) return side;
-    const Checked<float> average = side_average(*side, which);
-    if (!average) return average.error();
+    const PnlCalculated<float> average = side_average(*side, which);
+    if (!average) return average.failure();
   }
   return side;
 }
 }  // namespace
 
-Checked<PnlResult> compute_session(std::span<const TradeEntry> buys,
+PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
                                    std::span<const TradeEntry> sells) {
-  const Checked<SideTotals> b = side_of(buys, TradeSide::Buys);
-  if (!b) return b.error();
-  const Checked<float> long_average = side_average(*b, TradeSide::Buys);
-  if (!long_average) return long_average.error();
-  const Checked<SideTotals> s = side_of(sells, TradeSide::Sells);
-  if (!s) return s.error();
+  const PnlCalculated<SideTotals> b = side_of(buys, TradeSide::Buys);
+  if (!b) return b.failure();
+  const PnlCalculated<float> long_average = side_average(*b, TradeSide::Buys);
+  if (!long_average) return long_average.failure();
+  const PnlCalculated<SideTotals> s = side_of(sells, TradeSide::Sells);
+  if (!s) return s.failure();
   return compute_result(*b, *s);
 }
 

@@ -7,8 +7,8 @@
 
 #include <span>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "console/calculated.h"
 
 namespace qv {
 
@@ -22,22 +22,9 @@ enum class PnlError {
 // The one-line text a trader sees before the calculator ends.
 std::string_view pnl_error_text(PnlError error);
 
-// A value, or why it could not be computed.
+// A value of the calculator, or why it could not be computed.
 template <typename T>
-class Checked {
- public:
-  Checked(T value) : v_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Checked(PnlError error) : v_(error) {}      // NOLINT
-  bool ok() const { return std::holds_alternative<T>(v_); }
-  explicit operator bool() const { return ok(); }
-  const T& value() const { return std::get<T>(v_); }
-  const T& operator*() const { return value(); }
-  const T* operator->() const { return &value(); }
-  PnlError error() const { return std::get<PnlError>(v_); }
-
- private:
-  std::variant<T, PnlError> v_;
-};
+using PnlCalculated = Calculated<T, PnlError>;
 
 enum class TradeSide { Buys, Sells };
 
@@ -55,13 +42,13 @@ struct SideTotals {
 
 // The first entry of a side sets its totals: total = price x contracts,
 // count = contracts.
-Checked<SideTotals> open_side(TradeEntry first);
+PnlCalculated<SideTotals> open_side(TradeEntry first);
 
 // A further entry: total = total + price x contracts, count = count + contracts.
-Checked<SideTotals> add_to_side(const SideTotals& side, TradeEntry entry);
+PnlCalculated<SideTotals> add_to_side(const SideTotals& side, TradeEntry entry);
 
 // The average price of a side: total / count.
-Checked<float> side_average(const SideTotals& side, TradeSide which);
+PnlCalculated<float> side_average(const SideTotals& side, TradeSide which);
 
 enum class PositionKind { Flat, Long, Short };
 
@@ -80,11 +67,11 @@ struct PnlResult {
 PositionKind position_kind(float position);
 
 // The result screen's figures from the final totals of both sides.
-Checked<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells);
+PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells);
 
 // A whole session: the first entry of each list opens its side, the others
 // are added in order. An empty list holds no contracts and cannot average.
-Checked<PnlResult> compute_session(std::span<const TradeEntry> buys,
+PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
                                    std::span<const TradeEntry> sells);
 
 }  // namespace qv

@@ -48,7 +48,7 @@ TEST(PnlSession, WorksOutAveragesPositionAndResultInSinglePrecision) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Checked<PnlResult> r = compute_session(c.buys, c.sells);
+    const PnlCalculated<PnlResult> r = compute_session(c.buys, c.sells);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->long_average, c.long_average);
     EXPECT_EQ(r->buy_count, c.buy_count);
@@ -87,9 +87,9 @@ TEST(PnlSession, RefusesDivisionByZeroAndOverflow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Checked<PnlResult> r = compute_session(c.buys, c.sells);
+    const PnlCalculated<PnlResult> r = compute_session(c.buys, c.sells);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.failure(), c.error);
   }
 }
 

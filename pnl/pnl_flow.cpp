@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
 #include "pnl/pnl_calc.h"
 
 namespace qv {
@@ -25,31 +26,22 @@ constexpr std::string_view kBuyPrice = "                             Enter price
 constexpr std::string_view kSellPrice = "                             Enter price of 'Sells'";
 constexpr std::string_view kContracts = "                             How many contracts";
 
-// Raised inside a calculation when its arithmetic cannot go on; the program
-// ends at its error route with the reason on the screen.
-struct CalculationStopped {
-  PnlError error;
-};
-
-template <typename T>
-T checked(const Checked<T>& result) {
-  if (!result) throw CalculationStopped{result.error()};
-  return *result;
-}
-
 void empty_lines(Console& con, int n) {
   for (int i = 0; i < n; ++i) con.print_text("");
 }
 
+// Bright white on red with a white border: the "Sell High!!" screen.
+constexpr ColorRole kSellHighColors{15, 4, 7};
+
 // Clear, set the colours, clear again: how each screen of the calculator starts.
-void fresh_screen(Console& con, int fg, int bg, int border) {
+void fresh_screen(Console& con, const ColorRole& colors) {
   con.clear_screen();
-  con.set_colors(fg, bg, border);
+  use_colors(con, colors);
   con.clear_screen();
 }
 
 void title_screens(Console& con) {
-  fresh_screen(con, 15, 1, 0);
+  fresh_screen(con, kScreenColors);
   empty_lines(con, 7);
   con.print_text("                                      QUOVANT");
   empty_lines(con, 1);
@@ -58,12 +50,12 @@ void title_screens(Console& con) {
   empty_lines(con, 1);
   con.pause_ms(kTitlePauseMs);
 
-  fresh_screen(con, 15, 1, 0);
+  fresh_screen(con, kScreenColors);
   empty_lines(con, 10);
   con.print_text("                                     Buy Low!!");
   con.pause_ms(kBuyLowPauseMs);
 
-  fresh_screen(con, 15, 4, 7);
+  fresh_screen(con, kSellHighColors);
   empty_lines(con, 10);
   con.print_text("                                    Sell High!!");
   con.pause_ms(kSellHighPauseMs);
@@ -72,7 +64,7 @@ void title_screens(Console& con) {
 // The start screen until the trader continues (true) or leaves (false).
 bool start_screen(Console& con) {
   for (;;) {
-    fresh_screen(con, 15, 1, 0);
+    fresh_screen(con, kScreenColors);
     empty_lines(con, 4);
     con.print_text("                        Do NOT include any decimal points!!");
     con.print_text("                         Results may be off a few dollars");
@@ -105,8 +97,8 @@ SideTotals further_entries(Console& con, SideTotals side, std::string_view price
     empty_lines(con, 2);
     const float price = con.read_number(price_prompt);
     const float contracts = con.read_number(kContracts);
-    side = checked(add_to_side(side, TradeEntry{price, contracts}));
-    const float average = checked(side_average(side, which));
+    side = value_or_stop(add_to_side(side, TradeEntry{price, contracts}));
+    const float average = value_or_stop(side_average(side, which));
     con.print_number(side.count);
     con.print_number(average);
     if (price == 0.0f) return side;
@@ -119,7 +111,7 @@ std::optional<SideTotals> purchases(Console& con) {
   const float price = con.read_number(kBuyPrice);
   if (price == 0.0f) return std::nullopt;
   const float contracts = nonzero_contracts(con);
-  const SideTotals first = checked(open_side(TradeEntry{price, contracts}));
+  const SideTotals first = value_or_stop(open_side(TradeEntry{price, contracts}));
   return further_entries(con, first, kBuyPrice, TradeSide::Buys);
 }
 
@@ -134,7 +126,7 @@ SideTotals sales(Console& con) {
     price = con.read_number(kSellPrice);
   }
   const float contracts = nonzero_contracts(con);
-  const SideTotals first = checked(open_side(TradeEntry{price, contracts}));
+  const SideTotals first = value_or_stop(open_side(TradeEntry{price, contracts}));
   return further_entries(con, first, kSellPrice, TradeSide::Sells);
 }
 
@@ -194,7 +186,7 @@ void calculations(Console& con) {
     const SideTotals sells = sales(con);
     // Every figure is worked out before the screen is drawn, so a result
     // too large never leaves half a result screen behind.
-    const PnlResult result = checked(compute_result(*buys, sells));
+    const PnlResult result = value_or_stop(compute_result(*buys, sells));
     result_screen(con, result);
     if (!more_calculations(con)) return;
   }
@@ -208,8 +200,9 @@ void run_pnl(Console& con) {
   con.set_error_route(ErrorRoute::ProgramEnd);
   try {
     calculations(con);
-  } catch (const CalculationStopped& stop) {
-    show_message(con, pnl_error_text(stop.error));
+  } catch (const CalculationStopped<PnlError>& stop) {
+    // Every figure stops here: the calculator's error route is its end.
+    show_message(con, pnl_error_text(stop.why));
   } catch (const ConsoleError& err) {
     show_failure(con, err);
   }

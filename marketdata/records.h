@@ -1,6 +1,6 @@
-// The daily and contract records and the program-wide state the main
-// program's screens share: the current record, the current contract pair and
-// the menu choices.
+// The daily and contract records, and the program-wide copies of them that
+// every reader of a daily or contract file fills: the current record and the
+// current contract pair.
 #pragma once
 
 namespace qv {
@@ -23,11 +23,12 @@ struct ContractPair {
   float low = 0;
 };
 
-struct ProgramState {
+// The records the screens of the main program share: the calculators work
+// on what the last reader left here. The main program's state holds them
+// (main/program_state.h); a screen takes this part alone.
+struct SharedRecords {
   DailyRecord current;    // what the last reader of a daily file left
   ContractPair contract;  // the contract pair last read or typed
-  float menu_choice = 0;  // last number typed at the main menu
-  float history_choice = 0;  // last number typed at the data history menu
 };
 
 }  // namespace qv

@@ -1,0 +1,51 @@
+// The screen kit every screen and program builds on, beside the frame
+// (console/frame.h) and the failure message (console/message.h): the named
+// colour roles, the DOS shell step, running an outside program by name, and
+// a row of blanks followed by a text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+class Console;
+
+// A foreground, background and border colour set together.
+struct ColorRole {
+  int fg;
+  int bg;
+  int border;
+};
+
+// Bright white on blue: every menu and screen.
+inline constexpr ColorRole kScreenColors{15, 1, 0};
+// Bright white on black: the screen the DOS shell runs on.
+inline constexpr ColorRole kShellColors{15, 0, 0};
+// White on black: what the main program leaves behind when it ends.
+inline constexpr ColorRole kLeavingColors{7, 0, 0};
+
+void use_colors(Console& con, const ColorRole& role);
+
+// The interactive command interpreter visit: clear, the shell colours,
+// clear, the shell until the user types EXIT. An interpreter that cannot be
+// started is reported on a screen in the screen colours, with a key to go
+// on. The caller draws its own screen again afterwards.
+void dos_shell_action(Console& con);
+
+// Whether the screen is cleared before an outside program starts, or the
+// program runs over the screen as it stands.
+enum class BeforeProgram { Clear, KeepScreen };
+
+// Clears the screen (unless told to keep it) and runs the outside program
+// `name` (a command line of its file name alone, e.g. "Support.EXE"),
+// waiting until it ends. A program that cannot be started is reported in the
+// current colours, with a key to go on. The caller draws its own screen
+// again afterwards.
+void run_outside_program(Console& con, std::string_view name,
+                         BeforeProgram before = BeforeProgram::Clear);
+
+// `blanks` blanks and then `text`: a row that starts further right, built
+// for print_text, print_line or a prompt.
+std::string indented(int blanks, std::string_view text);
+
+}  // namespace qv

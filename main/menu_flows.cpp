@@ -1,0 +1,66 @@
+// The table of the main menu's flows: one row per choice. Wiring a new
+// screen into the main program is one row here (and its library in
+// main/CMakeLists.txt).
+#include "main/menu_flows.h"
+
+#include <type_traits>
+
+#include "history/data_history.h"
+#include "levels/support_resistance.h"
+#include "main/chart_points.h"
+#include "marketdata/contract_entry.h"
+#include "marketdata/currency.h"
+#include "marketdata/data_entry.h"
+
+namespace qv {
+
+namespace {
+
+// A screen that ends by going back to the main menu. `run` takes the
+// console alone, or the console and the part of the program state it works
+// on (SharedRecords&, or the whole ProgramState&).
+template <auto run>
+bool then_main_menu(Console& con, ProgramState& state) {
+  if constexpr (std::is_invocable_v<decltype(run), Console&>) {
+    run(con);
+  } else {
+    run(con, state);
+  }
+  return false;
+}
+
+// Choices 1 to 6: the currency of the choice; the answer Y to more entries
+// runs the dispatch again with the same choice.
+bool data_entry(Console& con, ProgramState& state) {
+  const Currency* currency = currency_for_choice(state.menu_choice);
+  return currency && run_data_entry(con, state, *currency) == DataEntryEnd::MoreEntries;
+}
+
+// Choice 13: the data history keeps its own choice in the program state.
+bool data_history(Console& con, ProgramState& state) {
+  run_data_history(con, state, state.history_choice);
+  return false;
+}
+
+}  // namespace
+
+MenuFlows main_menu_flows() {
+  MenuFlows flows;
+  flows[1] = data_entry;                               // D MARK
+  flows[2] = data_entry;                               // SWISS
+  flows[3] = data_entry;                               // YEN
+  flows[4] = data_entry;                               // CANADA
+  flows[5] = data_entry;                               // STERLING
+  flows[6] = data_entry;                               // AUSSIE DOLLAR
+  flows[7] = then_main_menu<run_contract_highs_lows>;  // CONTRACT HIGHS AND LOWS
+  flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
+  flows[9] = nullptr;                                  // R.S.I.
+  flows[10] = nullptr;                                 // MOVING AVERAGES
+  flows[11] = nullptr;                                 // FIBONACCI SUPP/RES
+  flows[12] = nullptr;                                 // SPOT CONVERTER
+  flows[13] = data_history;                            // DATA FILES
+  flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
+  return flows;
+}
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+// Every main-menu choice 1 to 14 through the real table of flows and the
+// real dispatch: typed at the menu, it reaches its own screen.
+#include "main/menu_flows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/headless.h"
+#include "console/test_support.h"
+#include "main/main_menu.h"
+#include "main/program_state.h"
+#include "marketdata/currency.h"
+
+namespace qv {
+namespace {
+
+using test::framed;
+
+constexpr const char* kNotInThisVersion = "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT";
+
+struct Reached {
+  const char* keys;  // at the main menu, then on the screen reached
+  int row;
+  int col;
+  std::string text;  // what that screen shows there
+};
+
+const Reached kReached[] = {
+    // Data entry, past its first screen: the currency's name heads the entry.
+    {"1\rC", 3, 35, "D MARK"},
+    {"2\rC", 3, 35, "SWISS"},
+    {"3\rC", 3, 35, "YEN"},
+    {"4\rC", 3, 35, "CANADA"},
+    {"5\rC", 3, 35, "STERLING"},
+    {"6\rC", 3, 35, "AUSSIE"},
+    {"7\r", 5, 29, "CONTRACT HIGHS AND LOWS"},
+    {"8\r", 5, 26, "DAILY SUPPORT AND RESISTANCE"},
+    {"9\r", 12, 16, kNotInThisVersion},
+    {"10\r", 12, 16, kNotInThisVersion},
+    {"11\r", 12, 16, kNotInThisVersion},
+    {"12\r", 12, 16, kNotInThisVersion},
+    {"13\r", 4, 35, "DATA HISTORY"},
+    {"14\r", 7, 34, "CHART POINTS"},
+};
+
+TEST(MenuFlows, EachChoiceReachesItsScreen) {
+  const MenuFlows flows = main_menu_flows();
+  for (const Reached& r : kReached) {
+    SCOPED_TRACE(r.keys);
+    Headless h(r.keys);
+    for (const Currency& c : currencies()) {
+      h.write_file(c.daily_file, "910612,.6544,.6581,.6522,.657,24561,67890\r\n");
+      h.write_file(c.contract_file, ".685,.571\r\n");
+    }
+    ProgramState state;
+    EXPECT_FALSE(h.run([&] { run_main_menu(h.console(), state, flows); }));  // waits there
+    EXPECT_EQ(h.row(r.row), framed(r.col, r.text)) << h.text();
+  }
+}
+
+// The screens of choices 1 to 8, 13 (and its correction menu) and 14 lead
+// back to the main menu.
+TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
+  const struct {
+    const char* keys;
+  } cases[] = {
+      {"1\rM"}, {"7\r8\r"}, {"8\r10\r"}, {"11\rx"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},
+  };
+  const MenuFlows flows = main_menu_flows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Headless h(c.keys);
+    h.write_file("DM.ASC", "");
+    h.write_file("CHM.ASC", ".685,.571\r\n");
+    ProgramState state;
+    EXPECT_FALSE(h.run([&] { run_main_menu(h.console(), state, flows); }));
+    EXPECT_EQ(h.row(1), test::put_text(test::top_edge(), 37, " MENU ")) << h.text();
+    EXPECT_EQ(h.row(25), test::put_text(test::bottom_edge(), 31, " MAKE A SELECTION? "));
+  }
+}
+
+}  // namespace
+}  // namespace qv
