@@ -63,8 +63,8 @@ void ask(Console& con, const Prompt& p, DailyRecord& day) {
 
 // The four prices through `mask` after their blanks, then the volume and the
 // open interest through "######" after theirs.
-void print_day_values(Console& con, const DailyRecord& shown, const char* mask,
-                      int before_open, int before_volume, int before_open_interest) {
+void print_day_values(Console& con, const DailyRecord& shown, const char* mask, int before_open,
+                      int before_volume, int before_open_interest) {
   con.print_spaces(before_open);
   con.print_masked(mask, shown.open, Ending::Stay);
   for (float price : {shown.high, shown.low, shown.close}) {
@@ -166,10 +166,10 @@ class CorrectionRun {
 
   void sterling_screen(DailyRecord& day) {
     con_.clear_screen();
-    for (const char* line : {"", "", "                                  STERLING", "", "",
-                             "                    SORRY-BUT FOR DATA CORRECTION YOU MUST",
-                             "                    START FROM THE BEGINNING OF THE FILE!!", "",
-                             "", ""}) {
+    for (const char* line :
+         {"", "", "                                  STERLING", "", "",
+          "                    SORRY-BUT FOR DATA CORRECTION YOU MUST",
+          "                    START FROM THE BEGINNING OF THE FILE!!", "", "", ""}) {
       con_.print_text(line);
     }
     con_.locate(9, 2);
@@ -204,8 +204,9 @@ class CorrectionRun {
   }
 
   bool confirmed(const DailyRecord& day) {
-    const char* prompt = sterling() ? "            IF SO-PRESS.....<ENTER> IF NOT PRESS <ANY NUMBER>"
-                                    : "IF SO-PRESS....<ENTER>  IF NOT PRESS....<ANY NUMBER>";
+    const char* prompt = sterling()
+                             ? "            IF SO-PRESS.....<ENTER> IF NOT PRESS <ANY NUMBER>"
+                             : "IF SO-PRESS....<ENTER>  IF NOT PRESS....<ANY NUMBER>";
     const bool yes = con_.read_number(prompt) == 0;
     state_.current = day;
     return yes;
@@ -227,9 +228,9 @@ float correction_menu(Console& con) {
     con.locate(row++, 22);
     con.print_text(c.correction.menu_line);
   }
-  for (const char* line : {"EXIT TO DATA MENU............... 7.)",
-                           "EXIT TO MAIN MENU............... 8.)",
-                           "DOS SHELL....................... 9.)"}) {
+  for (const char* line :
+       {"EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
+        "DOS SHELL....................... 9.)"}) {
     con.locate(row++, 22);
     con.print_text(line);
   }

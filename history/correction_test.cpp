@@ -19,8 +19,8 @@
 #include "console/file_size_limit.h"
 #include "console/headless.h"
 #include "console/screen_kit.h"
-#include "history/data_history.h"
 #include "console/test_support.h"
+#include "history/data_history.h"
 
 namespace qv {
 namespace {
@@ -147,8 +147,8 @@ TEST_F(Correction, MenuDispatch) {
     const char* heading;
   };
   const Case kCases[] = {
-      {"1\r", "DM.ASC", "D MARK"}, {"2\r", "SF.ASC", "SWISS"},    {"3\r", "JY.ASC", "YEN"},
-      {"4\r", "CD.ASC", "CANADA"}, {"6\r", "AD.ASC", "AUSSIE"},   {"12\r", "DM.ASC", nullptr},
+      {"1\r", "DM.ASC", "D MARK"}, {"2\r", "SF.ASC", "SWISS"},   {"3\r", "JY.ASC", "YEN"},
+      {"4\r", "CD.ASC", "CANADA"}, {"6\r", "AD.ASC", "AUSSIE"},  {"12\r", "DM.ASC", nullptr},
       {"-1\r", "DM.ASC", nullptr}, {"2.5\r", "DM.ASC", nullptr}, {"10\r", "DM.ASC", nullptr},
   };
   for (const Case& c : kCases) {
@@ -167,14 +167,14 @@ TEST_F(Correction, MenuDispatch) {
 TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   const std::string first = "1\r" + kEnterAll;
   EXPECT_FALSE(run(first));
-  test::expect_screen(*h, main_form("D MARK", main_day("910613", ".6544", ".6581", ".6522",
-                                                       ".6570", "24561", "67900")));
+  test::expect_screen(*h, main_form("D MARK", main_day("910613", ".6544", ".6581", ".6522", ".6570",
+                                                       "24561", "67900")));
   const std::string second = first + "\r\r.6612\r\r\r\r\r\r";
   const std::string third = second + "\r\r\r\r\r31000\r\r1\r";
   EXPECT_FALSE(run(third));
   // Asked again: the columns, the day as it now stands, the prompts; no
   // frame, no heading.
-  std::vector<std::string> want(25, std::string(80, ' '));
+  std::vector<std::string> want(25, test::blanks(80));
   want[8].replace(1, kMainColumns.size(), kMainColumns);
   want[9] = main_day("910614", ".6601", ".6650", ".6590", ".6630", "31000", "68000");
   want[9].front() = want[9].back() = ' ';
@@ -250,7 +250,7 @@ const char* const kSterlingPrompts[] = {
 TEST_F(Correction, SterlingFormRowByRow) {
   files = {{"BP.ASC", kSterling}};
   EXPECT_FALSE(run("5\rE\r"));
-  std::vector<std::string> want(25, std::string(80, ' '));
+  std::vector<std::string> want(25, test::blanks(80));
   auto put = [&](int row, int col, std::string_view text) {
     want[row - 1].replace(col - 1, text.size(), text);
   };
@@ -265,7 +265,7 @@ TEST_F(Correction, SterlingFormRowByRow) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h->row(r), want[r - 1]) << "row " << r;
 
   EXPECT_FALSE(run("5\r" + kEnterAll + std::string(7, '\r')));
-  want[12] = std::string(80, ' ');
+  want[12] = test::blanks(80);
   put(13, 1, kSterlingPrompts[0]);
   for (int i = 1; i < 7; ++i) put(13 + i, 1, kSterlingPrompts[i]);
   put(22, 1, "                      DO ALL YOUR ENTRIES LOOK CORRECT?");
@@ -285,7 +285,7 @@ TEST_F(Correction, SterlingDateRepliesAndTheRebuiltFile) {
   EXPECT_EQ(h->trimmed(3), "                                  STERLING");
   EXPECT_EQ(h->trimmed(13), std::string(kSterlingPrompts[0]) + "ABC");
   EXPECT_EQ(h->trimmed(14), "Redo from start");
-  EXPECT_EQ(h->row(15), std::string(kSterlingPrompts[0]) + std::string(80 - 62, ' '));
+  EXPECT_EQ(h->row(15), std::string(kSterlingPrompts[0]) + test::blanks(80 - 62));
 
   EXPECT_EQ(run("5\rE\r\r\r\r\r\r\r1\rABC\r910614\r" + std::string(7, '\r') + "\r" +
                 std::string(7, '\r')),
@@ -361,8 +361,9 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
   };
   const Case kCases[] = {
       {"no daily file", nullptr, false, 0, 0, "CANNOT OPEN DM.ASC"},
-      {"a value that is not a number", "910612,.6544,.6581,.6522,.657,1,2\r\n910613,x,1,1,1,1,1\r\n",
-       false, 0, 1, "BAD VALUE IN DM.ASC"},
+      {"a value that is not a number",
+       "910612,.6544,.6581,.6522,.657,1,2\r\n910613,x,1,1,1,1,1\r\n", false, 0, 1,
+       "BAD VALUE IN DM.ASC"},
       {"a last day cut short", "910612,.6544,.6581,.6522,.657,1,2\r\n910613,.6\r\n", false, 0, 1,
        "NO MORE RECORDS IN DM.ASC"},
       {"a temporary file that cannot be written", kDmark, true, 0, 3, "CANNOT WRITE DM2.ASC"},

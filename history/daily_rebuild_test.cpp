@@ -45,8 +45,7 @@ TEST(Rebuild, WritesEveryRecordOfTheTemporaryFileInTheDailyFilesForm) {
       {"edited by hand: blanks, LF alone, trailing zeros, no last line end",
        "910612, .6544 ,.6581,.6522,.6570,150000,67890\n910613,1.80,2,0,-1,0,7",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n910613,1.8,2,0,-1,0,7\r\n"},
-      {"values taken in order across lines",
-       "910612,.6544,.6581\r\n.6522,.657,150000,67890\r\n",
+      {"values taken in order across lines", "910612,.6544,.6581\r\n.6522,.657,150000,67890\r\n",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
       {"an end-of-file mark", "910612,.6544,.6581,.6522,.657,150000,67890\r\n\x1a",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
@@ -82,7 +81,8 @@ struct FailureCase {
 };
 
 TEST(Rebuild, AFailureLeavesTheDailyFileWholeAndNoFileOpen) {
-  const std::string old_daily = "900101,.6,.61,.59,.605,1000,2000\r\n900102,.6,.61,.59,.605,1000,2000\r\n";
+  const std::string old_daily =
+      "900101,.6,.61,.59,.605,1000,2000\r\n900102,.6,.61,.59,.605,1000,2000\r\n";
   std::string long_temp;
   for (int i = 0; i < 2000; ++i) long_temp += "910612,.6544,.6581,.6522,.657,150000,67890\r\n";
   const FailureCase kCases[] = {
@@ -161,8 +161,8 @@ TEST(Rebuild, ACorrectionRunKilledAtAnySystemCallLeavesTheDailyFileOldOrNew) {
       "910613,.6544,.6581,.6522,.657,24561,67900\n"  // LF alone, as edited by hand
       "910614,.6601,.6650,.6590,.6630,30000,68000\r\n";
   // The HIGH of the second day corrected to .6612, the other days confirmed.
-  const std::string keys = "1\r" + std::string(8, '\r') + "\r\r.6612\r\r\r\r\r\r" +
-                           std::string(8, '\r');
+  const std::string keys =
+      "1\r" + std::string(8, '\r') + "\r\r.6612\r\r\r\r\r\r" + std::string(8, '\r');
   const std::string new_daily =
       "910612,65.43,65.81,65.22,65.7,150000,67890\r\n"
       "910613,.6544,.6612,.6522,.657,24561,67900\r\n"
@@ -189,7 +189,8 @@ TEST(Rebuild, ACorrectionRunKilledAtAnySystemCallLeavesTheDailyFileOldOrNew) {
     const bool finished = finished_before_syscall(k, correction_run(h));
     const std::string daily = h.read_file("DM.ASC");
     ASSERT_TRUE(daily == old_daily || daily == new_daily)
-        << "killed at system call " << k << ", DM.ASC holds:\n" << daily;
+        << "killed at system call " << k << ", DM.ASC holds:\n"
+        << daily;
     const std::string temp = h.read_file("DM2.ASC");
     ASSERT_TRUE(temp.empty() || temp == new_daily) << "killed at system call " << k;
     if (finished) {

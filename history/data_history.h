@@ -11,9 +11,9 @@ class Console;
 
 // Main-menu choice 13: the data history menu and the flows it leads to,
 // until its choice 10 (or the correction menu's 8) goes back to the main
-// menu. `history_choice` holds the number last typed at the menu. A daily or contract file that cannot be read, or a printer that is
-// not ready, is reported with a message and a key, and the data history
-// menu comes back with no file left open.
+// menu. `history_choice` holds the number last typed at the menu. A daily or contract file that
+// cannot be read, or a printer that is not ready, is reported with a message and a key, and the
+// data history menu comes back with no file left open.
 void run_data_history(Console& con, SharedRecords& records, float& history_choice);
 
 }  // namespace qv

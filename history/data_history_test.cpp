@@ -52,12 +52,27 @@ const char* const kDmark =
 
 // The three D MARK days as the listing shows them on row 10.
 const Pieces kDmarkRows[] = {
-    {{10, "910612"}, {22, "0.6543"}, {30, "0.6581"}, {38, "0.6522"}, {46, "0.6570"},
-     {56, "15000"}, {68, "67890"}},
-    {{10, "910613"}, {22, "0.6544"}, {30, "0.6581"}, {38, "0.6522"}, {46, "0.6570"},
-     {56, "24561"}, {68, "67900"}},
-    {{10, "910614"}, {22, "2.0000"}, {30, "0.0200"}, {38, "0.6590"}, {46, "0.6630"},
-     {55, "100000"}, {68, "68000"}},
+    {{10, "910612"},
+     {22, "0.6543"},
+     {30, "0.6581"},
+     {38, "0.6522"},
+     {46, "0.6570"},
+     {56, "15000"},
+     {68, "67890"}},
+    {{10, "910613"},
+     {22, "0.6544"},
+     {30, "0.6581"},
+     {38, "0.6522"},
+     {46, "0.6570"},
+     {56, "24561"},
+     {68, "67900"}},
+    {{10, "910614"},
+     {22, "2.0000"},
+     {30, "0.0200"},
+     {38, "0.6590"},
+     {46, "0.6630"},
+     {55, "100000"},
+     {68, "68000"}},
 };
 
 const std::string kListingHeading =
@@ -206,7 +221,7 @@ TEST_F(DataHistory, ListingOneDayPerKeyThenThePrintoutQuestion) {
   q.put(12, 18, "          WOULD YOU LIKE A PRINTOUT?")
       .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
   test::expect_screen(*h, q);
-  EXPECT_FALSE(h->console().is_open(1));  // the daily file is closed after its last day
+  EXPECT_FALSE(h->console().is_open(1));           // the daily file is closed after its last day
   EXPECT_EQ(state.current.high, 2.0001f * 0.01f);  // the last day, as the listing shows it
   EXPECT_EQ(state.contract.high, .685f);
 
@@ -230,12 +245,27 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
       "CONTRACT LOW .571 ",
       "",
       "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.",
-      line_of({{2, "910612"}, {15, "0.6543"}, {23, "0.6581"}, {31, "0.6522"}, {39, "0.6570"},
-               {46, "15000"}, {52, "67890"}}),
-      line_of({{2, "910613"}, {15, "0.6544"}, {23, "0.6581"}, {31, "0.6522"}, {39, "0.6570"},
-               {46, "24561"}, {52, "67900"}}),
-      line_of({{2, "910614"}, {15, "2.0000"}, {23, "0.0200"}, {31, "0.6590"}, {39, "0.6630"},
-               {45, "100000"}, {52, "68000"}}),
+      line_of({{2, "910612"},
+               {15, "0.6543"},
+               {23, "0.6581"},
+               {31, "0.6522"},
+               {39, "0.6570"},
+               {46, "15000"},
+               {52, "67890"}}),
+      line_of({{2, "910613"},
+               {15, "0.6544"},
+               {23, "0.6581"},
+               {31, "0.6522"},
+               {39, "0.6570"},
+               {46, "24561"},
+               {52, "67900"}}),
+      line_of({{2, "910614"},
+               {15, "2.0000"},
+               {23, "0.0200"},
+               {31, "0.6590"},
+               {39, "0.6630"},
+               {45, "100000"},
+               {52, "68000"}}),
       "",
       kBanner,
   };
@@ -259,8 +289,13 @@ TEST_F(DataHistory, CanadaAndAussieVolumesInTensOnceMore) {
   files["CHC.ASC"] = ".85,.75\r\n";
   EXPECT_FALSE(run("4\rNK"));
   EXPECT_EQ(h->row(10), with(FramedScreen(), 10,
-                             {{10, "910612"}, {22, "0.8123"}, {30, "0.8150"}, {38, "0.8100"},
-                              {46, "0.8140"}, {57, "1500"}, {68, "40000"}})
+                             {{10, "910612"},
+                              {22, "0.8123"},
+                              {30, "0.8150"},
+                              {38, "0.8100"},
+                              {46, "0.8140"},
+                              {57, "1500"},
+                              {68, "40000"}})
                             .row(10));
   EXPECT_FALSE(run("4\rNKKKP"));
   ASSERT_EQ(h->printer.lines.size(), 11u);
@@ -295,17 +330,27 @@ TEST_F(DataHistory, SingleQuotesFramedAndUnframed) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.choice);
     files = {{c.daily, day}, {c.contract, ".7801,.7\r\n"}};
-    const Pieces latest_row = {{6, "910612"}, {19, "0.7577"}, {27, "0.7601"}, {35, "0.7550"},
-                               {43, "0.7588"}, {49, std::string("    ") + c.volume},
+    const Pieces latest_row = {{6, "910612"},  {19, "0.7577"}, {27, "0.7601"},
+                               {35, "0.7550"}, {43, "0.7588"}, {49, std::string("    ") + c.volume},
                                {64, "123456"}};
     EXPECT_FALSE(run(std::string(c.choice) + "\rdK"));
     EXPECT_TRUE(h->console().is_open(1));
     if (c.long_heading) {
       const std::vector<std::string> want = {
-          bare({{1, c.long_heading}}), bare({}), bare({}),
-          bare({{1, "CONTRACT HIGH..... .7801"}}), bare({{1, "CONTRACT LOW...... .7"}}),
-          bare({}), bare({}), bare({{5, latest_heading}}), bare(latest_row), bare({}),
-          bare({}), bare({}), bare({{28, "WOULD YOU LIKE A PRINTOUT?"}}), bare({}),
+          bare({{1, c.long_heading}}),
+          bare({}),
+          bare({}),
+          bare({{1, "CONTRACT HIGH..... .7801"}}),
+          bare({{1, "CONTRACT LOW...... .7"}}),
+          bare({}),
+          bare({}),
+          bare({{5, latest_heading}}),
+          bare(latest_row),
+          bare({}),
+          bare({}),
+          bare({}),
+          bare({{28, "WOULD YOU LIKE A PRINTOUT?"}}),
+          bare({}),
           bare({{20, "IF SO, PRESS.....<P> IF NOT PRESS.....<M>"}})};
       for (int r = 1; r <= 25; ++r) {
         EXPECT_EQ(h->row(r), r <= 15 ? want[r - 1] : bare({})) << "row " << r;
@@ -328,8 +373,13 @@ TEST_F(DataHistory, SingleQuotesFramedAndUnframed) {
         .put(6, 28, "CONTRACT LOW...... .7")
         .put(9, 10, kListingHeading);
     test::expect_screen(*h, with(s, 10,
-                                 {{10, "910612"}, {22, "0.7577"}, {30, "0.7601"}, {38, "0.7550"},
-                                  {46, "0.7588"}, {55, c.volume}, {67, "123456"}}));
+                                 {{10, "910612"},
+                                  {22, "0.7577"},
+                                  {30, "0.7601"},
+                                  {38, "0.7550"},
+                                  {46, "0.7588"},
+                                  {55, c.volume},
+                                  {67, "123456"}}));
   }
 }
 
@@ -340,8 +390,13 @@ TEST_F(DataHistory, LatestEntryPrintout) {
       "CONTRACT LOW .571 ",
       "",
       "  DATE         OPEN    HIGH    LOW     SETTLE  VOL  OP.INT.",
-      line_of({{2, "910614"}, {15, "2.0000"}, {23, "0.0200"}, {31, "0.6590"}, {40, "0.6630"},
-               {46, "100000"}, {53, "68000"}}),
+      line_of({{2, "910614"},
+               {15, "2.0000"},
+               {23, "0.0200"},
+               {31, "0.6590"},
+               {40, "0.6630"},
+               {46, "100000"},
+               {53, "68000"}}),
       "",
       kBanner,
   };
@@ -374,10 +429,9 @@ TEST_F(DataHistory, AnEmptyDailyFile) {
   test::expect_screen(*h, s);
   EXPECT_FALSE(run("1\rNKP"));
   EXPECT_EQ(h->printer.lines,
-            (std::vector<std::string>{"", "D MARK", "", "CONTRACT HIGH .685 ",
-                                      "CONTRACT LOW .571 ", "",
-                                      "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.",
-                                      "", kBanner}));
+            (std::vector<std::string>{
+                "", "D MARK", "", "CONTRACT HIGH .685 ", "CONTRACT LOW .571 ", "",
+                "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.", "", kBanner}));
 
   EXPECT_FALSE(run("1\rDK"));
   EXPECT_EQ(h->row(9), FramedScreen().row(9));
@@ -401,13 +455,12 @@ TEST_F(DataHistory, FailuresLeadBackToTheMenu) {
   const Case kCases[] = {
       {"no daily file", nullptr, ".685,.571\r\n", true, "1\rNK", "CANNOT OPEN DM.ASC"},
       {"no contract file", kDmark, nullptr, true, "1\rNK", "CANNOT OPEN CHM.ASC"},
-      {"a contract file without a record", kDmark, "", true, "1\rDK",
-       "NO MORE RECORDS IN CHM.ASC"},
+      {"a contract file without a record", kDmark, "", true, "1\rDK", "NO MORE RECORDS IN CHM.ASC"},
       {"a day that is not a number",
        "910612,.6544,.6581,.6522,.657,1,2\r\n910613,.65,x,.6,.6,1,2\r\n", ".685,.571\r\n", true,
        "1\rNKK", "BAD VALUE IN DM.ASC"},
-      {"a bad value under the latest day", "910612,.6544,abc,.6522,.657,1,2\r\n",
-       ".685,.571\r\n", true, "1\rDK", "BAD VALUE IN DM.ASC"},
+      {"a bad value under the latest day", "910612,.6544,abc,.6522,.657,1,2\r\n", ".685,.571\r\n",
+       true, "1\rDK", "BAD VALUE IN DM.ASC"},
       {"the printer at the history", kDmark, ".685,.571\r\n", false, "1\rNKKKKP",
        "PRINTER NOT READY"},
       {"the printer at the latest day", kDmark, ".685,.571\r\n", false, "1\rDKP",
