@@ -105,11 +105,14 @@ class CorrectionRun {
  private:
   bool sterling() const { return form_ == Form::Sterling; }
 
-  // Every day of the daily file confirmed in turn and written to the
-  // temporary file; the daily file itself is not touched.
+  // Every day of the daily file confirmed in turn and appended to the
+  // temporary file, which starts empty and so holds the days confirmed so
+  // far; the daily file itself is not touched.
   void walk() {
     con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
     con_.open_file(cur_.correction_file, FileMode::Replace, kTempFile);
+    con_.close_file({kTempFile});  // emptied, or created empty
+    con_.open_file(cur_.correction_file, FileMode::Append, kTempFile);
     if (sterling()) con_.clear_screen();
     DailyRecord day;
     while (next_day(con_, kDailyFile, day)) {

@@ -366,7 +366,8 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
        "BAD VALUE IN DM.ASC"},
       {"a last day cut short", "910612,.6544,.6581,.6522,.657,1,2\r\n910613,.6\r\n", false, 0, 1,
        "NO MORE RECORDS IN DM.ASC"},
-      {"a temporary file that cannot be written", kDmark, true, 0, 3, "CANNOT WRITE DM2.ASC"},
+      {"a temporary file that cannot be created, before any day", kDmark, true, 0, 0,
+       "CANNOT WRITE DM2.ASC"},
       {"a full disk during the walk", kDmark, false, 64, 3, "CANNOT WRITE DM2.ASC"},
   };
   for (const Case& c : kCases) {

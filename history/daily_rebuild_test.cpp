@@ -192,7 +192,8 @@ TEST(Rebuild, ACorrectionRunKilledAtAnySystemCallLeavesTheDailyFileOldOrNew) {
         << "killed at system call " << k << ", DM.ASC holds:\n"
         << daily;
     const std::string temp = h.read_file("DM2.ASC");
-    ASSERT_TRUE(temp.empty() || temp == new_daily) << "killed at system call " << k;
+    // The temporary file holds the days confirmed so far.
+    ASSERT_TRUE(new_daily.starts_with(temp)) << "killed at system call " << k;
     if (finished) {
       EXPECT_EQ(daily, new_daily);
       break;
