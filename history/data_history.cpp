@@ -232,7 +232,7 @@ class DataHistory {
       con_.locate(13, 17);
       con_.print_text("   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
       const int key = con_.read_key();
-      if (key == 'P') return history_printout();
+      if (key == 'P') return print_history(con_, state_, choice_);
       if (key == 'M') {
         con_.close_file({kContractFile});
         return;
@@ -282,42 +282,39 @@ class DataHistory {
     press_any_key(con_, 11);
   }
 
-  // Every stored day of the history choice's currency, scaled as the
-  // screens show it. A history choice that is no currency prints the
-  // headings alone.
-  void history_printout() {
-    const Dest lpt = Dest::printer();
-    con_.print_line("");
-    const Currency* cur = currency_for_choice(choice_);
-    if (cur) {
-      con_.open_file(cur->daily_file, FileMode::Read, kDailyFile);
-      // Read again here: after a correction the pair last read may be
-      // another currency's.
-      read_contract_pair(con_, cur->contract_file, kContractFile, state_.contract);
-      con_.print_line(cur->history.print_heading);
-      con_.print_line("");
-    }
-    print_contract_lines(con_, state_.contract, lpt);
-    con_.print_line("");
-    con_.print_line("DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.");
-    DailyRecord stored;
-    while (cur && next_day(con_, kDailyFile, stored)) {
-      const DailyRecord day = history_view(*cur, stored);
-      con_.print_number(day.date, Ending::Zone, lpt);
-      print_day_values(con_, day, kHistoryLine, lpt);
-    }
-    con_.print_line("");
-    con_.print_line(kBanner);
-    con_.end_printout();
-    press_any_key(con_, 12);
-  }
-
   Console& con_;
   SharedRecords& state_;
   float& choice_;
 };
 
 }  // namespace
+
+void print_history(Console& con, SharedRecords& records, float history_choice) {
+  const Dest lpt = Dest::printer();
+  con.print_line("");
+  const Currency* cur = currency_for_choice(history_choice);
+  if (cur) {
+    con.open_file(cur->daily_file, FileMode::Read, kDailyFile);
+    // Read again here: after a correction the pair last read may be
+    // another currency's.
+    read_contract_pair(con, cur->contract_file, kContractFile, records.contract);
+    con.print_line(cur->history.print_heading);
+    con.print_line("");
+  }
+  print_contract_lines(con, records.contract, lpt);
+  con.print_line("");
+  con.print_line("DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.");
+  DailyRecord stored;
+  while (cur && next_day(con, kDailyFile, stored)) {
+    const DailyRecord day = history_view(*cur, stored);
+    con.print_number(day.date, Ending::Zone, lpt);
+    print_day_values(con, day, kHistoryLine, lpt);
+  }
+  con.print_line("");
+  con.print_line(kBanner);
+  con.end_printout();
+  press_any_key(con, 12);
+}
 
 void run_data_history(Console& con, SharedRecords& records, float& history_choice) {
   DataHistory(con, records, history_choice).run();

@@ -16,4 +16,11 @@ class Console;
 // data history menu comes back with no file left open.
 void run_data_history(Console& con, SharedRecords& records, float& history_choice);
 
+// The history printout the printout question's "P" starts: every stored day
+// of the currency numbered `history_choice`, scaled as the screens show it,
+// then the closing screen and a key. A history choice that is no currency
+// prints the headings alone. The daily and contract files are read anew and
+// closed again; a failure is left to the caller.
+void print_history(Console& con, SharedRecords& records, float history_choice);
+
 }  // namespace qv
