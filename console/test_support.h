@@ -32,6 +32,18 @@ inline std::string put_text(std::string row, int col, std::string_view text) {
   return row;
 }
 
+// A printer line, or a screen row without the frame, with the texts at
+// their columns, blanks between and nothing after the last.
+inline std::string line_of(const Texts& texts) {
+  std::string line;
+  for (const auto& [col, text] : texts) {
+    const auto end = static_cast<std::size_t>(col - 1) + text.size();
+    if (line.size() < end) line.resize(end, ' ');
+    line = put_text(std::move(line), col, text);
+  }
+  return line;
+}
+
 // A row of the whole-screen frame (columns 1 to 80) between its top and
 // bottom edges, with the texts at their columns.
 inline std::string framed(const Texts& texts = {}) {

@@ -61,21 +61,9 @@ void ask(Console& con, const Prompt& p, DailyRecord& day) {
   if (typed != 0) day.*p.field = typed;
 }
 
-// The four prices through `mask` after their blanks, then the volume and the
-// open interest through "######" after theirs.
-void print_day_values(Console& con, const DailyRecord& shown, const char* mask, int before_open,
-                      int before_volume, int before_open_interest) {
-  con.print_spaces(before_open);
-  con.print_masked(mask, shown.open, Ending::Stay);
-  for (float price : {shown.high, shown.low, shown.close}) {
-    con.print_spaces(2);
-    con.print_masked(mask, price, Ending::Stay);
-  }
-  con.print_spaces(before_volume);
-  con.print_masked("######", shown.volume, Ending::Stay);
-  con.print_spaces(before_open_interest);
-  con.print_masked("######", shown.open_interest);
-}
+// A day on row 10 of the main form and of the STERLING form.
+constexpr DayLayout kMainRow{".####", 12, 2, 2, 4, 5};
+constexpr DayLayout kSterlingRow{"#.####", 15, 2, 2, 1, 1};
 
 // The main form has a frame and a heading; STERLING's its own rows.
 enum class Form { Main, Sterling };
@@ -156,7 +144,7 @@ class CorrectionRun {
     con_.locate(10, 2);
     con_.print_spaces(4);
     con_.print_number(shown.date, Ending::Zone);
-    print_day_values(con_, shown, ".####", 12, 4, 5);
+    print_day_values(con_, shown, kMainRow);
     int row = 12;
     for (const Prompt& p : kMainPrompts) {
       con_.locate(row++, 13);
@@ -181,7 +169,7 @@ class CorrectionRun {
     con_.locate(10, 1);
     con_.print_spaces(5);
     con_.print_number(shown.date, Ending::Zone);
-    print_day_values(con_, shown, "#.####", 15, 1, 1);
+    print_day_values(con_, shown, kSterlingRow);
     con_.print_text("");
     con_.print_text("");
     ask_sterling_date(day);

@@ -21,6 +21,7 @@
 #include "console/screen_kit.h"
 #include "console/test_support.h"
 #include "history/data_history.h"
+#include "history/history_test_support.h"
 
 namespace qv {
 namespace {
@@ -35,18 +36,14 @@ const char* const kDmark =
 const std::string kEnterAll(8, '\r');  // seven fields kept, then confirmed
 
 FramedScreen menu_screen() {
-  FramedScreen s;
-  s.put(4, 35, "DATA HISTORY").put(5, 35, cp437::repeat(cp437::kHLine, 12));
-  const char* lines[] = {
-      "D MARK.......................... 1.)", "SWISS........................... 2.)",
-      "YEN............................. 3.)", "CANADA.......................... 4.)",
-      "STERLING........................ 5.)", "AUSSIE DOLLAR................... 6.)",
-      "EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
-      "DOS SHELL....................... 9.)",
-  };
-  for (int i = 0; i < 9; ++i) s.put(8 + i, 22, lines[i]);
-  s.put(19, 22, "MAKE A SELECTION............<ENTER>? ");
-  return s;
+  return test::history_menu(
+      8, 22,
+      {"D MARK.......................... 1.)", "SWISS........................... 2.)",
+       "YEN............................. 3.)", "CANADA.......................... 4.)",
+       "STERLING........................ 5.)", "AUSSIE DOLLAR................... 6.)",
+       "EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
+       "DOS SHELL....................... 9.)"},
+      19, 22, "MAKE A SELECTION............<ENTER>");
 }
 
 const char* const kMainPrompts[] = {

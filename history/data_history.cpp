@@ -26,44 +26,20 @@ namespace {
 constexpr int kDailyFile = 1;
 constexpr int kContractFile = 3;
 
-constexpr std::string_view kPriceMask = "#.####";
-constexpr std::string_view kCountMask = "######";
 constexpr std::string_view kBanner = "         ******* QUOVANT CURRENCY TRADER *******";
 constexpr std::string_view kPressAnyKey = "                             PRESS.......<ANY KEY> ";
 
 // Where the data history goes next.
 enum class Next { HistoryMenu, MainMenu };
 
-// Blanks in front of each value of a day's line, through the two masks.
-struct DayLayout {
-  int before_open, between_prices, before_close, before_volume, before_open_interest;
-};
-
-// The day after its date: four prices through "#.####", volume and open
-// interest through "######", each after its blanks.
-void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at, Dest dest) {
-  con.print_spaces(at.before_open, dest);
-  con.print_masked(kPriceMask, day.open, Ending::Stay, dest);
-  con.print_spaces(at.between_prices, dest);
-  con.print_masked(kPriceMask, day.high, Ending::Stay, dest);
-  con.print_spaces(at.between_prices, dest);
-  con.print_masked(kPriceMask, day.low, Ending::Stay, dest);
-  con.print_spaces(at.before_close, dest);
-  con.print_masked(kPriceMask, day.close, Ending::Stay, dest);
-  con.print_spaces(at.before_volume, dest);
-  con.print_masked(kCountMask, day.volume, Ending::Stay, dest);
-  con.print_spaces(at.before_open_interest, dest);
-  con.print_masked(kCountMask, day.open_interest, Ending::Newline, dest);
-}
-
 // The listing's row 10: the date without a separator behind it.
-constexpr DayLayout kListingRow{5, 2, 2, 3, 6};
+constexpr DayLayout kListingRow{"#.####", 5, 2, 2, 3, 6};
 // The latest-entry view's row 9: the date, then its print zone.
-constexpr DayLayout kLatestRow{4, 2, 2, 4, 5};
+constexpr DayLayout kLatestRow{"#.####", 4, 2, 2, 4, 5};
 // The latest-entry printout's line.
-constexpr DayLayout kLatestLine{0, 2, 3, 0, 0};
+constexpr DayLayout kLatestLine{"#.####", 0, 2, 3, 0, 0};
 // A line of the history printout.
-constexpr DayLayout kHistoryLine{0, 2, 2, 0, 0};
+constexpr DayLayout kHistoryLine{"#.####", 0, 2, 2, 0, 0};
 
 void print_labelled(Console& con, std::string_view label, float value, Dest dest) {
   con.print_text(label, Ending::Stay, dest);
@@ -215,7 +191,7 @@ class DataHistory {
       state_.current = history_view(cur, stored);
       con_.locate(10, 9);
       con_.print_number(state_.current.date, Ending::Stay);
-      print_day_values(con_, state_.current, kListingRow, Dest::screen());
+      print_day_values(con_, state_.current, kListingRow);
       con_.wait_any_key();
     }
     con_.close_file({kDailyFile});
@@ -252,7 +228,7 @@ class DataHistory {
       state_.current = history_view(cur, stored);
       con_.locate(9, 5);
       con_.print_number(state_.current.date, Ending::Zone);
-      print_day_values(con_, state_.current, kLatestRow, Dest::screen());
+      print_day_values(con_, state_.current, kLatestRow);
     }
     con_.locate(13, 28);
     con_.print_text("WOULD YOU LIKE A PRINTOUT?");

@@ -15,23 +15,15 @@
 #include "console/cp437.h"
 #include "console/headless.h"
 #include "console/test_support.h"
+#include "history/history_test_support.h"
 
 namespace qv {
 namespace {
 
 using test::FramedScreen;
 
-using Pieces = std::vector<std::pair<int, std::string>>;
-
-// A printer line with each text at its 1-based column, blanks between.
-std::string line_of(const Pieces& pieces) {
-  std::string line;
-  for (const auto& [col, text] : pieces) {
-    if (line.size() < static_cast<std::size_t>(col - 1)) line.resize(col - 1, ' ');
-    line.replace(col - 1, text.size(), text);
-  }
-  return line;
-}
+using test::line_of;
+using Pieces = test::Texts;
 
 // A screen row without a frame.
 std::string bare(const Pieces& pieces) {
@@ -80,18 +72,14 @@ const std::string kListingHeading =
 const std::string kBanner = "         ******* QUOVANT CURRENCY TRADER *******";
 
 FramedScreen menu_screen() {
-  FramedScreen s;
-  s.put(4, 35, "DATA HISTORY").put(5, 35, cp437::repeat(cp437::kHLine, 12));
-  const char* lines[] = {
-      "D MARK.................................1.)", "SWISS..................................2.)",
-      "YEN....................................3.)", "CANADA.................................4.)",
-      "STERLING...............................5.)", "AUSSIE.................................6.)",
-      "ALL CURRENCIES LAST ENTRIES............7.)", "DOS SHELL..............................8.)",
-      "HELP...................................9.)", "MAIN MENU.............................10.)",
-  };
-  for (int i = 0; i < 10; ++i) s.put(9 + i, 20, lines[i]);
-  s.put(22, 24, "MAKE A SELECTION..........<ENTER>? ");
-  return s;
+  return test::history_menu(
+      9, 20,
+      {"D MARK.................................1.)", "SWISS..................................2.)",
+       "YEN....................................3.)", "CANADA.................................4.)",
+       "STERLING...............................5.)", "AUSSIE.................................6.)",
+       "ALL CURRENCIES LAST ENTRIES............7.)", "DOS SHELL..............................8.)",
+       "HELP...................................9.)", "MAIN MENU.............................10.)"},
+      22, 24, "MAKE A SELECTION..........<ENTER>");
 }
 
 // The framed single-quotes screen of D MARK with the listing's heading.

@@ -11,30 +11,14 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
 
-using Pieces = std::vector<std::pair<int, std::string>>;
-
-// A line with each text at its 1-based column, blanks between.
-std::string line_of(const Pieces& pieces) {
-  std::string line;
-  for (const auto& [col, text] : pieces) {
-    if (line.size() < static_cast<std::size_t>(col - 1)) line.resize(col - 1, ' ');
-    line.replace(col - 1, text.size(), text);
-  }
-  return line;
-}
-
-// A screen row inside the frame.
-std::string framed(const Pieces& pieces) {
-  std::string row = line_of(pieces);
-  row.resize(80, ' ');
-  row[0] = cp437::kDVLine;
-  row[79] = cp437::kDVLine;
-  return row;
-}
+using test::framed;
+using test::line_of;
+using Pieces = test::Texts;
 
 struct Files {
   const char* dm;
