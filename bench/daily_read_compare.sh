@@ -18,40 +18,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-}
 runs=${2:-7}
-if [[ -z $bench ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target daily_read_bench >/dev/null
-  bench=$build/bin/daily_read_bench
-fi
+. "$root/bench/lib.sh"
+if [[ -z $bench ]]; then bench=$(bench_build "$root" daily_read_bench)/bin/daily_read_bench; fi
 [[ -x $bench ]] || { echo "no bench program at $bench" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-
-# Best wall time in milliseconds of `runs` runs of a command, after one
-# run to warm the page cache.
-best_ms() {
-  "$@" >/dev/null
-  local best=
-  for ((i = 0; i < runs; i++)); do
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null
-    local end=$EPOCHREALTIME
-    local ms
-    ms=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')
-    if [[ -z $best ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$ms; fi
-  done
-  echo "$best"
-}
-
-# Peak resident memory in KiB of one run.
-peak_kib() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
-  tail -1 "$work/rss"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 status=0
 verdict() {  # verdict CONDITION-IS-TRUE TEXT

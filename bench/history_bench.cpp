@@ -11,15 +11,14 @@
 // Each prints one line: wall time in milliseconds, the program's own
 // processor time, the days handled (per second for the correction run) and
 // the peak resident memory in KiB.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/posix.h"
@@ -31,19 +30,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using qv::bench::Clock;
 
-double cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-long peak_rss_kib() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
+using qv::bench::cpu_ms;
+using qv::bench::ms_since;
+using qv::bench::peak_rss_kib;
 
 // A keyboard that types the correction menu's choice 1 and then Enter for
 // ever: every field kept, every day confirmed. It counts the Enters, and
@@ -68,7 +59,7 @@ struct Timing {
   Clock::time_point wall = Clock::now();
   double cpu = cpu_ms();
   void report(const char* what, long days) const {
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - wall).count();
+    const double ms = ms_since(wall);
     std::printf("%s: %.1f ms wall, %.1f ms cpu, %ld days, %.0f days/s, peak rss %ld KiB\n", what,
                 ms, cpu_ms() - cpu, days, days / (ms / 1e3), peak_rss_kib());
   }

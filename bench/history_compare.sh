@@ -16,11 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
 runs=${2:-5}
-if [[ -z $build ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target history_bench daily_read_bench >/dev/null
-fi
+. "$root/bench/lib.sh"
+if [[ -z $build ]]; then build=$(bench_build "$root" history_bench daily_read_bench); fi
 bench=$build/bin/history_bench
 gen=$build/bin/daily_read_bench
 [[ -x $bench && -x $gen ]] || { echo "no bench programs in $build/bin" >&2; exit 2; }
@@ -28,34 +25,10 @@ gen=$build/bin/daily_read_bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-history-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-ms_of() {  # wall milliseconds of one run of a command
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null
-  local end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }'
-}
-best_of() {  # best_of SETUP-FUNCTION COMMAND...: best wall ms, SETUP before each run
-  local setup=$1
-  shift
-  local best=
-  for ((i = 0; i < runs; i++)); do
-    "$setup"
-    local ms
-    ms=$(ms_of "$@")
-    if [[ -z $best ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$ms; fi
-  done
-  echo "$best"
-}
-peak_kib() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
-  tail -1 "$work/rss"
-}
 same_days() {  # the same records, value for value
   cmp -s <(awk -F, '{ printf "%d %.4f %.4f %.4f %.4f %d %d\n", $1, $2, $3, $4, $5, $6, $7 }' "$1") \
     <(awk -F, '{ printf "%d %.4f %.4f %.4f %.4f %d %d\n", $1, $2, $3, $4, $5, $6, $7 }' "$2")
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
 # The history printout's lines, formatted by awk from the same file: the
 # display scaling, the date in its print zone, four prices and two counts.
 awk_printout() {
@@ -75,16 +48,17 @@ for days in 1000 1000000; do
   echo ".685,.571" >"$dir/CHM.ASC"
   export dir
   fresh_printer() { rm -f "$dir/LPT1.TXT" "$dir/AWK.TXT"; }
-  restore_daily() { :; }
 
-  ours=$(best_of fresh_printer "$bench" print "$dir")
+  before_each=fresh_printer
+  ours=$(best_ms "$bench" print "$dir")
   lines=$(wc -l <"$dir/LPT1.TXT")
-  theirs=$(best_of fresh_printer awk_printout)
+  theirs=$(best_ms awk_printout)
+  before_each=
   echo "printout of $days days ($lines printer lines): ${ours} ms, awk ${theirs} ms," \
     "ratio $(ratio "$ours" "$theirs"), peak $(peak_kib "$bench" print "$dir") KiB"
 
-  ours=$(best_of restore_daily "$bench" rebuild "$dir")
-  theirs=$(best_of restore_daily cp "$dir/DM2.ASC" "$dir/CP.ASC")
+  ours=$(best_ms "$bench" rebuild "$dir")
+  theirs=$(best_ms cp "$dir/DM2.ASC" "$dir/CP.ASC")
   # The generated lines may carry trailing zeros the file form drops, so
   # compare the days and their values, not the bytes.
   same_days "$dir/DM.ASC" "$dir/DM2.ASC" || { echo "rebuilt file differs" >&2; exit 1; }
