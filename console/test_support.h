@@ -32,16 +32,23 @@ inline std::string put_text(std::string row, int col, std::string_view text) {
   return row;
 }
 
-// A printer line, or a screen row without the frame, with the texts at
-// their columns, blanks between and nothing after the last.
+// A printer line or unframed row with each text at its column, blanks
+// between, nothing after the last text.
 inline std::string line_of(const Texts& texts) {
   std::string line;
   for (const auto& [col, text] : texts) {
-    const auto end = static_cast<std::size_t>(col - 1) + text.size();
-    if (line.size() < end) line.resize(end, ' ');
-    line = put_text(std::move(line), col, text);
+    const auto start = static_cast<std::size_t>(col - 1);
+    if (line.size() < start + text.size()) line.resize(start + text.size(), ' ');
+    line.replace(start, text.size(), text);
   }
   return line;
+}
+
+// A whole 80-column screen row without a frame.
+inline std::string plain_row(const Texts& texts = {}) {
+  std::string row = line_of(texts);
+  row.resize(80, ' ');
+  return row;
 }
 
 // A row of the whole-screen frame (columns 1 to 80) between its top and

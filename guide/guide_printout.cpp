@@ -93,14 +93,14 @@ std::vector<std::string> printed_page(const GuidePage& page) {
     }
     if (as == PrintAs::Heading) {
       add_empty(out, 2);
-      out.push_back(std::string(static_cast<std::size_t>(line.col), ' ') + line.text);
+      out.push_back(indented(line.col, line.text));
       add_empty(out, 2);
     } else if (as == PrintAs::Inline) {
       out.emplace_back(line.text);
     } else {
       const char* text =
           as == PrintAs::Replaced ? difference_for(page, line.row)->text : line.text;
-      out.push_back(std::string(static_cast<std::size_t>(line.col - margin), ' ') + text);
+      out.push_back(indented(line.col - margin, text));
     }
     previous_plain = plain;
     previous_row = line.row;

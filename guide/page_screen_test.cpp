@@ -12,34 +12,17 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "guide/help_guide.h"
 
 namespace qv {
 namespace {
 
-using Texts = std::vector<std::pair<int, std::string>>;  // (column, text)
+using test::bottom_edge;
+using test::framed;
+using test::plain_row;
+using test::top_edge;
 
-std::string plain_row(const Texts& texts) {
-  std::string row(80, ' ');
-  for (const auto& [col, text] : texts) row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-  return row;
-}
-
-// A row inside the whole-screen frame with `texts` at their columns.
-std::string framed(const Texts& texts = {}) {
-  std::string row = plain_row(texts);
-  row[0] = cp437::kDVLine;
-  row[79] = cp437::kDVLine;
-  return row;
-}
-
-std::string top_edge() {
-  return std::string(1, cp437::kDTopLeft) + cp437::repeat(cp437::kDHLine, 78) + cp437::kDTopRight;
-}
-std::string bottom_edge() {
-  return std::string(1, cp437::kDBottomLeft) + cp437::repeat(cp437::kDHLine, 78) +
-         cp437::kDBottomRight;
-}
 std::string double_rule() { return framed({{2, cp437::repeat(cp437::kDHLine, 77)}}); }
 
 // Runs the guide on `keys` until the script runs out (the screen then shows

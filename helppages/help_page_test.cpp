@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "helppages/pages.h"
 
 namespace qv {
@@ -25,11 +26,6 @@ const std::string kExitLine = "                                   <E>XIT ";
 
 // A row of the frame with nothing inside it yet.
 std::string framed_row() { return kDVLine + std::string(77, ' ') + kDVLine + " "; }
-
-std::string with_text(std::string row, int col, const std::string& text) {
-  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-  return row;
-}
 
 struct ProgramPage {
   const char* name;
@@ -54,7 +50,7 @@ TEST(ProgramHelpPage, ShowsTheFrameTitleRuleTextAndExitLineRowByRow) {
     EXPECT_FALSE(h.run([&] { show_help_page(h.console(), p.page()); }));
 
     EXPECT_EQ(h.row(1), cp437::kDTopLeft + repeat(kDHLine, 77) + cp437::kDTopRight + " ");
-    EXPECT_EQ(h.row(2), with_text(framed_row(), p.title_col, p.title));
+    EXPECT_EQ(h.row(2), test::put_text(framed_row(), p.title_col, p.title));
     EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 77) + kDVLine + " ");
     for (int r = 4; r <= 23; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
@@ -62,7 +58,7 @@ TEST(ProgramHelpPage, ShowsTheFrameTitleRuleTextAndExitLineRowByRow) {
       EXPECT_EQ(row[0], kDVLine);
       EXPECT_EQ(row[78], kDVLine);
       if (r == 20) {
-        EXPECT_EQ(row, with_text(framed_row(), 2, kExitLine));
+        EXPECT_EQ(row, test::put_text(framed_row(), 2, kExitLine));
       } else if (r >= p.first_text_row && r <= p.last_text_row) {
         EXPECT_EQ(row[1], ' ');  // the text starts at column 3
         EXPECT_NE(row[2], ' ');
@@ -134,7 +130,7 @@ TEST(ProgramHelpPage, EEndsThePageAndAnyOtherKeyDrawsItAgain) {
     for (std::size_t i = 1; i < term.versions.size(); ++i) {
       EXPECT_GT(term.versions[i], term.versions[i - 1]) << "drawing " << i;
     }
-    EXPECT_EQ(con.screen().row_text(2), with_text(framed_row(), 37, "R.S.I."));
+    EXPECT_EQ(con.screen().row_text(2), test::put_text(framed_row(), 37, "R.S.I."));
   }
 }
 
@@ -177,7 +173,7 @@ TEST(HelpPages, EveryPageIsDrawnInTheSameFrameWithItsExitLine) {
     SCOPED_TRACE(named.name);
     Headless h("e");
     EXPECT_TRUE(h.run([&] { show_help_page(h.console(), named.page()); }));
-    EXPECT_EQ(h.row(20), with_text(framed_row(), 2, kExitLine));
+    EXPECT_EQ(h.row(20), test::put_text(framed_row(), 2, kExitLine));
     EXPECT_EQ(h.row(24).substr(0, 1), std::string(1, cp437::kDBottomLeft));
     EXPECT_EQ(h.row(25), std::string(80, ' '));
     const HelpPage& page = named.page();

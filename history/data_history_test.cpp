@@ -23,14 +23,8 @@ namespace {
 using test::FramedScreen;
 
 using test::line_of;
+using test::plain_row;
 using Pieces = test::Texts;
-
-// A screen row without a frame.
-std::string bare(const Pieces& pieces) {
-  std::string row = line_of(pieces);
-  row.resize(80, ' ');
-  return row;
-}
 
 FramedScreen with(FramedScreen s, int row, const Pieces& pieces) {
   for (const auto& [col, text] : pieces) s.put(row, col, text);
@@ -259,7 +253,7 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
   };
   EXPECT_EQ(h->printer.lines, expected);
   EXPECT_EQ(h->printer.printouts, 1);
-  EXPECT_EQ(h->row(13), bare({{30, "PRESS.......<ANY KEY>"}}));
+  EXPECT_EQ(h->row(13), plain_row({{30, "PRESS.......<ANY KEY>"}}));
   for (int r = 1; r <= 25; ++r) {
     if (r != 13) {
       EXPECT_EQ(h->trimmed(r), "") << "row " << r;
@@ -325,23 +319,23 @@ TEST_F(DataHistory, SingleQuotesFramedAndUnframed) {
     EXPECT_TRUE(h->console().is_open(1));
     if (c.long_heading) {
       const std::vector<std::string> want = {
-          bare({{1, c.long_heading}}),
-          bare({}),
-          bare({}),
-          bare({{1, "CONTRACT HIGH..... .7801"}}),
-          bare({{1, "CONTRACT LOW...... .7"}}),
-          bare({}),
-          bare({}),
-          bare({{5, latest_heading}}),
-          bare(latest_row),
-          bare({}),
-          bare({}),
-          bare({}),
-          bare({{28, "WOULD YOU LIKE A PRINTOUT?"}}),
-          bare({}),
-          bare({{20, "IF SO, PRESS.....<P> IF NOT PRESS.....<M>"}})};
+          plain_row({{1, c.long_heading}}),
+          plain_row({}),
+          plain_row({}),
+          plain_row({{1, "CONTRACT HIGH..... .7801"}}),
+          plain_row({{1, "CONTRACT LOW...... .7"}}),
+          plain_row({}),
+          plain_row({}),
+          plain_row({{5, latest_heading}}),
+          plain_row(latest_row),
+          plain_row({}),
+          plain_row({}),
+          plain_row({}),
+          plain_row({{28, "WOULD YOU LIKE A PRINTOUT?"}}),
+          plain_row({}),
+          plain_row({{20, "IF SO, PRESS.....<P> IF NOT PRESS.....<M>"}})};
       for (int r = 1; r <= 25; ++r) {
-        EXPECT_EQ(h->row(r), r <= 15 ? want[r - 1] : bare({})) << "row " << r;
+        EXPECT_EQ(h->row(r), r <= 15 ? want[r - 1] : plain_row({})) << "row " << r;
       }
     } else {
       FramedScreen s;
@@ -389,7 +383,7 @@ TEST_F(DataHistory, LatestEntryPrintout) {
       kBanner,
   };
   EXPECT_EQ(h->printer.lines, expected);
-  EXPECT_EQ(h->row(12), bare({{30, "PRESS.......<ANY KEY>"}}));
+  EXPECT_EQ(h->row(12), plain_row({{30, "PRESS.......<ANY KEY>"}}));
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));
   EXPECT_FALSE(run("1\rDKXPK"));

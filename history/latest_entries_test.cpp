@@ -18,7 +18,6 @@ namespace {
 
 using test::framed;
 using test::line_of;
-using Pieces = test::Texts;
 
 struct Files {
   const char* dm;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "console/test_support.h"
+
 namespace qv::test {
 
 using Figures = std::array<const char*, 9>;  // "futures      cash", R4 first
-
-inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // The label of level line i (R4 first) on the screen or on paper.
 inline const char* level_label(int i, bool printer) {

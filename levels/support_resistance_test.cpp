@@ -17,18 +17,10 @@ namespace qv {
 namespace {
 
 using test::blanks;
+using test::framed;
 using test::level_label;
 using test::screen_levels;
 using test::sheet_rows;
-
-// A whole row inside the screen frame with `text` at column `col`.
-std::string framed(int col, const std::string& text) {
-  std::string row(80, ' ');
-  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-  row.front() = cp437::kDVLine;
-  row.back() = cp437::kDVLine;
-  return row;
-}
 
 class SupportResistance : public testing::Test {
  protected:

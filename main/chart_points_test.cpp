@@ -12,19 +12,14 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "console/terminal.h"
 
 namespace qv {
 namespace {
 
 using cp437::kDVLine;
-
-// A row inside the whole-screen frame with a text at its column.
-std::string framed(int col, const std::string& text) {
-  std::string row = kDVLine + std::string(78, ' ') + kDVLine;
-  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-  return row;
-}
+using test::framed;
 
 class ChartPoints : public ::testing::Test {
  protected:

@@ -5,22 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "console/headless.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
 
-std::string place(std::string row, int col, std::string_view text) {
-  row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
-  return row;
-}
-
 // The menu as its texts and positions say it must look, built cell by cell.
 std::vector<std::string> expected_menu() {
-  const std::string edge(78, '\xCD');
-  const std::string side = "\xBA" + std::string(78, ' ') + "\xBA";
-  std::vector<std::string> rows(25, side);
-  rows[0] = place("\xC9" + edge + "\xBB", 37, " MENU ");
-  rows[1] = place(side, 21, "              DATA ENTRY");
+  test::FramedScreen menu;
+  menu.put(1, 37, " MENU ").put(2, 21, "              DATA ENTRY");
   const char* lines[] = {
       "D MARK....................................1.)", "SWISS.....................................2.)",
       "YEN.......................................3.)", "CANADA....................................4.)",
@@ -34,8 +27,10 @@ std::vector<std::string> expected_menu() {
       "DOS SHELL................................16.)", "P and S..................................17.)",
       "EXIT QUOVANT.............................18.)",
   };
-  for (int i = 0; i < 21; ++i) rows[2 + i] = place(side, 18, lines[i]);
-  rows[24] = place("\xC8" + edge + "\xBC", 31, " MAKE A SELECTION? ");
+  for (int i = 0; i < 21; ++i) menu.put(3 + i, 18, lines[i]);
+  menu.put(25, 31, " MAKE A SELECTION? ");
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(menu.row(r));
   return rows;
 }
 

@@ -10,25 +10,14 @@
 
 #include "console/cp437.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {
 
-// A row inside the frame with `text` visible from column `col`.
-std::string framed(int col = 0, const std::string& text = "") {
-  std::string row(80, ' ');
-  if (col > 0) row.replace(col - 1, text.size(), text);
-  row[0] = cp437::kDVLine;
-  row[79] = cp437::kDVLine;
-  return row;
-}
-
-std::string top_edge() {
-  return cp437::kDTopLeft + cp437::repeat(cp437::kDHLine, 78) + cp437::kDTopRight;
-}
-std::string bottom_edge() {
-  return cp437::kDBottomLeft + cp437::repeat(cp437::kDHLine, 78) + cp437::kDBottomRight;
-}
+using test::bottom_edge;
+using test::framed;
+using test::top_edge;
 
 bool run(Headless& h) {
   return h.run([&] { run_startup(h.console()); });

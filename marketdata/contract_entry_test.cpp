@@ -97,7 +97,7 @@ const EntryTexts kEntryTexts[] = {
     {6, 24, "ENTER CONTRACT HIGH FOR AUSSIE", "ENTER CONTRACT LOW  FOR AUSSIE", 25, 29, 25},
 };
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+using test::blanks;
 
 TEST_F(ContractEntryTest, EntryScreenOfEachCurrency) {
   for (const EntryTexts& t : kEntryTexts) {
