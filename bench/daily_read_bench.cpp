@@ -36,11 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qv::bench::Clock;
-
-using qv::bench::cpu_ms;
-using qv::bench::ms_since;
-using qv::bench::peak_rss_kib;
+using namespace qv::bench;
 
 // Days as a trader types them: dates counting up, D MARK prices moving a few
 // points, volume and open interest in the tens of thousands. Lines in the

@@ -30,11 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qv::bench::Clock;
-
-using qv::bench::cpu_ms;
-using qv::bench::ms_since;
-using qv::bench::peak_rss_kib;
+using namespace qv::bench;
 
 // A keyboard that types the correction menu's choice 1 and then Enter for
 // ever: every field kept, every day confirmed. It counts the Enters, and

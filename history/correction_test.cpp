@@ -310,20 +310,11 @@ TEST_F(Correction, AnEmptyDailyFileAndThePrintoutAfterwards) {
 
   files = {{"DM.ASC", kDmark}, {"CHM.ASC", ".685,.571\r\n"}};
   EXPECT_FALSE(run_from_history("1\rY1\r" + kEnterAll + "\r\r.6612\r\r\r\r\r\r" + kEnterAll + "P"));
-  const std::vector<std::string> printed = {
-      "",
-      "D MARK",
-      "",
-      "CONTRACT HIGH .685 ",
-      "CONTRACT LOW .571 ",
-      "",
-      "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.",
+  const std::vector<std::string> printed = test::dmark_history_printout({
       " 910612       0.6543  0.6581  0.6522  0.6570 15000 67890",
       " 910613       0.6544  0.6612  0.6522  0.6570 24561 67900",
       " 910614       0.6601  0.6650  0.6590  0.6630 30000 68000",
-      "",
-      "         ******* QUOVANT CURRENCY TRADER *******",
-  };
+  });
   EXPECT_EQ(h->printer.lines, printed);
 
   // "M" goes back to the data history menu; a history choice that is no
@@ -335,7 +326,7 @@ TEST_F(Correction, AnEmptyDailyFileAndThePrintoutAfterwards) {
   EXPECT_EQ(h->printer.lines,
             (std::vector<std::string>{"", "CONTRACT HIGH 0 ", "CONTRACT LOW 0 ", "",
                                       "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.",
-                                      "", "         ******* QUOVANT CURRENCY TRADER *******"}));
+                                      "", test::kHistoryBanner}));
 }
 
 TEST_F(Correction, ChoiceEightFromTheHistoryGoesToTheMainMenu) {

@@ -63,7 +63,6 @@ const Pieces kDmarkRows[] = {
 
 const std::string kListingHeading =
     "DATE         OPEN    HIGH     LOW   SETTLE     VOL.      OP.INT.";
-const std::string kBanner = "         ******* QUOVANT CURRENCY TRADER *******";
 
 FramedScreen menu_screen() {
   return test::history_menu(
@@ -219,14 +218,7 @@ TEST_F(DataHistory, ListingOneDayPerKeyThenThePrintoutQuestion) {
 // .6544, one typed in points (65.43) as .6543, a volume over 100000 in tens.
 TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
   EXPECT_FALSE(run("1\rNKKKKP"));
-  const std::vector<std::string> expected = {
-      "",
-      "D MARK",
-      "",
-      "CONTRACT HIGH .685 ",
-      "CONTRACT LOW .571 ",
-      "",
-      "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.",
+  const std::vector<std::string> expected = test::dmark_history_printout({
       line_of({{2, "910612"},
                {15, "0.6543"},
                {23, "0.6581"},
@@ -248,9 +240,7 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
                {39, "0.6630"},
                {45, "100000"},
                {52, "68000"}}),
-      "",
-      kBanner,
-  };
+  });
   EXPECT_EQ(h->printer.lines, expected);
   EXPECT_EQ(h->printer.printouts, 1);
   EXPECT_EQ(h->row(13), plain_row({{30, "PRESS.......<ANY KEY>"}}));
@@ -380,7 +370,7 @@ TEST_F(DataHistory, LatestEntryPrintout) {
                {46, "100000"},
                {53, "68000"}}),
       "",
-      kBanner,
+      test::kHistoryBanner,
   };
   EXPECT_EQ(h->printer.lines, expected);
   EXPECT_EQ(h->row(12), plain_row({{30, "PRESS.......<ANY KEY>"}}));
@@ -410,10 +400,7 @@ TEST_F(DataHistory, AnEmptyDailyFile) {
       .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
   test::expect_screen(*h, s);
   EXPECT_FALSE(run("1\rNKP"));
-  EXPECT_EQ(h->printer.lines,
-            (std::vector<std::string>{
-                "", "D MARK", "", "CONTRACT HIGH .685 ", "CONTRACT LOW .571 ", "",
-                "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT.", "", kBanner}));
+  EXPECT_EQ(h->printer.lines, test::dmark_history_printout({}));
 
   EXPECT_FALSE(run("1\rDK"));
   EXPECT_EQ(h->row(9), FramedScreen().row(9));

@@ -1,8 +1,10 @@
-// The menu screens of the data history as the tests expect them.
+// The menu screens and printouts of the data history as the tests expect them.
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/test_support.h"
@@ -19,6 +21,25 @@ inline FramedScreen history_menu(int first_row, int col, std::initializer_list<c
   for (const char* line : lines) s.put(row++, col, line);
   s.put(prompt_row, prompt_col, std::string(prompt) + "? ");
   return s;
+}
+
+// The closing line of the history printouts.
+inline const std::string kHistoryBanner = "         ******* QUOVANT CURRENCY TRADER *******";
+
+// The history printout of D MARK, whose contract file holds .685 and .571:
+// its heading, the contract lines, the column heading, `days` and the banner.
+inline std::vector<std::string> dmark_history_printout(const std::vector<std::string>& days) {
+  std::vector<std::string> lines = {"",
+                                    "D MARK",
+                                    "",
+                                    "CONTRACT HIGH .685 ",
+                                    "CONTRACT LOW .571 ",
+                                    "",
+                                    "DATE            OPEN    HIGH    LOW   SETTLE  VOL. OP/INT."};
+  lines.insert(lines.end(), days.begin(), days.end());
+  lines.push_back("");
+  lines.push_back(kHistoryBanner);
+  return lines;
 }
 
 }  // namespace qv::test
