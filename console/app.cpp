@@ -80,6 +80,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   int code = 0;
   std::string failure;
   bool cleared = false;
+  bool ended = false;
   {
     Console con(Platform{&terminal, &printer, &launcher, "."});
     try {
@@ -88,6 +89,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
       con.close_all_files();
       terminal.present(con.screen(), con.border());
       cleared = screen_is_blank(con.screen());
+      ended = true;
     } catch (const Interrupted&) {
       code = 130;
     } catch (const ConsoleError& e) {
@@ -100,7 +102,8 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
       code = 1;
     }
   }
-  terminal.stop(cleared);
+  // A program that ends without clearing leaves its last screen readable.
+  terminal.stop(cleared, ended && !cleared);
   g_terminal = nullptr;
   if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
   return code;

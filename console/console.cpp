@@ -157,6 +157,8 @@ void Console::emit_line(Dest dest) {
   if (dest.is_printer()) {
     std::string text = std::move(printer_line_.text);
     printer_line_.text.clear();
+    // The screen as it stands is shown while the printer works.
+    if (!printout_open_) present();
     printout_open_ = true;
     platform_.printer->write_line(text);
   } else {
@@ -173,12 +175,24 @@ void Console::end_printout() {
   platform_.printer->end_printout();
 }
 
-void Console::present() { platform_.terminal->present(screen_, border_); }
+void Console::present() {
+  if (words_held_ && screen_.version() != held_version_) {
+    // The screen is about to change under a failed command's words: they
+    // are read first.
+    if (take_key() == 0) take_key();
+  }
+  platform_.terminal->present(screen_, border_);
+}
+
+int Console::take_key() {
+  words_held_ = false;
+  return platform_.terminal->get_key();
+}
 
 int Console::read_key() {
   end_printout();
   present();
-  const int key = platform_.terminal->get_key();
+  const int key = take_key();
   if (after_zero_) {
     after_zero_ = false;  // the scan code of an arrow or function key
     return key;
@@ -191,7 +205,7 @@ void Console::wait_any_key() {
   end_printout();
   present();
   // An arrow or function key is one key here: both of its codes are taken.
-  if (platform_.terminal->get_key() == 0) platform_.terminal->get_key();
+  if (take_key() == 0) take_key();
 }
 
 std::string Console::edit_line() {
@@ -200,10 +214,10 @@ std::string Console::edit_line() {
   const auto bg = static_cast<std::uint8_t>(bg_);
   for (;;) {
     present();
-    const int key = platform_.terminal->get_key();
+    const int key = take_key();
     if (key == kEnter) break;
     if (key == 0) {
-      platform_.terminal->get_key();  // arrow and function keys do not edit
+      take_key();  // arrow and function keys do not edit
     } else if (key == kBackspace || key == 127) {
       if (!line.empty()) {
         line.pop_back();
@@ -258,7 +272,15 @@ void Console::run_command(std::string_view command_line) {
   present();
   const LaunchResult r = platform_.launcher->run(std::string(command_line), *platform_.terminal,
                                                  screen_, fg_, bg_);
-  if (r == LaunchResult::NotFound) put_on_screen("Bad command or file name", Ending::Newline);
+  if (r == LaunchResult::Ran) return;
+  if (r == LaunchResult::NotFound) {
+    put_on_screen("Bad command or file name", Ending::Newline);
+    platform_.terminal->present(screen_, border_);
+  }
+  // The words of a command that failed stay on the screen until a key,
+  // before anything else is shown over them.
+  words_held_ = true;
+  held_version_ = screen_.version();
 }
 
 void Console::pause_ms(int ms) {

@@ -102,7 +102,10 @@ class Console {
   int read_key();  // letters upper-cased; arrow and function keys give 0, then a scan code
   void wait_any_key();
 
-  // Command interpreter: an empty line starts the interactive shell.
+  // Command interpreter: an empty line starts the interactive shell. The
+  // words of a command that failed ("Bad command or file name", or what the
+  // program itself said) stay on the screen until a key: the next change of
+  // the screen waits for one first, unless the flow reads a key itself.
   void run_command(std::string_view command_line);
 
   // Text record files.
@@ -150,6 +153,7 @@ class Console {
   void emit_line(Dest dest);
   std::string edit_line();
   void present();
+  int take_key();
   RecordFile& open_number(int number);
 
   Platform platform_;
@@ -161,6 +165,8 @@ class Console {
   LineState printer_line_;
   bool printout_open_ = false;
   bool after_zero_ = false;  // the next key is the scan code of a two-code key
+  bool words_held_ = false;  // a failed command's words are showing
+  std::uint64_t held_version_ = 0;
   std::map<int, std::unique_ptr<RecordFile>> files_;
   std::map<int, LineState> file_lines_;
 };

@@ -218,5 +218,67 @@ TEST(ConsoleCommands, AMissingProgramGivesTheInterpretersMessageAndGoesOn) {
   EXPECT_EQ(h.launcher.commands, std::vector<std::string>{"QVSTART.BAT"});
 }
 
+// The words of a command that failed stay on the screen until a key: the
+// next change of the screen waits for one first, and a flow that reads a key
+// straight away takes that key itself. A command that ran well keeps nothing.
+TEST(ConsoleCommands, AFailedCommandsWordsStayUntilAKey) {
+  enum class Outcome { Ran, Missing, Failing };
+  struct Case {
+    const char* name;
+    Outcome outcome;
+    bool redraw;            // the flow draws its screen again before its key
+    const char* row2;       // row 2 shown when the first key is taken
+    int key;                // what the flow's read_key returns
+  };
+  const Case cases[] = {
+      {"missing, then a redraw", Outcome::Missing, true, "Bad command or file name", 'B'},
+      {"missing, then a key at once", Outcome::Missing, false, "Bad command or file name", 'A'},
+      {"failing, then a redraw", Outcome::Failing, true, "", 'B'},
+      {"ran, then a redraw", Outcome::Ran, true, "NEXT SCREEN", 'A'},
+  };
+  for (const Case& c : cases) {
+    Headless h("ab");
+    if (c.outcome == Outcome::Missing) h.launcher.missing = {"HELP.EXE"};
+    if (c.outcome == Outcome::Failing) h.launcher.failing = {"HELP.EXE"};
+    std::vector<std::string> shown;  // rows 1 and 2 as each key is taken
+    h.terminal.before_key = [&] {
+      shown.push_back(h.terminal.shown.row_trimmed(1) + "|" + h.terminal.shown.row_trimmed(2));
+    };
+    Console& con = h.console();
+    con.clear_screen();
+    con.print_text("SCREEN");
+    con.run_command("HELP.EXE");
+    if (c.redraw) {
+      con.clear_screen();
+      con.locate(2, 1);
+      con.print_text("NEXT SCREEN");
+    }
+    EXPECT_EQ(con.read_key(), c.key) << c.name;
+    ASSERT_FALSE(shown.empty()) << c.name;
+    const std::string first = c.outcome == Outcome::Ran ? "|NEXT SCREEN"
+                                                        : std::string("SCREEN|") + c.row2;
+    EXPECT_EQ(shown.front(), first) << c.name;
+    EXPECT_EQ(shown.back(), c.redraw ? "|NEXT SCREEN" : first) << c.name;
+    EXPECT_EQ(shown.size(), c.key == 'B' ? 2u : 1u) << c.name;
+  }
+}
+
+// A printout is made while the screen as it stands is shown, even when no
+// key is read before the printer takes its lines.
+TEST(ConsolePrinter, ThePrinterWorksUnderTheScreenAsItStands) {
+  Headless h;
+  std::vector<std::string> shown;
+  h.printer.on_line = [&](const std::string&) {
+    shown.push_back(h.terminal.shown.row_trimmed(1));
+  };
+  Console& con = h.console();
+  con.clear_screen();
+  con.print_text("PRINTING");
+  con.print_line("ONE");
+  con.print_line("TWO");
+  con.end_printout();
+  EXPECT_EQ(shown, (std::vector<std::string>{"PRINTING", "PRINTING"}));
+}
+
 }  // namespace
 }  // namespace qv

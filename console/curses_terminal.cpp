@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -67,11 +69,31 @@ void put_terminfo(const char* cap) {
   if (cap && cap != reinterpret_cast<char*>(-1)) putp(cap);
 }
 
+bool has_cap(const char* cap) { return cap && cap != reinterpret_cast<char*>(-1); }
+
+// One character in the terminal's multibyte encoding (UTF-8 here).
+void put_wide(char32_t c) {
+  char out[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(out, static_cast<wchar_t>(c), &state);
+  if (n != static_cast<std::size_t>(-1)) std::fwrite(out, 1, n, stdout);
+}
+
+// The lowest row (1-based) holding a visible character; 0 for none.
+int last_text_row(const Screen& s) {
+  for (int r = kRows; r >= 1; --r) {
+    for (int c = 1; c <= kCols; ++c) {
+      if (s.at(r, c).ch != ' ') return r;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void CursesTerminal::request_stop() { g_stop_requested = 1; }
 
-CursesTerminal::~CursesTerminal() { stop(false); }
+CursesTerminal::~CursesTerminal() { stop(false, false); }
 
 bool CursesTerminal::start(std::string* why) {
   std::setlocale(LC_ALL, "");
@@ -106,14 +128,31 @@ bool CursesTerminal::start(std::string* why) {
   input_ = in;
   leaveok(stdscr, FALSE);
   curs_set(1);
+  // Without an alternate screen the program draws on the normal one.
+  normal_painted_ = !has_cap(enter_ca_mode);
   return true;
 }
 
-void CursesTerminal::stop(bool cleared) {
+void CursesTerminal::stop(bool cleared, bool keep_screen) {
   if (!started_) return;
   started_ = false;
   if (!isendwin()) endwin();
-  if (cleared) {
+  if (keep_screen && !cleared) {
+    // The last screen stays readable on the terminal's own screen, and the
+    // shell's prompt comes on the row under its last text.
+    paint_normal_screen(model_);
+    put_terminfo(exit_attribute_mode);
+    const int below = last_text_row(model_);
+    if (below < LINES) {
+      put_terminfo(tparm(cursor_address, below, 0));
+    } else {
+      put_terminfo(tparm(cursor_address, LINES - 1, 0));
+      std::fputs("\n", stdout);
+    }
+  } else if (cleared && normal_painted_) {
+    // A program that clears at its end leaves the terminal clean in its
+    // usual colours (when no program ran, leaving the alternate screen
+    // already brought back what the shell showed before).
     put_terminfo(exit_attribute_mode);
     put_terminfo(clear_screen);
   }
@@ -283,21 +322,64 @@ void CursesTerminal::pause_ms(int ms) {
   }
 }
 
+void CursesTerminal::set_colours_out(int fg, int bg) {
+  put_terminfo(exit_attribute_mode);
+  if (!colour_) return;
+  const int cf = kDosToCurses[fg & 7] + ((fg >= 8 && sixteen_) ? 8 : 0);
+  if (fg >= 8 && !sixteen_) put_terminfo(enter_bold_mode);
+  put_terminfo(tparm(set_a_foreground, cf));
+  put_terminfo(tparm(set_a_background, kDosToCurses[bg & 7]));
+}
+
+// The model written cell by cell onto the terminal's normal screen, outside
+// curses: every blank is written in its colours, since an erase fills with
+// the current background only on terminals that have that feature (not in
+// tmux or screen). The rest of a larger terminal is erased in its usual
+// colours.
+void CursesTerminal::paint_normal_screen(const Screen& screen) {
+  const int rows = LINES < kRows ? LINES : kRows;
+  const int cols = COLS < kCols ? COLS : kCols;
+  for (int r = 1; r <= rows; ++r) {
+    put_terminfo(tparm(cursor_address, r - 1, 0));
+    int fg = -1, bg = -1;
+    for (int c = 1; c <= cols; ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (cell.fg != fg || cell.bg != bg) {
+        fg = cell.fg;
+        bg = cell.bg;
+        set_colours_out(fg, bg);
+      }
+      if (utf8_) {
+        put_wide(cp437::to_unicode(cell.ch));
+      } else if (const chtype line = acs_for(cell.ch)) {
+        const bool alt = (line & A_ALTCHARSET) && has_cap(enter_alt_charset_mode);
+        if (alt) put_terminfo(enter_alt_charset_mode);
+        std::fputc(static_cast<int>(line & A_CHARTEXT), stdout);
+        if (alt) put_terminfo(exit_alt_charset_mode);
+      } else {
+        std::fputc((cell.ch >= 32 && cell.ch < 127) ? cell.ch : '?', stdout);
+      }
+    }
+    put_terminfo(exit_attribute_mode);
+    if (COLS > kCols) put_terminfo(clr_eol);
+  }
+  if (LINES > kRows) {
+    put_terminfo(tparm(cursor_address, kRows, 0));
+    put_terminfo(clr_eos);
+  }
+  normal_painted_ = true;
+}
+
 void CursesTerminal::suspend(const Screen& screen, int fg, int bg) {
   if (!started_) return;
   present(screen, border_);
   def_prog_mode();
   endwin();
-  // The child starts on a screen like the one the program left: cleared in
-  // the current colours, the cursor where the program's cursor was.
-  if (colour_) {
-    const int cf = kDosToCurses[fg & 7] + ((fg >= 8 && sixteen_) ? 8 : 0);
-    put_terminfo(exit_attribute_mode);
-    if (fg >= 8 && !sixteen_) put_terminfo(enter_bold_mode);
-    put_terminfo(tparm(set_a_foreground, cf));
-    put_terminfo(tparm(set_a_background, kDosToCurses[bg & 7]));
-  }
-  put_terminfo(clear_screen);
+  // The child runs over the screen as it stands, on the terminal's normal
+  // screen: the model is painted there, and the child's output lands at
+  // the program's cursor in the current colours.
+  paint_normal_screen(screen);
+  set_colours_out(fg, bg);
   put_terminfo(tparm(cursor_address, screen.row() - 1, screen.col() - 1));
   std::fflush(stdout);
 }

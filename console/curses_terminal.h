@@ -22,9 +22,12 @@ class CursesTerminal : public Terminal {
 
   // Takes the terminal; false (with `why` set) when it cannot be used.
   bool start(std::string* why);
-  // Gives the terminal back as it was; `cleared` also clears the screen the
-  // shell gets back (the program ended on a cleared screen).
-  void stop(bool cleared);
+  // Gives the terminal back. `cleared`: the program ended on a cleared
+  // screen, and the shell gets the terminal clean in its usual colours.
+  // `keep_screen`: the program ended without clearing, and its last screen
+  // stays readable on the terminal's normal screen. Neither: the shell's
+  // screen comes back as it was (an interrupt, a crash).
+  void stop(bool cleared, bool keep_screen = false);
 
   void present(const Screen& screen, int border) override;
   int get_key() override;
@@ -40,6 +43,8 @@ class CursesTerminal : public Terminal {
   void paint_too_small();
   int attr_for(int fg, int bg, short* pair);
   void put_cell(int y, int x, const Cell& cell);
+  void paint_normal_screen(const Screen& screen);
+  void set_colours_out(int fg, int bg);
 
   bool started_ = false;
   bool utf8_ = true;
@@ -49,6 +54,7 @@ class CursesTerminal : public Terminal {
   std::uint64_t stale_version_ = 0;
   bool need_full_ = true;
   bool too_small_ = false;
+  bool normal_painted_ = false;  // the normal screen holds a screen of ours
   Screen model_;                // the screen last handed to present()
   int border_ = 0;
   std::array<Cell, kRows * kCols> shown_{};

@@ -11,7 +11,9 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::FileNotOpen: return "FILE " + name + " IS NOT OPEN";
     case Failure::ReadPastEnd: return "NO MORE RECORDS IN " + name;
     case Failure::WrongMode: return "WRONG FILE MODE FOR " + name;
-    case Failure::BadValue: return "BAD VALUE IN " + name;
+    case Failure::BadValue:
+      if (detail == kValuesBehindMark) return "DATA BEHIND THE END-OF-FILE MARK IN " + name;
+      return "BAD VALUE IN " + name;
     case Failure::CannotWrite: return "CANNOT WRITE " + name;
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;

@@ -19,6 +19,10 @@ enum class Failure {
   InterpreterMissing,  // the command interpreter cannot be started
 };
 
+// The detail of a BadValue for a record file that holds values behind its
+// end-of-file mark: a reader stops at the mark and would never see them.
+inline constexpr const char* kValuesBehindMark = "values behind the end-of-file mark";
+
 // Not a std::exception: what() names the failure, and flows catch it by type.
 class ConsoleError {
  public:

@@ -13,6 +13,7 @@ namespace qv {
 namespace fs = std::filesystem;
 
 int ScriptedTerminal::get_key() {
+  if (before_key) before_key();
   if (keys.empty()) throw ScriptExhausted();
   const int k = keys.front();
   keys.pop_front();
@@ -21,6 +22,7 @@ int ScriptedTerminal::get_key() {
 
 void RecordingPrinter::write_line(const std::string& line) {
   if (!ready) throw ConsoleError(Failure::PrinterNotReady, "LPT1");
+  if (on_line) on_line(line);
   lines.push_back(line);
   open_ = true;
 }
@@ -49,6 +51,9 @@ LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, 
     if (same_ignoring_case(m, command_line)) return LaunchResult::NotFound;
   }
   if (on_run) on_run(command_line);
+  for (const std::string& f : failing) {
+    if (same_ignoring_case(f, command_line)) return LaunchResult::Failed;
+  }
   return LaunchResult::Ran;
 }
 

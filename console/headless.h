@@ -18,13 +18,19 @@ namespace qv {
 
 class ScriptedTerminal : public Terminal {
  public:
-  void present(const Screen&, int) override { ++presents; }
+  void present(const Screen& screen, int) override {
+    ++presents;
+    shown = screen;
+  }
   int get_key() override;
   void pause_ms(int ms) override { paused_ms += ms; }
   void suspend(const Screen&, int, int) override { ++suspends; }
   void resume() override {}
 
   std::deque<int> keys;
+  Screen shown;  // the screen last presented: what the user sees
+  // Runs before each key is taken, e.g. to look at what is shown then.
+  std::function<void()> before_key;
   int presents = 0;
   int suspends = 0;
   int paused_ms = 0;
@@ -36,6 +42,8 @@ class RecordingPrinter : public Printer {
   void end_printout() override;
 
   std::vector<std::string> lines;  // every line printed, without CR LF
+  // Runs for each line as it is printed, e.g. to look at the screen then.
+  std::function<void(const std::string&)> on_line;
   int printouts = 0;               // printouts ended with at least one line
   bool ready = true;               // false: every line fails as "printer not ready"
  private:
@@ -51,6 +59,8 @@ class RecordingLauncher : public Launcher {
   // Names (as given, compared case-blind) that resolve to nothing; the console
   // then shows the interpreter's "Bad command or file name".
   std::vector<std::string> missing;
+  // Names that run and fail (an error status), their words left on screen.
+  std::vector<std::string> failing;
   // Runs while a command "executes", e.g. to change a data file.
   std::function<void(const std::string&)> on_run;
 };

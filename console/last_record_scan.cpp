@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/number_format.h"
@@ -304,9 +305,8 @@ class FastScanner {
   std::size_t next_mark_ = 0;
 };
 
-}  // namespace
-
-ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, ScanMethod method) {
+// The records up to the end of the file or its first end-of-file mark.
+ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMethod method) {
   const std::size_t count = values.size();
   if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
@@ -348,6 +348,43 @@ ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, Sca
   const FastScanner::Mark from = fast.last_record_mark();
   return scan_exact(read_at, values, from.offset, reader.offset(), from.values_before,
                     from.inside_value, buf.get());
+}
+
+}  // namespace
+
+bool values_from(const ReadAt& read_at, std::uint64_t offset) {
+  std::array<char, 4096> buf;
+  for (;;) {
+    const std::size_t got = read_at(offset, buf.data(), buf.size());
+    if (got == 0) return false;
+    const bool filler = std::all_of(buf.data(), buf.data() + got, [](char c) {
+      return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    if (!filler) return true;
+    offset += got;
+  }
+}
+
+ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, ScanMethod method) {
+  if (values.empty() || values.size() > kMaxCount) return ScanOutcome::BadValue;
+  // The reads pass the first end-of-file mark on the way: where it stands
+  // is noted, to look behind it once the records are scanned.
+  std::optional<std::uint64_t> mark;
+  const ReadAt noting = [&](std::uint64_t offset, char* buf, std::size_t n) {
+    const std::size_t got = read_at(offset, buf, n);
+    if (const void* m = std::memchr(buf, kEofMark, got); m && !mark) {
+      mark = offset + static_cast<std::uint64_t>(static_cast<const char*>(m) - buf);
+    }
+    return got;
+  };
+  std::array<float, kMaxCount> record{};
+  const std::span<float> found(record.data(), values.size());
+  const ScanOutcome outcome = scan_to_mark(noting, found, method);
+  if (outcome != ScanOutcome::BadValue && mark && values_from(read_at, *mark + 1)) {
+    return ScanOutcome::ValuesBehindMark;
+  }
+  if (outcome == ScanOutcome::Found) std::copy(found.begin(), found.end(), values.begin());
+  return outcome;
 }
 
 }  // namespace qv

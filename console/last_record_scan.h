@@ -25,6 +25,7 @@ enum class ScanOutcome {
   NoRecord,  // the file holds no value at all: `values` untouched
   BadValue,  // some value is not a number (or is too long to be one)
   CutShort,  // the last record has fewer values than a record holds
+  ValuesBehindMark,  // values stand behind the end-of-file mark, where reading stops
 };
 
 enum class ScanMethod {
@@ -35,8 +36,14 @@ enum class ScanMethod {
 // Scans the file to its end (or to an end-of-file mark, code 26) for records
 // of values.size() values each (1 to kMaxScanValues), taken in order across
 // line ends as the read loop takes them. `values` is changed only when the
-// outcome is Found.
+// outcome is Found. A bad value anywhere before the mark fails the file
+// first; values behind the mark (anything but further marks, blanks and line
+// ends) fail it next, for a reader would never see them.
 ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values,
                              ScanMethod method = ScanMethod::Fast);
+
+// Whether anything but end-of-file marks, blanks and line ends stands in the
+// file from `offset` to its end.
+bool values_from(const ReadAt& read_at, std::uint64_t offset);
 
 }  // namespace qv

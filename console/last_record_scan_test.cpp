@@ -28,7 +28,8 @@ struct Result {
 };
 
 std::string describe(const Result& r) {
-  static const char* const names[] = {"Found", "NoRecord", "BadValue", "CutShort"};
+  static const char* const names[] = {"Found", "NoRecord", "BadValue", "CutShort",
+                                      "ValuesBehindMark"};
   std::string s = names[static_cast<int>(r.outcome)];
   if (r.outcome == ScanOutcome::Found) {
     for (float v : r.values) {
@@ -60,7 +61,8 @@ Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 
 }
 
 ScanOutcome outcome_of(const ConsoleError& err) {
-  return err.what() == Failure::ReadPastEnd ? ScanOutcome::CutShort : ScanOutcome::BadValue;
+  if (err.what() == Failure::ReadPastEnd) return ScanOutcome::CutShort;
+  return err.detail() == kValuesBehindMark ? ScanOutcome::ValuesBehindMark : ScanOutcome::BadValue;
 }
 
 // The console's read loop over the same bytes, record by record.
@@ -179,11 +181,28 @@ const Case kCases[] = {
      "12345678901234567890,2,3,4,5,6,7",
      ScanOutcome::Found,
      {12345678901234567890.0f, 2, 3, 4, 5, 6, 7}},
-    {"an end-of-file mark hides what follows",
+    {"values behind an end-of-file mark",
      "1,2,3,4,5,6,7\r\n\x1a"
      "8,9,x\r\n",
+     ScanOutcome::ValuesBehindMark,
+     {}},
+    {"a value far behind the mark",
+     "1,2,3,4,5,6,7\r\n\x1a" + std::string(70000, '\n') + "8",
+     ScanOutcome::ValuesBehindMark,
+     {}},
+    {"a record cut short before values behind the mark",
+     "1,2,3,4,5,6,7\r\n8,9\x1a" "10\r\n",
+     ScanOutcome::ValuesBehindMark,
+     {}},
+    {"a bad value before the mark fails first",
+     "1,2,x,4,5,6,7\r\n\x1a" "8\r\n",
+     ScanOutcome::BadValue,
+     {}},
+    {"marks, blanks and line ends behind the mark",
+     "1,2,3,4,5,6,7\r\n\x1a\x1a \t\r\n\n",
      ScanOutcome::Found,
      {1, 2, 3, 4, 5, 6, 7}},
+    {"a mark alone", "\x1a", ScanOutcome::NoRecord, {}},
     {"a record cut short", "1,2,3,4,5,6,7\r\n8,9,10\r\n", ScanOutcome::CutShort, {}},
     {"a second empty value at the end", "1,2,3,4,5,6,7,,", ScanOutcome::CutShort, {}},
     {"a word", "1,2,3,4,5,6,OPEN\r\n", ScanOutcome::BadValue, {}},

@@ -2,7 +2,9 @@
 // them: case-blind names, optional extensions, batch files, the search order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -87,6 +89,47 @@ TEST_F(LauncherDirs, RunsABatchFileThroughTheShellAndPassesNothing) {
   EXPECT_EQ(t.suspends, 1);
   EXPECT_EQ(launcher().run("nothere.exe", t, s, 15, 1), LaunchResult::NotFound);
   EXPECT_EQ(t.suspends, 1);  // nothing was started
+}
+
+// A program that ends with an error status, dies of a signal or cannot be
+// run at all has failed: its words are on the screen for the console to keep.
+// The user's own shell session is never a failure, however it ended.
+TEST_F(LauncherDirs, AProgramThatEndsBadlyOrCannotRunHasFailed) {
+  make(cwd, "good", "#!/bin/sh\nexit 0\n");
+  make(cwd, "bad", "#!/bin/sh\necho 'HELP FILE MISSING' >&2\nexit 1\n");
+  make(cwd, "killed", "#!/bin/sh\nkill -TERM $$\n");
+  make(cwd, "garbage", "\x7f" "ELF not really\n");
+  const fs::path words = root / "words.txt";
+  struct Case {
+    const char* name;
+    LaunchResult result;
+    const char* says;  // on its error output
+  };
+  const Case cases[] = {
+      {"good", LaunchResult::Ran, ""},
+      {"BAD.EXE", LaunchResult::Failed, "HELP FILE MISSING\n"},
+      {"killed", LaunchResult::Failed, ""},
+      {"garbage", LaunchResult::Failed, "Bad command or file name\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal t;
+    Screen s;
+    // The child's error output goes to a file for the test to read.
+    const int saved = ::dup(STDERR_FILENO);
+    std::FILE* f = std::fopen(words.c_str(), "w");
+    ::dup2(::fileno(f), STDERR_FILENO);
+    const LaunchResult r = launcher().run(c.name, t, s, 15, 1);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::fclose(f);
+    EXPECT_EQ(r, c.result) << c.name;
+    EXPECT_EQ(read_file_bytes(words), c.says) << c.name;
+  }
+  ::setenv("COMSPEC", "/bin/false", 1);
+  ScriptedTerminal t;
+  Screen s;
+  EXPECT_EQ(launcher().run("", t, s, 15, 0), LaunchResult::Ran);
+  ::unsetenv("COMSPEC");
 }
 
 TEST_F(LauncherDirs, AShellThatCannotStartIsAFailureNamingIt) {

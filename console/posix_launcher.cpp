@@ -121,6 +121,10 @@ int run_child(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execv(args[0], args.data());
+    // The interpreter's words for a program that cannot be run.
+    static const char kWords[] = "Bad command or file name\n";
+    if (::write(STDERR_FILENO, kWords, sizeof kWords - 1) < 0) {
+    }
     ::_exit(127);
   }
   int status = -1;
@@ -156,10 +160,14 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
   terminal.suspend(screen, fg, bg);
   const int status = run_child(argv);
   terminal.resume();
-  if (status == -1 && name.empty()) {
-    throw ConsoleError(Failure::InterpreterMissing, argv[0]);
+  if (name.empty()) {
+    if (status == -1) throw ConsoleError(Failure::InterpreterMissing, argv[0]);
+    return LaunchResult::Ran;  // the user's own session at the prompt, however it ended
   }
-  return LaunchResult::Ran;
+  // A program that ends with an error status (or by a signal) has said why
+  // on the screen, or was not started at all.
+  const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok ? LaunchResult::Ran : LaunchResult::Failed;
 }
 
 }  // namespace qv

@@ -166,7 +166,7 @@ void RecordFile::open_for_append() {
     if (values_behind_mark) {
       // Cutting them off would lose them; appending behind them would hide
       // the new lines from every reader.
-      throw ConsoleError(Failure::BadValue, name_, "values behind the end-of-file mark");
+      throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
     }
     append_from_ = marked ? mark_at : offset;
     if (marked && ::ftruncate(fd, static_cast<off_t>(append_from_)) != 0) {
@@ -231,6 +231,16 @@ int RecordFile::peek_slow() {
   const char c = buf_[pos_];
   if (c == kEofMark) {
     eof_mark_ = true;
+    // Values behind the mark would be lost to the reader without a word: a
+    // read that reaches the mark fails instead (at_end, next_value).
+    const off_t read_to = ::ftello(fp_);
+    const int fd = ::fileno(fp_);
+    const ReadAt read = [fd](std::uint64_t offset, char* out, std::size_t n) {
+      const ssize_t got = read_at(fd, out, n, offset);
+      return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+    };
+    values_behind_mark_ =
+        read_to >= 0 && values_from(read, static_cast<std::uint64_t>(read_to) - (len_ - pos_) + 1);
     return EOF;
   }
   return static_cast<unsigned char>(c);
@@ -247,10 +257,18 @@ bool RecordFile::at_end() {
   // Blanks and line ends after the last value do not make another record.
   for (;;) {
     int c = peek();
-    if (c == EOF) return true;
+    if (c == EOF) {
+      if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+      return true;
+    }
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     get();
   }
+}
+
+void RecordFile::fail_at_end() const {
+  if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+  throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
 void RecordFile::skip_separator_blanks() {
@@ -277,7 +295,7 @@ bool RecordFile::next_token() {
   // peek() gives a character only while it stands in the buffer, so taking
   // it is a step of pos_.
   for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) ++pos_;
-  if (peek() == EOF) throw ConsoleError(Failure::ReadPastEnd, name_);
+  if (peek() == EOF) fail_at_end();
   token_.clear();
   bool too_long = false;
   auto add = [&](int c) {
@@ -330,7 +348,7 @@ std::string RecordFile::read_text() {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   values_taken_ = true;
   for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) get();
-  if (peek() == EOF) throw ConsoleError(Failure::ReadPastEnd, name_);
+  if (peek() == EOF) fail_at_end();
   if (peek() == '"') {
     next_token();
     return token_;
@@ -390,6 +408,8 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
       throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort:
       throw ConsoleError(Failure::ReadPastEnd, name_);
+    case ScanOutcome::ValuesBehindMark:
+      throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
   }
   return true;
 }

@@ -40,7 +40,9 @@ class RecordFile {
   const std::string& name() const { return name_; }
 
   // Reading. Values are taken in order across line ends; reading stops at
-  // the end of the file or at an end-of-file mark (code 26).
+  // the end of the file or at an end-of-file mark (code 26). When values
+  // stand behind the mark, a read that reaches it fails with BadValue
+  // (detail kValuesBehindMark) instead of ending there.
   bool at_end();
   float read_number();        // throws BadValue or ReadPastEnd
   std::string read_text();    // throws ReadPastEnd
@@ -71,6 +73,7 @@ class RecordFile {
   }
   int peek_slow();  // refills the buffer, notes the mark
   int get();
+  [[noreturn]] void fail_at_end() const;  // a value wanted where reading has stopped
   void skip_separator_blanks();
   void end_value();
   // The next value's characters into token_; true when it was quoted.
@@ -83,6 +86,7 @@ class RecordFile {
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;
   bool eof_mark_ = false;
+  bool values_behind_mark_ = false;  // noted when the mark is reached
   bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
   std::unique_ptr<char[]> buf_;  // read buffer: memory stays the same for any file size
   std::size_t pos_ = 0;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 #include "console/file_size_limit.h"
@@ -113,6 +114,48 @@ TEST_F(Files, ValuesBehindAnEndOfFileMarkStopTheAppendAndChangeNothing) {
   }
 }
 
+// Reading stops at an end-of-file mark; values behind it are reported by the
+// read that reaches the mark, whichever way the file is read, so no reader
+// takes an earlier day for the last one.
+TEST_F(Files, ValuesBehindAnEndOfFileMarkFailTheReadThatReachesIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::function<void(Console&)> read;
+  };
+  float a = 0, b = 0;
+  std::string text;
+  const auto loop = [&](Console& c) {
+    while (!c.at_end(1)) c.read_values(1, {&a, &b});
+  };
+  const Case cases[] = {
+      {"the read loop", "1,2\r\n\x1a" "3,4\r\n", loop},
+      {"the read loop, far behind the mark", "1,2\r\n\x1a" + std::string(70000, '\n') + "3",
+       loop},
+      {"a record cut short at the mark", "1,2\r\n3\x1a" "4\r\n", loop},
+      {"a text at the mark", "\x1a" "A", [&](Console& c) { c.read_values(1, {&text}); }},
+      {"the read loop as one operation", "1,2\r\n\x1a" "3,4\r\n",
+       [&](Console& c) { c.read_to_last_record(1, {&a, &b}); }},
+      {"the read loop as one operation after a value", "9\r\n1,2\r\n\x1a" "3,4\r\n",
+       [&](Console& c) {
+         c.read_values(1, {&a});
+         c.read_to_last_record(1, {&a, &b});
+       }},
+  };
+  for (const Case& c : cases) {
+    h.write_file("T.ASC", c.bytes);
+    con.open_file("T.ASC", FileMode::Read, 1);
+    try {
+      c.read(con);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.what(), Failure::BadValue) << c.name;
+      EXPECT_EQ(e.message(), "DATA BEHIND THE END-OF-FILE MARK IN T.ASC") << c.name;
+    }
+    con.close_file({1});
+  }
+}
+
 // A write that fails half-way (here at a file size limit, as on a full disk)
 // must not leave a half line for the next append to be glued onto: the file
 // goes back to the length it had once opened.
@@ -170,7 +213,7 @@ TEST_F(Files, ValuesAreTakenInOrderAcrossLineEnds) {
       {"1,2,3\r\n4,5,6,7\r\n", 7, {1, 2, 3, 4, 5, 6, 7}},  // 3 and 4 numbers, one record
       {"1,2\n3,4\n", 2, {1, 2, 3, 4}},                      // LF alone
       {"1,2\r\n3,4", 2, {1, 2, 3, 4}},                      // no end on the last line
-      {"1,2\r\n\x1a" "3,4\r\n", 2, {1, 2}},                 // the end mark stops reading
+      {"1,2\r\n\x1a\x1a\r\n", 2, {1, 2}},                   // the end mark stops reading
       {"1,2\r\n\r\n\r\n", 2, {1, 2}},                       // blank lines at the end
       {" 1 , .5 ,-2.5E+01\r\n", 3, {1, 0.5f, -25}},         // blanks around values
       {" 1.5  2 \r\n", 2, {1.5f, 2}},                       // printed lines: blank separated

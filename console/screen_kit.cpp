@@ -23,8 +23,12 @@ void dos_shell_action(Console& con) {
   }
 }
 
-void run_outside_program(Console& con, std::string_view name, BeforeProgram before) {
-  if (before == BeforeProgram::Clear) con.clear_screen();
+void run_outside_program(Console& con, std::string_view name) {
+  con.clear_screen();
+  run_outside_program_over_screen(con, name);
+}
+
+void run_outside_program_over_screen(Console& con, std::string_view name) {
   try {
     con.run_command(name);
   } catch (const ConsoleError& err) {

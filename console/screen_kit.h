@@ -32,17 +32,14 @@ void use_colors(Console& con, const ColorRole& role);
 // on. The caller draws its own screen again afterwards.
 void dos_shell_action(Console& con);
 
-// Whether the screen is cleared before an outside program starts, or the
-// program runs over the screen as it stands.
-enum class BeforeProgram { Clear, KeepScreen };
-
-// Clears the screen (unless told to keep it) and runs the outside program
-// `name` (a command line of its file name alone, e.g. "Support.EXE"),
-// waiting until it ends. A program that cannot be started is reported in the
-// current colours, with a key to go on. The caller draws its own screen
-// again afterwards.
-void run_outside_program(Console& con, std::string_view name,
-                         BeforeProgram before = BeforeProgram::Clear);
+// Clears the screen and runs the outside program `name` (a command line of
+// its file name alone, e.g. "Support.EXE"), waiting until it ends. A program
+// that cannot be started is reported in the current colours, with a key to
+// go on. The caller draws its own screen again afterwards.
+void run_outside_program(Console& con, std::string_view name);
+// The same over the screen as it stands, for the menus whose help program
+// starts on the uncleared menu (Fibonacci, spot converter).
+void run_outside_program_over_screen(Console& con, std::string_view name);
 
 // `blanks` blanks and then `text`: a row that starts further right, built
 // for print_text, print_line or a prompt.

@@ -38,8 +38,11 @@ class Printer {
   virtual void end_printout() = 0;
 };
 
-// Outcome of starting a program by name through the command interpreter.
-enum class LaunchResult { Ran, NotFound };
+// Outcome of starting a program by name through the command interpreter:
+// it ran and ended well; no program has that name; or it ran and failed (it
+// ended with an error status, or could not be started), its own words about
+// that left on the terminal.
+enum class LaunchResult { Ran, NotFound, Failed };
 
 class Launcher {
  public:

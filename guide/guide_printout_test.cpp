@@ -292,6 +292,22 @@ TEST(PrintingTheGuide, OPrintsTheGuideAndTheClosingBlockThenEnds) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.trimmed(r), "") << "row " << r;
 }
 
+// While the guide is printed the title page stands on the screen, without
+// its key line: a slow printer never leaves the disclaimer page showing.
+TEST(PrintingTheGuide, TheTitlePageWithoutItsKeyLineStandsWhileTheGuidePrints) {
+  Headless h(kToDisclaimer + "O");
+  int under_title = 0;
+  h.printer.on_line = [&](const std::string&) {
+    const Screen& s = h.terminal.shown;
+    const bool title = s.row_trimmed(18).find("H E L P   G U I D E") != std::string::npos;
+    const bool key_line = s.row_text(22).find("PRESS ANY KEY") != std::string::npos;
+    if (title && !key_line) ++under_title;
+  };
+  EXPECT_TRUE(h.run([&] { run_help_guide(h.console()); }));
+  EXPECT_FALSE(h.printer.lines.empty());
+  EXPECT_EQ(under_title, static_cast<int>(h.printer.lines.size()));
+}
+
 TEST(PrintingTheGuide, ClosingBlockEndsWithTheThanks) {
   const Lines closing = printed_closing();
   ASSERT_GE(closing.size(), 7u + contact_lines().size());

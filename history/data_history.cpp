@@ -75,7 +75,7 @@ class DataHistory {
       } else if (choice == 10) {
         return;
       } else if (choice == 9) {
-        run_outside_program(con_, "hist.exe", BeforeProgram::KeepScreen);
+        run_outside_program_over_screen(con_, "hist.exe");
       } else if (choice > 10) {
         continue;
       } else if (choice == 7) {

@@ -27,14 +27,6 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// One level line: the label, the futures level, six blanks, the cash value.
-void level_line(Console& con, Dest dest, const std::string& label, float futures, float cash) {
-  con.print_text(label, Ending::Stay, dest);
-  con.print_masked(kMask, futures, Ending::Stay, dest);
-  con.print_spaces(6, dest);
-  con.print_masked(kMask, cash, Ending::Newline, dest);
-}
-
 // The level lines from R4 down to S4 with the blank lines between the three
 // groups; the screen and the printer differ only in their labels.
 struct Labels {
@@ -42,17 +34,17 @@ struct Labels {
 };
 
 void level_lines(Console& con, Dest dest, const Labels& labels, const SheetFigures& f) {
-  level_line(con, dest, labels.resistance, f.futures.r4, f.cash.r4);
-  level_line(con, dest, labels.resistance, f.futures.r3, f.cash.r3);
-  level_line(con, dest, labels.resistance, f.futures.r2, f.cash.r2);
-  level_line(con, dest, labels.resistance, f.futures.r1, f.cash.r1);
+  print_level_line(con, dest, labels.resistance, f.futures.r4, f.cash.r4);
+  print_level_line(con, dest, labels.resistance, f.futures.r3, f.cash.r3);
+  print_level_line(con, dest, labels.resistance, f.futures.r2, f.cash.r2);
+  print_level_line(con, dest, labels.resistance, f.futures.r1, f.cash.r1);
   con.print_text("", Ending::Newline, dest);
-  level_line(con, dest, labels.pivot, f.futures.p, f.cash.p);
+  print_level_line(con, dest, labels.pivot, f.futures.p, f.cash.p);
   con.print_text("", Ending::Newline, dest);
-  level_line(con, dest, labels.support, f.futures.s1, f.cash.s1);
-  level_line(con, dest, labels.support, f.futures.s2, f.cash.s2);
-  level_line(con, dest, labels.support, f.futures.s3, f.cash.s3);
-  level_line(con, dest, labels.support, f.futures.s4, f.cash.s4);
+  print_level_line(con, dest, labels.support, f.futures.s1, f.cash.s1);
+  print_level_line(con, dest, labels.support, f.futures.s2, f.cash.s2);
+  print_level_line(con, dest, labels.support, f.futures.s3, f.cash.s3);
+  print_level_line(con, dest, labels.support, f.futures.s4, f.cash.s4);
 }
 
 const Labels& screen_labels() {
@@ -129,6 +121,14 @@ void show_sheet(Console& con, const SheetFigures& figures, const Currency* curre
   con.print_text("");
   con.print_text(indented(27, kCopyQuestion));
   con.print_text(indented(20, kCopyChoice));
+}
+
+void print_level_line(Console& con, Dest dest, std::string_view label, float futures, float cash,
+                      int gap) {
+  con.print_text(label, Ending::Stay, dest);
+  con.print_masked(kMask, futures, Ending::Stay, dest);
+  con.print_spaces(gap, dest);
+  con.print_masked(kMask, cash, Ending::Newline, dest);
 }
 
 void offer_copy(Console& con, const SheetFigures& figures, const Currency* currency) {

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
+#include "console/console.h"
 #include "levels/pivot_levels.h"
 #include "marketdata/currency.h"
 
 namespace qv {
-class Console;
 
 // The nine futures levels of a sheet and their cash values.
 struct SheetFigures {
@@ -29,6 +30,11 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
 // (the controlled sheet) both are left out and everything moves up two rows.
 void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency,
                 float date);
+
+// One level line of a sheet or its copy: the label, the futures level
+// through "#.####", `gap` blanks, the cash value through "#.####".
+void print_level_line(Console& con, Dest dest, std::string_view label, float futures, float cash,
+                      int gap = 6);
 
 // The copy prompt under the sheet: on P the copy is printed and the user
 // presses a key; on M nothing more happens. A printer that is not ready is

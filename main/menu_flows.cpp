@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "history/data_history.h"
+#include "levels/fibonacci_screen.h"
+#include "levels/spot_converter.h"
 #include "levels/support_resistance.h"
 #include "main/chart_points.h"
 #include "marketdata/contract_entry.h"
@@ -42,6 +44,13 @@ bool data_history(Console& con, ProgramState& state) {
   return false;
 }
 
+// The spot converter keeps the name of its last single conversion for the
+// whole run of the program.
+bool spot_converter(Console& con, ProgramState& state) {
+  run_spot_converter(con, state.spot_commodity);
+  return false;
+}
+
 }  // namespace
 
 MenuFlows main_menu_flows() {
@@ -56,8 +65,8 @@ MenuFlows main_menu_flows() {
   flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
   flows[9] = nullptr;                                  // R.S.I.
   flows[10] = nullptr;                                 // MOVING AVERAGES
-  flows[11] = nullptr;                                 // FIBONACCI SUPP/RES
-  flows[12] = nullptr;                                 // SPOT CONVERTER
+  flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
+  flows[12] = spot_converter;                          // SPOT CONVERTER
   flows[13] = data_history;                            // DATA FILES
   flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
   return flows;

@@ -6,7 +6,7 @@
 namespace qv {
 
 // Choices 1 to 6 data entry, 7 contract highs and lows, 8 daily support and
-// resistance, 14 chart points; the choices still empty show the menu's
+
 // "not part of this version" message.
 MenuFlows main_menu_flows();
 

@@ -38,8 +38,8 @@ const Reached kReached[] = {
     {"8\r", 5, 26, "DAILY SUPPORT AND RESISTANCE"},
     {"9\r", 12, 16, kNotInThisVersion},
     {"10\r", 12, 16, kNotInThisVersion},
-    {"11\r", 12, 16, kNotInThisVersion},
-    {"12\r", 12, 16, kNotInThisVersion},
+    {"11\r", 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
+    {"12\r", 3, 33, "SPOT CONVERTER"},
     {"13\r", 4, 35, "DATA HISTORY"},
     {"14\r", 7, 34, "CHART POINTS"},
 };
@@ -59,13 +59,14 @@ TEST(MenuFlows, EachChoiceReachesItsScreen) {
   }
 }
 
-// The screens of choices 1 to 8, 13 (and its correction menu) and 14 lead
-// back to the main menu.
+// The screens of choices 1 to 8, 11 to 13 (and the correction menu of 13)
+// and 14 lead back to the main menu, and a choice not in this version does too.
 TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
   const struct {
     const char* keys;
   } cases[] = {
-      {"1\rM"}, {"7\r8\r"}, {"8\r10\r"}, {"11\rx"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},
+      {"1\rM"},   {"7\r8\r"},   {"8\r10\r"},     {"9\rx"},  {"11\r9\r"},
+      {"12\r\r"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},
   };
   const MenuFlows flows = main_menu_flows();
   for (const auto& c : cases) {

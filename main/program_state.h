@@ -4,6 +4,8 @@
 // flows see the whole.
 #pragma once
 
+#include <string>
+
 #include "marketdata/records.h"
 
 namespace qv {
@@ -11,6 +13,7 @@ namespace qv {
 struct ProgramState : SharedRecords {
   float menu_choice = 0;     // last number typed at the main menu
   float history_choice = 0;  // last number typed at the data history menu
+  std::string spot_commodity;  // the name of the last single spot conversion
 };
 
 }  // namespace qv

@@ -45,6 +45,13 @@ struct LatestEntryColumn {
   bool copy_volume_in_tens;  // the printed copy shows the volume in tens once more
 };
 
+// The Fibonacci menu and sheets; the sheets' headings are the currency's
+// name (two blanks in front on the daily sheet, none on paper).
+struct FibonacciTexts {
+  const char* menu_line;  // "AUSSIE DOLLAR........ 6.)"
+  int long_term_blanks;   // blanks in front of the long-term sheet's heading: 13
+};
+
 // The data history's single-quotes screen and printout.
 struct HistoryTexts {
   const char* menu_line;      // "D MARK.................................1.)"
@@ -74,6 +81,7 @@ struct Currency {
   ContractEntryTexts contract_entry;
   LevelTexts levels;
   LatestEntryColumn latest;
+  FibonacciTexts fibonacci;
   HistoryTexts history;
   CorrectionTexts correction;
 };

@@ -351,12 +351,18 @@ TEST_F(DataEntryTest, HandEditedFileGetsTheDayOnALineOfItsOwn) {
   EXPECT_EQ(h.read_file("DM.ASC"), kHistory + kTypedLine);
 }
 
-TEST_F(DataEntryTest, ValuesBehindAnEndOfFileMarkStopTheWrite) {
+// A day behind the end-of-file mark is found when the file is read, before
+// the user types anything: the message names the cause, one key leads back
+// to the main menu, and the file and the current record stay as they were.
+TEST_F(DataEntryTest, ValuesBehindAnEndOfFileMarkAreReportedBeforeTheTyping) {
   const std::string marked = kHistory + "\x1a" + "910613,1,2,3,4,5,6\r\n";
   h.write_file("DM.ASC", marked);
-  EXPECT_TRUE(run("C" + kTyped + "\rx"));
+  state.current.date = 900101;
+  EXPECT_TRUE(run("Cx"));
   EXPECT_EQ(end, DataEntryEnd::MainMenu);
-  EXPECT_TRUE(screen_shows("BAD VALUE IN DM.ASC - THE DAY WAS NOT RECORDED")) << h.text();
+  EXPECT_EQ(h.trimmed(12).find("DATA BEHIND THE END-OF-FILE MARK IN DM.ASC"), 19u) << h.text();
+  EXPECT_FALSE(screen_shows("ENTER DATE"));
+  EXPECT_EQ(state.current.date, 900101.0f);
   EXPECT_EQ(h.read_file("DM.ASC"), marked);
   expect_no_file_open();
 }

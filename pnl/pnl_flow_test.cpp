@@ -134,6 +134,17 @@ TEST_F(PnlFlow, MissingHelpPageAndOtherKeysShowTheStartScreenAgain) {
   EXPECT_TRUE(shows_start_screen());
 }
 
+// The interpreter's words for a missing help page stay under the start
+// screen's key line until a key; only then is the start screen drawn again.
+TEST_F(PnlFlow, AMissingHelpPageIsReadBeforeTheStartScreenComesBack) {
+  h.launcher.missing = {"qvpnlh.exe"};
+  std::vector<std::string> row10;  // shown as each key after the title screens is taken
+  h.terminal.before_key = [&] { row10.push_back(h.terminal.shown.row_trimmed(10)); };
+  EXPECT_TRUE(run("HxE"));
+  EXPECT_EQ(row10, (std::vector<std::string>{"", "Bad command or file name", ""}));
+  EXPECT_TRUE(shows_start_screen());
+}
+
 TEST_F(PnlFlow, EnterAtTheFirstPriceGoesBackToTheStartScreen) {
   EXPECT_FALSE(run("C\r"));
   EXPECT_TRUE(shows_start_screen());

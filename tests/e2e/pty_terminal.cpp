@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace qv::e2e {
 
@@ -36,6 +37,41 @@ std::string to_utf8(char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
+}
+
+// The length of the escape sequence at `at` (which holds ESC), or 0 when
+// it is not complete yet.
+std::size_t escape_length(const std::string& s, std::size_t at) {
+  if (at + 1 >= s.size()) return 0;
+  const char kind = s[at + 1];
+  if (kind == '[') {
+    for (std::size_t i = at + 2; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x40 && c <= 0x7E) return i - at + 1;
+    }
+    return 0;
+  }
+  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
+    // A string up to BEL or ST.
+    for (std::size_t i = at + 2; i < s.size(); ++i) {
+      if (s[i] == '\a') return i - at + 1;
+      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '\\') return i - at + 2;
+    }
+    return 0;
+  }
+  if (kind == '(' || kind == ')' || kind == '*' || kind == '+' || kind == '#' || kind == '%') {
+    return at + 2 < s.size() ? 3 : 0;
+  }
+  return 2;
+}
+
+// Whether a complete escape sequence clears cells: the erases, inserts and
+// deletes, the scrolls, and the index moves that scroll at a margin.
+bool clears_cells(const std::string& seq) {
+  if (seq.size() == 2) return seq[1] == 'D' || seq[1] == 'E' || seq[1] == 'M';
+  if (seq[1] != '[') return false;
+  const char final = seq.back();
+  return std::string_view("JKX@PLMST").find(final) != std::string_view::npos;
 }
 
 int colour_index(const VTermColor& c, bool fg) {
@@ -72,6 +108,7 @@ PtyTerminal::PtyTerminal(const fs::path& program, const fs::path& dir,
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -93,8 +130,71 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
   if (raw_.size() < 65536) raw_.append(buf, static_cast<std::size_t>(n));
-  vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+  feed(buf, static_cast<std::size_t>(n));
   return true;
+}
+
+void PtyTerminal::feed(const char* bytes, std::size_t n) {
+  if (bce_) {
+    vterm_input_write(vt_, bytes, n);
+    return;
+  }
+  // libvterm fills cleared cells with the current background; a terminal
+  // without that feature uses the default one. Each clearing sequence (and
+  // each line feed on the bottom row) is fed with the default background
+  // and the pen's background set back after it.
+  std::string s = carry_ + std::string(bytes, n);
+  carry_.clear();
+  VTermState* state = vterm_obtain_state(vt_);
+  std::size_t from = 0;
+  std::size_t i = 0;
+  auto flush = [&](std::size_t to) {
+    if (to > from) vterm_input_write(vt_, s.data() + from, to - from);
+    from = to;
+  };
+  while (i < s.size()) {
+    if (s[i] == '\x1b') {
+      const std::size_t len = escape_length(s, i);
+      if (len == 0) break;  // the rest comes with the next read
+      const std::string seq = s.substr(i, len);
+      if (clears_cells(seq)) {
+        flush(i);
+        feed_erase(seq);
+        from = i + len;
+      }
+      i += len;
+    } else if (s[i] == '\n' || s[i] == '\v' || s[i] == '\f') {
+      flush(i);
+      VTermPos at;
+      vterm_state_get_cursorpos(state, &at);
+      if (at.row == rows_ - 1) {
+        feed_erase(std::string(1, s[i]));
+        from = i + 1;
+      }
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  flush(i);
+  carry_ = s.substr(i);
+}
+
+void PtyTerminal::feed_erase(const std::string& sequence) {
+  VTermValue bg;
+  vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &bg);
+  if (VTERM_COLOR_IS_DEFAULT_BG(&bg.color)) {
+    vterm_input_write(vt_, sequence.data(), sequence.size());
+    return;
+  }
+  std::string out = "\x1b[49m" + sequence;
+  if (VTERM_COLOR_IS_INDEXED(&bg.color)) {
+    out += "\x1b[48;5;" + std::to_string(bg.color.indexed.idx) + "m";
+  } else {
+    out += "\x1b[48;2;" + std::to_string(bg.color.rgb.red) + ";" +
+           std::to_string(bg.color.rgb.green) + ";" + std::to_string(bg.color.rgb.blue) + "m";
+  }
+  vterm_input_write(vt_, out.data(), out.size());
 }
 
 void PtyTerminal::type(const std::string& keys) {
@@ -178,8 +278,11 @@ void PtyTerminal::resize(int rows, int cols) {
 
 std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const fs::path& dir,
                                                   std::map<std::string, std::string> env,
-                                                  std::string* failure) {
-  auto term = std::make_unique<PtyTerminal>(program_path("qvmain"), dir, std::move(env));
+                                                  std::string* failure, const fs::path& program,
+                                                  bool background_erase) {
+  auto term = std::make_unique<PtyTerminal>(program.empty() ? program_path("qvmain") : program,
+                                            dir, std::move(env));
+  if (!background_erase) term->without_background_erase();
   struct Step {
     const char* key;
     const char* shows;

@@ -48,9 +48,15 @@ class PtyTerminal {
   // The first 64 KiB the program wrote, as bytes.
   const std::string& raw() const { return raw_; }
   void resize(int rows, int cols);
+  // From now on the emulator behaves like a terminal without background
+  // colour erase (tmux, screen): what an erase or a scroll clears takes the
+  // default colours, not the current background. Call before reading output.
+  void without_background_erase() { bce_ = false; }
 
  private:
   bool pump(std::chrono::milliseconds wait);
+  void feed(const char* bytes, std::size_t n);
+  void feed_erase(const std::string& sequence);
 
   int master_ = -1;
   pid_t child_ = -1;
@@ -60,6 +66,8 @@ class PtyTerminal {
   int rows_, cols_;
   std::size_t received_ = 0;
   std::string raw_;
+  bool bce_ = true;
+  std::string carry_;  // an escape sequence cut off at the end of a read
 };
 
 // Where the build put the programs.
@@ -68,9 +76,13 @@ std::filesystem::path program_path(const char* name);
 // QVMAIN started in `dir` and taken through its start-up screens (a key after
 // the batch file, the contents and the disclaimer, M at the latest entries)
 // to the main menu. Null, with the screen in `failure`, if a screen did not come.
+// `program` may name a copy of QVMAIN; `background_erase` false emulates a
+// terminal without it (PtyTerminal::without_background_erase).
 std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const std::filesystem::path& dir,
                                                   std::map<std::string, std::string> env,
-                                                  std::string* failure);
+                                                  std::string* failure,
+                                                  const std::filesystem::path& program = {},
+                                                  bool background_erase = true);
 // A fresh folder holding a copy of the shipped sample data.
 std::filesystem::path fresh_sample_copy();
 

@@ -1,0 +1,65 @@
+// Fibonacci level arithmetic.
+#include "levels/fibonacci.h"
+
+namespace qv {
+
+namespace {
+
+// A level with its cash value, each an ordinary number.
+Calculated<FibLevel> level_with_cash(float level, const Calculated<float>& cash) {
+  if (!cash) return cash.failure();
+  const Calculated<float> futures = finite_value(level);
+  if (!futures) return futures.failure();
+  return FibLevel{level, *cash};
+}
+
+}  // namespace
+
+Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) {
+  const float c = close;
+  const float f = forward_adjustment(forward);
+  const bool additive = form == CashForm::Additive;
+  DailyFib sheet{};
+  for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
+    const float ck = c * kDailyFibRatios[i];
+    const float level = ck + c;
+    const float c_less_f = c - f;
+    const Calculated<FibLevel> line =
+        level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, ck + c_less_f));
+    if (!line) return line.failure();
+    sheet.resistance[i] = *line;
+  }
+  const Calculated<FibLevel> settlement =
+      level_with_cash(c, additive ? finite_value(c + f) : quotient(1.0f, c - f));
+  if (!settlement) return settlement.failure();
+  sheet.settlement = *settlement;
+  for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
+    const float ck = c * kDailyFibRatios[kDailyFibRatios.size() - 1 - i];
+    const float level = c - ck;
+    const Calculated<FibLevel> line =
+        level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, level - f));
+    if (!line) return line.failure();
+    sheet.support[i] = *line;
+  }
+  return sheet;
+}
+
+Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form) {
+  const float reduced = forward - 1.0f;
+  const float f = forward_adjustment(reduced);
+  LongTermFib sheet{};
+  for (std::size_t i = 0; i < kLongTermFibRatios.size(); ++i) {
+    const float move = a - b;
+    const float part = move * kLongTermFibRatios[i];
+    const float level = part + b;
+    const Calculated<float> base =
+        form == CashForm::Additive ? finite_value(level + 0.0001f) : quotient(1.0f, level - f);
+    if (!base) return base.failure();
+    const Calculated<FibLevel> line = level_with_cash(level, finite_value(*base + f));
+    if (!line) return line.failure();
+    sheet[i] = *line;
+  }
+  return sheet;
+}
+
+}  // namespace qv

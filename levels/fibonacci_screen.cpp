@@ -1,0 +1,274 @@
+// The Fibonacci menu, its path choice and the daily and long-term sheets.
+#include "levels/fibonacci_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+#include "console/number_format.h"
+#include "console/screen_kit.h"
+#include "levels/fibonacci.h"
+#include "levels/latest_day.h"
+#include "levels/level_sheet.h"
+#include "marketdata/currency.h"
+#include "marketdata/daily_file.h"
+#include "marketdata/records.h"
+
+namespace qv {
+
+namespace {
+
+constexpr float kDosShell = 7;
+constexpr float kHelp = 8;
+constexpr float kMainMenu = 9;
+
+constexpr std::string_view kMask = "#.####";
+
+// The message line for a sheet that cannot be worked out from `figures`.
+std::string cannot_compute(ArithmeticFailure why, const std::string& figures) {
+  if (why == ArithmeticFailure::DivisionByZero) {
+    return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+  }
+  return "LEVELS TOO LARGE FOR " + figures;
+}
+
+float show_menu(Console& con) {
+  open_menu_screen(con);
+  print_underlined(con, 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS");
+  int row = 9;
+  for (const Currency& c : currencies()) {
+    con.locate(row++, 27);
+    con.print_text(c.fibonacci.menu_line);
+  }
+  for (const char* line :
+       {"DOS SHELL............ 7.)", "HELP................. 8.)", "MAIN MENU............ 9.)"}) {
+    con.locate(row++, 27);
+    con.print_text(line);
+  }
+  con.locate(20, 24);
+  return con.read_number("MAKE A SELECTION..........<ENTER>");
+}
+
+// The daily or the long-term sheet, or the menu again.
+int choose_path(Console& con) {
+  for (;;) {
+    con.clear_screen();
+    for (int i = 0; i < 4; ++i) con.print_text("");
+    con.print_text(indented(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS       "));
+    con.locate(6, 21);
+    con.print_text(cp437::repeat(cp437::kHLine, 40));
+    for (int i = 0; i < 5; ++i) con.print_text("");
+    con.print_text(indented(24, "FOR DAILY FIB. PRESS...........<D>"));
+    con.print_text(indented(22, "FOR LONG TERM FIB. PRESS...........<L>"));
+    con.print_text(indented(19, "FOR FIBONACCI MENU PRESS................<M>"));
+    const int key = con.read_key();
+    if (key == 'D' || key == 'L' || key == 'M') return key;
+  }
+}
+
+// ---- Daily Fibonacci ----
+
+void level_line(Console& con, Dest dest, std::string_view label, FibLevel level, int gap) {
+  print_level_line(con, dest, label, level.futures, level.cash, gap);
+}
+
+// The fifteen level lines with the blank lines around the settlement; the
+// screen and the paper differ in the blanks in front and between the columns.
+void daily_levels(Console& con, Dest dest, int indent, int gap, const DailyFib& sheet) {
+  const std::string resistance = indented(indent, "RESISTANCE...........");
+  const std::string settlement = indented(indent, "SETTLEMENT...........");
+  const std::string support = indented(indent, "SUPPORT..............");
+  for (FibLevel l : sheet.resistance) level_line(con, dest, resistance, l, gap);
+  con.print_text("", Ending::Newline, dest);
+  level_line(con, dest, settlement, sheet.settlement, gap);
+  con.print_text("", Ending::Newline, dest);
+  for (FibLevel l : sheet.support) level_line(con, dest, support, l, gap);
+}
+
+void show_daily_sheet(Console& con, const Currency& cur, const DailyFib& sheet) {
+  con.clear_screen();
+  con.print_text(indented(29, "FIBONACCI SUPP./RESIST."));
+  con.print_text(indented(2, cur.name));
+  con.print_text(indented(42, "FUTURES      CASH"));
+  daily_levels(con, Dest::screen(), 21, 6, sheet);
+  con.print_text("");
+  con.print_text(indented(31, "DO YOU WANT A COPY?"));
+  con.print_text(indented(24, "IF SO, PRESS <P> IF NOT PRESS <M>"));
+}
+
+void print_daily_copy(Console& con, const Currency& cur, const DailyFib& sheet) {
+  con.print_line("");
+  con.print_line(indented(12, "FIBONACCI SUPP./REST. "));
+  con.print_text("");  // on the screen, not on paper
+  con.print_line(cur.name);
+  con.print_line(indented(21, "FUTURES      CASH "));
+  daily_levels(con, Dest::printer(), 0, 5, sheet);
+  con.print_line("***************QUOVANT****************");
+  con.end_printout();
+  con.clear_screen();
+  for (int i = 0; i < 12; ++i) con.print_text("");
+  con.print_text(indented(24, "PRESS................<ANY KEY>"), Ending::Stay);
+  con.wait_any_key();
+}
+
+void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
+  if (!read_latest_day(con, records, cur.daily_file)) return;
+  // Every currency is scaled on this screen, STERLING included.
+  scale_prices(records.current);
+  const float close = records.current.close;
+  con.clear_screen();
+  for (int i = 0; i < 8; ++i) con.print_text("");
+  const float forward = con.read_number(indented(32, "ENTER FORWARD"));
+  const Calculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
+  if (!sheet) {
+    show_message(con, cannot_compute(sheet.failure(), "SETTLEMENT " + format_file(close) +
+                                                          " AND FORWARD " + format_file(forward)));
+    return;
+  }
+  // A key other than P or M shows the whole sheet again.
+  for (;;) {
+    show_daily_sheet(con, cur, *sheet);
+    const int key = con.read_key();
+    if (key == 'M') return;
+    if (key == 'P') break;
+  }
+  try {
+    print_daily_copy(con, cur, *sheet);
+  } catch (const ConsoleError& err) {  // the printer not ready
+    show_failure(con, err);
+  }
+}
+
+// ---- Long-term Fibonacci ----
+
+// A point of the move: not 0 (asked again at once) and not greater than 3
+// (asked again after "ENTER AGAIN").
+float ask_point(Console& con, int again_blanks) {
+  for (;;) {
+    const float point =
+        con.read_number(indented(13, "ENTER HIGH OR LOW OF MOVE DEPENDING ON TREND DIRECTION"));
+    if (point > 3) {
+      con.print_text(indented(again_blanks, "ENTER AGAIN"));
+    } else if (point != 0) {
+      return point;
+    }
+  }
+}
+
+void show_long_term_sheet(Console& con, const Currency& cur, float a, float b,
+                          const LongTermFib& sheet) {
+  con.clear_screen();
+  con.print_text("");
+  con.print_text("");
+  con.print_text(indented(32, "FIBONACCI NUMBERS"));
+  con.print_text(indented(32, cp437::repeat(cp437::kHLine, 17)));
+  con.print_text("");
+  con.print_text("");
+  con.print_text(indented(cur.fibonacci.long_term_blanks, cur.name));
+  con.print_text("");
+  con.print_masked("             #.####", a);
+  con.print_masked("             #.####", b);
+  con.print_text(indented(46, "FUTURES      CASH "));
+  for (FibLevel l : sheet) {
+    level_line(con, Dest::screen(), indented(13, "RETRACEMENT......................"), l, 6);
+  }
+  for (int i = 0; i < 4; ++i) con.print_text("");
+  con.print_text(indented(31, "DO YOU WANT A COPY?"));
+  con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
+}
+
+void print_long_term_copy(Console& con, const Currency& cur, float a, float b,
+                          const LongTermFib& sheet) {
+  const Dest printer = Dest::printer();
+  con.print_line("");
+  con.print_line("FIBONACCI NUMBERS");
+  con.print_line(cur.name);
+  con.print_masked(kMask, a, Ending::Newline, printer);
+  con.print_masked(kMask, b, Ending::Newline, printer);
+  con.print_line("");
+  con.print_line(indented(21, "FUTURES      CASH "));
+  for (FibLevel l : sheet) level_line(con, printer, "RETRACEMENT..........", l, 6);
+  con.print_line("****************QUOVANT****************");
+  con.end_printout();
+}
+
+void run_long_term_path(Console& con, const Currency& cur) {
+  con.clear_screen();
+  for (int i = 0; i < 5; ++i) con.print_text("");
+  con.print_text(indented(26, "LONG TERM FIBONACCI NUMBERS"));
+  con.locate(7, 27);
+  con.print_text(cp437::repeat(cp437::kHLine, 27));
+  for (int i = 0; i < 4; ++i) con.print_text("");
+  const float forward = con.read_number(indented(32, "ENTER FORWARD"));
+  const float a = ask_point(con, 20);
+  const float b = ask_point(con, 0);
+  // Long-term points are typed in the dollar form and never scaled.
+  const Calculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
+  if (!sheet) {
+    show_message(
+        con, cannot_compute(sheet.failure(), "THESE POINTS AND FORWARD " + format_file(forward)));
+    return;
+  }
+  show_long_term_sheet(con, cur, a, b, *sheet);
+  // A key other than P or M repeats only the choice line.
+  for (;;) {
+    const int key = con.read_key();
+    if (key == 'M') return;
+    if (key == 'P') break;
+    con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
+  }
+  try {
+    print_long_term_copy(con, cur, a, b, *sheet);
+  } catch (const ConsoleError& err) {  // the printer not ready
+    show_failure(con, err);
+  }
+}
+
+// The error route of a currency path: installed when the path starts, so a
+// failure on it ends in its message and the Fibonacci menu, and taken away
+// again when the user leaves the Fibonacci screen, so later screens handle
+// their own failures.
+class FibonacciRoute {
+ public:
+  explicit FibonacciRoute(Console& con) : con_(con) {}
+  ~FibonacciRoute() {
+    if (con_.error_route() == ErrorRoute::Fibonacci) con_.set_error_route(ErrorRoute::None);
+  }
+  FibonacciRoute(const FibonacciRoute&) = delete;
+  FibonacciRoute& operator=(const FibonacciRoute&) = delete;
+  void install() { con_.set_error_route(ErrorRoute::Fibonacci); }
+
+ private:
+  Console& con_;
+};
+
+}  // namespace
+
+void run_fibonacci(Console& con, SharedRecords& records) {
+  FibonacciRoute route(con);
+  for (;;) {
+    const float choice = show_menu(con);
+    // Tested in this order. A fraction such as 2.5 is no currency: it shows
+    // the menu again, as on every other menu.
+    if (choice == kHelp) {
+      run_outside_program_over_screen(con, "FIB.EXE");
+    } else if (choice == kMainMenu) {
+      return;
+    } else if (choice > kMainMenu || choice == 0 || choice < 0) {
+      continue;
+    } else if (choice == kDosShell) {
+      dos_shell_action(con);
+    } else if (const Currency* cur = currency_for_choice(choice)) {
+      route.install();
+      const int path = choose_path(con);
+      if (path == 'D') run_daily_path(con, records, *cur);
+      if (path == 'L') run_long_term_path(con, *cur);
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,315 @@
+// The spot converter: its menu, the single conversion, the reference list
+// with SPOT.ASC, the printouts and the menu after a result.
+#include "levels/spot_converter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+#include "console/number_format.h"
+#include "console/screen_kit.h"
+#include "levels/pivot_levels.h"
+#include "levels/spot.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kListFile = "SPOT.ASC";
+constexpr int kListNumber = 1;
+constexpr std::string_view kMask = "#.####";
+
+void blank_lines(Console& con, int n) {
+  for (int i = 0; i < n; ++i) con.print_text("");
+}
+
+float show_menu(Console& con) {
+  con.clear_screen();
+  draw_full_frame(con);
+  print_underlined(con, 3, 33, "SPOT CONVERTER");
+  con.locate(7, 18);
+  con.print_text("THIS ROUTINE WILL PRODUCE INACCURATE RESULTS");
+  con.locate(8, 23);
+  con.print_text("FOR STERLING AND AUSSIE DOLLAR!!!");
+  int row = 11;
+  for (const char* line : {"FOR SINGLE CONVERTIONS PRESS.............. <1> ",
+                           "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
+                           "FOR HELP PRESS............................ <3>",
+                           "FOR MAIN MEMU PRESS....................... <ENTER>"}) {
+    con.locate(row++, 17);
+    con.print_text(line);
+  }
+  con.locate(19, 33);
+  return con.read_number("MAKE SELECTION");
+}
+
+// The menu after a result: 0 (Enter) for the main menu, 1 for a new
+// calculation, 2 for a reference list; anything else shows it again.
+float after_menu(Console& con) {
+  for (;;) {
+    con.clear_screen();
+    blank_lines(con, 4);
+    con.print_text(indented(31, "SPOT CONVERTER"));
+    blank_lines(con, 4);
+    con.print_text(indented(10, "FOR MAIN MENU.......................................<ENTER>"));
+    con.print_text(indented(72, ""));
+    con.print_text(indented(10, "FOR A NEW CALCULATION .................................<1.>"));
+    con.print_text("");
+    con.print_text(indented(10, "FOR A REFERENCE LIST OF CALULATIONS....................<2.>"));
+    blank_lines(con, 4);
+    const float choice = con.read_number(indented(30, "MAKE A SELECTION"));
+    con.clear_screen();
+    if (choice == 0 || choice == 1 || choice == 2) return choice;
+  }
+}
+
+// A label and a text as two print items, so a long name moves to a row of
+// its own as any long item does.
+void label_and_text(Console& con, Dest dest, std::string_view label, std::string_view text) {
+  con.print_text(label, Ending::Stay, dest);
+  con.print_text(text, Ending::Newline, dest);
+}
+
+void label_and_number(Console& con, Dest dest, std::string_view label, float value) {
+  con.print_text(label, Ending::Stay, dest);
+  con.print_number(value, Ending::Newline, dest);
+}
+
+// ---- Single conversion ----
+
+// Asks for the spot price and the forward until the spot price is not 0;
+// with `ask_name` the commodity name first, kept for a new calculation.
+void single_conversion(Console& con, std::string& name, bool ask_name) {
+  if (ask_name) {
+    con.clear_screen();
+    blank_lines(con, 4);
+    name = con.read_text(indented(27, "ENTER COMMODITY NAME"));
+  } else {
+    blank_lines(con, 4);
+  }
+  float spot = 0;
+  float forward = 0;
+  do {
+    spot = con.read_number(indented(29, "ENTER SPOT PRICE "));
+    con.print_text("");
+    forward = con.read_number(indented(30, "ENTER FORWARD"));
+  } while (spot == 0);
+  const Calculated<float> futures = futures_equivalent(spot, forward_adjustment(forward));
+  if (!futures) {
+    show_message(con, "FUTURES EQUIVALENT CANNOT BE COMPUTED FOR SPOT PRICE " + format_file(spot));
+    return;
+  }
+  con.clear_screen();
+  blank_lines(con, 5);
+  con.print_text(indented(31, "SPOT CONVERTER"));
+  blank_lines(con, 2);
+  label_and_text(con, Dest::screen(), indented(27, "COMMODITY........... "), name);
+  label_and_number(con, Dest::screen(), indented(27, "SPOT PRICE.........."), spot);
+  con.print_masked(indented(22, "FUTURES EQUIVALANT....... #.####"), *futures);
+  blank_lines(con, 4);
+  con.print_text(indented(26, "DO YOU WANT A PRINTOUT?"));
+  con.print_text(indented(17, "IF SO, PRESS.....<P>  IF NOT, PRESS.....<M>  "));
+  // Any key but P goes on to the menu after the result.
+  if (con.read_key() != 'P') return;
+  try {
+    const Dest printer = Dest::printer();
+    con.print_line("");
+    label_and_text(con, printer, "COMMODITY........... ", name);
+    label_and_number(con, printer, "SPOT PRICE..........", spot);
+    con.print_masked("FUTURES............. #.####", *futures, Ending::Newline, printer);
+    con.print_line("**********QUOVANT**********");
+    con.end_printout();
+  } catch (const ConsoleError& err) {  // the printer not ready
+    show_failure(con, err);
+  }
+}
+
+// ---- Reference list ----
+
+// The list's parameters as SPOT.ASC keeps them.
+struct SpotList {
+  std::string name;
+  float start = 0;
+  float adjustment = 0;  // forward x 0.0001
+  float count = 0;
+};
+
+// SPOT.ASC open for replacing: the new file takes the old one's place only
+// once its line is written whole; on any other way out the old file stays.
+class ListReplacement {
+ public:
+  explicit ListReplacement(Console& con) : con_(con) {
+    con_.open_file(kListFile, FileMode::Replace, kListNumber);
+  }
+  ~ListReplacement() {
+    if (con_.is_open(kListNumber)) con_.abandon_files();
+  }
+  ListReplacement(const ListReplacement&) = delete;
+  ListReplacement& operator=(const ListReplacement&) = delete;
+
+  void write(const SpotList& list) {
+    con_.write_record(kListNumber, {list.name, list.start, list.adjustment, list.count});
+    con_.close_file({kListNumber});
+  }
+
+ private:
+  Console& con_;
+};
+
+// A text record keeps its text between double quotes, so a name holding one
+// could not be read back: such a name is asked again.
+std::string ask_list_name(Console& con) {
+  for (;;) {
+    std::string name = con.read_text(indented(28, "ENTER COMMODITY NAME"));
+    if (name.find('"') == std::string::npos) return name;
+    con.print_text(indented(28, "A NAME CANNOT HOLD A DOUBLE QUOTE (\")"));
+  }
+}
+
+void list_lines_failed(Console& con, float spot) {
+  show_message(con, "NO FUTURES EQUIVALENT FOR THE SPOT PRICE " + format_file(spot));
+}
+
+void print_list(Console& con) {
+  SpotList list;
+  try {
+    con.open_file(kListFile, FileMode::Read, kListNumber);
+    con.read_values(kListNumber, {&list.name, &list.start, &list.adjustment, &list.count});
+    con.close_file({kListNumber});
+  } catch (const ConsoleError& err) {
+    con.close_file({kListNumber});
+    show_failure(con, err);
+    return;
+  }
+  const std::int64_t lines = spot_list_lines(list.count);
+  float spot = list.start;
+  if (lines > 0) {
+    // Checked before the first line goes to paper: prices only rise from here.
+    float first = spot;
+    if (!next_spot_line(first, list.adjustment)) return list_lines_failed(con, spot);
+  }
+  try {
+    const Dest printer = Dest::printer();
+    con.print_line("");
+    con.print_line("   SPOT  CONVERTER");
+    con.print_line("");
+    label_and_text(con, printer, "COMMODITY.....", list.name);
+    con.print_line("");
+    con.print_line(" SPOT        FUTURES");
+    for (std::int64_t i = 0; i < lines; ++i) {
+      const float before = spot;
+      const Calculated<SpotLine> line = next_spot_line(spot, list.adjustment);
+      if (!line) return list_lines_failed(con, before);
+      con.print_masked(kMask, line->spot, Ending::Stay, printer);
+      con.print_spaces(7, printer);
+      con.print_masked(kMask, line->futures, Ending::Newline, printer);
+    }
+    con.print_line("******QUOVANT******");
+    con.print_line("");
+    con.end_printout();
+  } catch (const ConsoleError& err) {  // the printer not ready
+    show_failure(con, err);
+  }
+}
+
+// The reference list: its inputs, SPOT.ASC, the list a key per line, the
+// printout question.
+void reference_list(Console& con) {
+  SpotList list;
+  std::optional<ListReplacement> file;
+  while (!file) {
+    con.clear_screen();
+    blank_lines(con, 4);
+    con.print_text(indented(26, "SPOT PRICES/REFERENCE LIST"));
+    blank_lines(con, 4);
+    list.name = ask_list_name(con);
+    list.start = con.read_number(indented(25, "ENTER A STARTING SPOT PRICE"));
+    if (list.start == 0) continue;  // the old SPOT.ASC is left as it was
+    try {
+      file.emplace(con);
+    } catch (const ConsoleError& err) {
+      show_failure(con, err);
+      return;
+    }
+  }
+  const float forward = con.read_number(indented(31, "ENTER FORWARD"));
+  list.count = con.read_number(indented(22, "HOW MANY CONVERSIONS DO YOU WANT? "));
+  con.clear_screen();
+  list.adjustment = forward_adjustment(forward);
+
+  blank_lines(con, 2);
+  con.print_text(indented(31, "SPOT CONVERTER"));
+  con.print_text(indented(22, "PRESS AND HOLD ANY KEY TO SCROLL"));
+  con.print_text("");
+  label_and_text(con, Dest::screen(), indented(32, "COMMODITY.... "), list.name);
+  blank_lines(con, 2);
+  con.print_text(indented(24, "SPOT PRICE          FUTURES"));
+  try {
+    file->write(list);
+  } catch (const ConsoleError& err) {
+    show_failure(con, err);
+    return;
+  }
+  file.reset();
+
+  const std::string mask = indented(13, kMask);
+  float spot = list.start;
+  const std::int64_t lines = spot_list_lines(list.count);
+  for (std::int64_t i = 0; i < lines; ++i) {
+    con.wait_any_key();
+    const float before = spot;
+    const Calculated<SpotLine> line = next_spot_line(spot, list.adjustment);
+    if (!line) return list_lines_failed(con, before);
+    con.print_spaces(13);
+    con.print_masked(mask, line->spot, Ending::Stay);
+    con.print_masked(mask, line->futures);
+  }
+  blank_lines(con, 4);
+  for (;;) {
+    con.print_text(indented(27, "DO YOU WANT A PRINTOUT?"));
+    con.print_text(indented(15, "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU"));
+    const int key = con.read_key();
+    if (key == 'M') {
+      con.clear_screen();
+      return;
+    }
+    if (key == 'P') {
+      con.clear_screen();
+      print_list(con);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void print_spot_list(Console& con) {
+  print_list(con);
+}
+
+void run_spot_converter(Console& con, std::string& commodity) {
+  for (;;) {
+    float choice = show_menu(con);
+    if (choice == 0) return;
+    if (choice == 3) run_outside_program_over_screen(con, "SPOT.EXE");
+    if (choice != 1 && choice != 2) continue;
+    bool ask_name = true;
+    while (choice != 0) {
+      if (choice == 1) {
+        single_conversion(con, commodity, ask_name);
+      } else {
+        reference_list(con);
+      }
+      choice = after_menu(con);
+      ask_name = false;
+    }
+    return;
+  }
+}
+
+}  // namespace qv
