@@ -17,8 +17,6 @@ namespace {
 
 using test::framed;
 
-constexpr const char* kNotInThisVersion = "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT";
-
 struct Reached {
   const char* keys;  // at the main menu, then on the screen reached
   int row;
