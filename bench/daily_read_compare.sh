@@ -26,8 +26,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 status=0
-# shellcheck source=bench/compare_lib.sh
-source "$root/bench/compare_lib.sh"
 
 printf '%-9s %9s %9s %9s %9s %8s %8s %10s %10s %10s\n' \
   records bytes ours_ms wc_ms awk_ms ours/wc ours/awk ours_KiB wc_KiB awk_KiB

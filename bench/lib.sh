@@ -38,3 +38,9 @@ peak_kib() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# verdict 1|0 TEXT: one line saying whether a measured goal was met; a missed
+# one sets the caller's `status` to 1.
+verdict() {
+  if [[ $1 == 1 ]]; then echo "  met:    $2"; else echo "  MISSED: $2"; status=1; fi
+}
