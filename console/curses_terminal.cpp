@@ -245,12 +245,18 @@ void CursesTerminal::paint(bool full) {
 }
 
 // Sends what changed. A write to the terminal that fails leaves curses
-// believing the terminal shows what it never got, so the next paint is a
-// whole one from a cleared terminal.
+// believing the terminal shows what it never got, so the screen is sent
+// again whole, from a cleared terminal.
 void CursesTerminal::update() {
-  errno = 0;
-  doupdate();
-  if (errno != 0 && errno != EINTR && errno != EAGAIN) {
+  auto send = [] {
+    errno = 0;
+    doupdate();
+    return errno == 0 || errno == EINTR || errno == EAGAIN;
+  };
+  if (send()) return;
+  // Once more at once, whole; if that fails too, whole the next time.
+  clearok(curscr, TRUE);
+  if (!send()) {
     need_full_ = true;
     clearok(curscr, TRUE);
   }
