@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/qvmain_fixture.h"
 
 namespace qv::e2e {
 namespace {
@@ -54,18 +55,6 @@ std::vector<std::string> menu_rows() {
   rows.push_back(bottom + "\u255d");
   return rows;
 }
-
-struct QvmainInTerminal : ::testing::Test {
-  fs::path dir = fresh_sample_copy();
-  std::unique_ptr<PtyTerminal> term;
-
-  void start(std::map<std::string, std::string> env = {}) {
-    std::string failure;
-    term = start_qvmain_to_menu(dir, env, &failure);
-    ASSERT_TRUE(term) << failure;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
 
 TEST_F(QvmainInTerminal, ShowsTheMainMenuCellForCellInBrightWhiteOnBlue) {
   start();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/qvmain_fixture.h"
 
 namespace qv::e2e {
 namespace {
@@ -141,21 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string("Elsewhere");
     });
 
-struct QvmainKeys : ::testing::Test {
-  fs::path dir = fresh_sample_copy();
-  std::unique_ptr<PtyTerminal> term;
-  void start(std::map<std::string, std::string> env = {}) {
-    std::string failure;
-    term = start_qvmain_to_menu(dir, env, &failure);
-    ASSERT_TRUE(term) << failure;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
-
 // Ctrl-S is no flow control that freezes the screen, and a NUL byte
 // (Ctrl-Space) is not the first half of a function key that would swallow
 // the next key.
-TEST_F(QvmainKeys, CtrlSAndNulAreNoKeys) {
+TEST_F(QvmainInTerminal, CtrlSAndNulAreNoKeys) {
   start();
   term->type("\x13");
   term->type("1\r");
@@ -194,7 +184,7 @@ TEST(QvmainTooSmall, KeysWaitAndTheMessageSaysHowToEnd) {
 
 // A print command that keeps the program waiting shows that it prints, and
 // Esc stops it: the printer is then not ready, and the program goes on.
-TEST_F(QvmainKeys, ASlowPrintCommandShowsItPrintsAndEscStopsIt) {
+TEST_F(QvmainInTerminal, ASlowPrintCommandShowsItPrintsAndEscStopsIt) {
   start({{"QV_PRINTER", "|echo $$ > PRINTING.PID; exec sleep 30"}});
   term->type("14\rCEURO\r1.1\r\r0.9\r\r");
   ASSERT_TRUE(term->wait_for("PRINTING - PRESS ESC TO STOP", 25, 5s)) << term->screen_text();
