@@ -5,9 +5,12 @@
 // old bytes or the new ones, the screen must say so when it is the old, no
 // replacement file may be left behind, and the next write must succeed.
 //
-// Each write operation is one row of kWriteOperations: the files before,
-// the file written, the keys typed and the flow that reads them, and the
-// message its screen shows when the write fails.
+// Each write operation is one row of write_operations(): the files before,
+// the files written, the keys typed and the flow that reads them, and the
+// message its screen shows when the write fails. A row's flow must write
+// through the console's record files (so that its calls pass the seam),
+// and its keys must end the flow's run at the screen after the write, or at
+// the failure message.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +42,13 @@ namespace fs = std::filesystem;
 struct WriteOperation {
   const char* name;
   std::vector<std::pair<std::string, std::string>> before;  // file name, bytes
-  std::string file;                                        // the file written
+  std::vector<std::string> written;                        // the files it writes, in turn
   std::string keys;                                        // typed until the write is done
   std::function<void(Console&, ProgramState&)> flow;       // the screen flow that writes
   std::string failure_message;  // on the screen (in a longer line) when the write fails
 };
+
+using Files = std::map<std::string, std::string>;  // name, bytes
 
 const std::string kHistory =
     "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
@@ -50,7 +56,7 @@ const std::string kHistory =
 
 const std::vector<WriteOperation>& write_operations() {
   static const std::vector<WriteOperation> ops = {
-      {"the day append", {{"DM.ASC", kHistory}, {"CHM.ASC", ".685,.571\r\n"}}, "DM.ASC",
+      {"the day append", {{"DM.ASC", kHistory}, {"CHM.ASC", ".685,.571\r\n"}}, {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) {
          state.menu_choice = 1;
@@ -58,14 +64,14 @@ const std::vector<WriteOperation>& write_operations() {
        },
        "THE DAY WAS NOT RECORDED"},
       {"the day append to a file ending in an end-of-file mark",
-       {{"DM.ASC", kHistory + "\x1a"}, {"CHM.ASC", ".685,.571\r\n"}}, "DM.ASC",
+       {{"DM.ASC", kHistory + "\x1a"}, {"CHM.ASC", ".685,.571\r\n"}}, {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) {
          state.menu_choice = 1;
          run_data_entry(con, state);
        },
        "THE DAY WAS NOT RECORDED"},
-      {"the contract replace", {{"CHM.ASC", ".7,.5\r\n"}}, "CHM.ASC", "1\r.685\r.571\r\r",
+      {"the contract replace", {{"CHM.ASC", ".7,.5\r\n"}}, {"CHM.ASC"}, "1\r.685\r.571\r\r",
        [](Console& con, ProgramState& state) { run_contract_highs_lows(con, state); },
        "CANNOT WRITE CHM.ASC - THE FILE IS UNCHANGED"},
   };
@@ -73,12 +79,14 @@ const std::vector<WriteOperation>& write_operations() {
 }
 
 // The calls of one run, noting where the write itself begins: the first
-// open of the written file for writing, or the first replacement file.
+// open of a written file for writing, or the first replacement file.
 class SweepCalls : public FaultyCalls {
  public:
-  explicit SweepCalls(std::string file) : file_(std::move(file)) {}
+  explicit SweepCalls(const WriteOperation& op) : files_(op.written) {}
   int open(const char* path, int flags, mode_t mode) override {
-    if (write_from == 0 && (flags & (O_WRONLY | O_RDWR)) && fs::path(path).filename() == file_) {
+    const std::string name = fs::path(path).filename().string();
+    if (write_from == 0 && (flags & (O_WRONLY | O_RDWR)) &&
+        std::find(files_.begin(), files_.end(), name) != files_.end()) {
       write_from = static_cast<int>(made.size()) + 1;
     }
     return FaultyCalls::open(path, flags, mode);
@@ -90,7 +98,7 @@ class SweepCalls : public FaultyCalls {
   int write_from = 0;  // the number of the write's first call; 0 before it
 
  private:
-  std::string file_;
+  std::vector<std::string> files_;
 };
 
 std::vector<std::string> temp_files(const fs::path& dir) {
@@ -129,14 +137,52 @@ bool screen_names_a_failure(const Headless& h, const WriteOperation& op) {
     for (const auto& [name, bytes] : op.before) {
       if (row.find(name) != std::string::npos) return true;
     }
+    for (const std::string& name : op.written) {
+      if (row.find(name) != std::string::npos) return true;
+    }
   }
   return false;
 }
 
-// The written file's bytes after the operation ran without a fault, and the
+struct Figures {
+  int faults = 0;
+  int pairs = 0;
+  int kills = 0;
+  std::map<std::string, int> calls;  // by write operation
+};
+Figures g_figures;
+
+Files written_files(const Headless& h, const WriteOperation& op) {
+  Files files;
+  for (const std::string& name : op.written) files[name] = h.read_file(name);
+  return files;
+}
+
+Files old_files(const WriteOperation& op) {
+  Files files;
+  for (const std::string& name : op.written) files[name] = "";
+  for (const auto& [name, bytes] : op.before) {
+    if (files.count(name)) files[name] = bytes;
+  }
+  return files;
+}
+
+// Each written file is the old bytes or the new ones; true when all are new.
+bool each_old_or_new(const Files& now, const Files& old, const Files& after,
+                     const std::string& what) {
+  bool all_new = true;
+  for (const auto& [name, bytes] : now) {
+    EXPECT_TRUE(bytes == old.at(name) || bytes == after.at(name))
+        << what << ": " << name << " is neither the old file nor the new:\n" << bytes;
+    all_new = all_new && bytes == after.at(name);
+  }
+  return all_new;
+}
+
+// The written files' bytes after the operation ran without a fault, and the
 // number of calls it made.
 struct DryRun {
-  std::string after;
+  Files after;
   int calls = 0;
   int write_from = 0;
 };
@@ -144,23 +190,26 @@ struct DryRun {
 DryRun dry_run(const WriteOperation& op) {
   Headless h;
   set_up(h, op);
-  SweepCalls calls(op.file);
+  SweepCalls calls(op);
   {
     UsePosixCalls use(calls);
     run_flow(h, op);
   }
   EXPECT_FALSE(screen_names_a_failure(h, op)) << op.name << ":\n" << h.text();
-  return {h.read_file(op.file), static_cast<int>(calls.made.size()), calls.write_from};
+  g_figures.calls[op.name] = static_cast<int>(calls.made.size());
+  return {written_files(h, op), static_cast<int>(calls.made.size()), calls.write_from};
 }
 
 // After any fault or kill the same operation, run again without one, must
 // succeed and leave the new file and no replacement files.
-void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const std::string& old,
-                                const std::string& after, const std::string& what) {
+void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const Files& old,
+                                const Files& after, const std::string& what) {
   h.console().abandon_files();
-  // The old file back as the fault may have left it, so that the rerun's
+  // The old files back as the fault may have left them, so that the rerun's
   // result is comparable: for an append the new day once, not twice.
-  if (h.read_file(op.file) != old) h.write_file(op.file, old);
+  for (const auto& [name, bytes] : old) {
+    if (h.read_file(name) != bytes) h.write_file(name, bytes);
+  }
   Headless fresh;  // a new console, the same folder's files
   for (const auto& e : fs::directory_iterator(h.dir())) {
     fs::copy(e.path(), fresh.dir() / e.path().filename(), fs::copy_options::overwrite_existing);
@@ -168,26 +217,15 @@ void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const std
   run_flow(fresh, op);
   EXPECT_FALSE(screen_names_a_failure(fresh, op)) << op.name << ", " << what << ":\n"
                                                    << fresh.text();
-  EXPECT_EQ(fresh.read_file(op.file), after) << op.name << ", " << what;
+  EXPECT_EQ(written_files(fresh, op), after) << op.name << ", " << what;
   EXPECT_EQ(temp_files(fresh.dir()), std::vector<std::string>{}) << op.name << ", " << what;
 }
 
-struct Figures {
-  int faults = 0;
-  int pairs = 0;
-  int kills = 0;
-};
-Figures g_figures;
 
 class FaultSweep : public ::testing::TestWithParam<std::size_t> {
  protected:
   const WriteOperation& op() const { return write_operations()[GetParam()]; }
-  std::string old() const {
-    for (const auto& [name, bytes] : op().before) {
-      if (name == op().file) return bytes;
-    }
-    return {};
-  }
+  Files old() const { return old_files(op()); }
 };
 
 // One fault at each call in turn: old bytes with the failure on the screen
@@ -203,7 +241,7 @@ TEST_P(FaultSweep, EachCallFailingInTurn) {
                                std::to_string(k);
       Headless h;
       set_up(h, op());
-      SweepCalls calls(op().file);
+      SweepCalls calls(op());
       calls.fail_at = {k};
       calls.error = error;
       {
@@ -211,23 +249,17 @@ TEST_P(FaultSweep, EachCallFailingInTurn) {
         run_flow(h, op());
       }
       ++g_figures.faults;
-      const std::string now = h.read_file(op().file);
       const std::string call = sys_call_name(calls.made[static_cast<std::size_t>(k - 1)]);
-      ASSERT_TRUE(now == old() || now == dry.after)
-          << op().name << ", " << what << " (" << call << "): " << now;
-      if (now == old()) {
-        EXPECT_TRUE(screen_names_a_failure(h, op())) << op().name << ", " << what << " (" << call
-                                                     << "):\n" << h.text();
+      const std::string where = std::string(op().name) + ", " + what + " (" + call + ")";
+      if (!each_old_or_new(written_files(h, op()), old(), dry.after, where)) {
+        EXPECT_TRUE(screen_names_a_failure(h, op())) << where << ":\n" << h.text();
         if (k >= dry.write_from) {
-          EXPECT_TRUE(screen_shows(h, op().failure_message))
-              << op().name << ", " << what << " (" << call << "):\n" << h.text();
+          EXPECT_TRUE(screen_shows(h, op().failure_message)) << where << ":\n" << h.text();
         }
       } else {
-        EXPECT_FALSE(screen_names_a_failure(h, op())) << op().name << ", " << what << " ("
-                                                      << call << "):\n" << h.text();
+        EXPECT_FALSE(screen_names_a_failure(h, op())) << where << ":\n" << h.text();
       }
-      EXPECT_EQ(temp_files(h.dir()), std::vector<std::string>{}) << op().name << ", " << what
-                                                                 << " (" << call << ")";
+      EXPECT_EQ(temp_files(h.dir()), std::vector<std::string>{}) << where;
       expect_next_write_succeeds(h, op(), old(), dry.after, what);
     }
   }
@@ -254,8 +286,12 @@ TEST_P(FaultSweep, EveryPairOfCallsFailing) {
     return lines;
   };
   const std::vector<std::string> known = [&] {
-    std::vector<std::string> all = lines_of(old());
-    for (const std::string& l : lines_of(dry.after)) all.push_back(l);
+    std::vector<std::string> all;
+    for (const Files& files : {old(), dry.after}) {
+      for (const auto& [name, bytes] : files) {
+        for (const std::string& l : lines_of(bytes)) all.push_back(l);
+      }
+    }
     return all;
   }();
   for (int error : {ENOSPC, EIO}) {
@@ -265,7 +301,7 @@ TEST_P(FaultSweep, EveryPairOfCallsFailing) {
                                  std::to_string(k1) + " and " + std::to_string(k2);
         Headless h;
         set_up(h, op());
-        SweepCalls calls(op().file);
+        SweepCalls calls(op());
         calls.fail_at = {k1, k2};
         calls.error = error;
         {
@@ -273,10 +309,12 @@ TEST_P(FaultSweep, EveryPairOfCallsFailing) {
           run_flow(h, op());
         }
         ++g_figures.pairs;
-        const std::string now = h.read_file(op().file);
-        for (const std::string& line : lines_of(now)) {
-          EXPECT_NE(std::find(known.begin(), known.end(), line), known.end())
-              << op().name << ", " << what << ": a torn line \"" << line << "\"";
+        for (const auto& [name, now] : written_files(h, op())) {
+          for (const std::string& line : lines_of(now)) {
+            EXPECT_NE(std::find(known.begin(), known.end(), line), known.end())
+                << op().name << ", " << what << ": a torn line in " << name << " \"" << line
+                << "\"";
+          }
         }
         expect_next_write_succeeds(h, op(), old(), dry.after, what);
       }
@@ -296,7 +334,7 @@ TEST_P(FaultSweep, KilledAtEachCall) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      SweepCalls calls(op().file);
+      SweepCalls calls(op());
       calls.kill_at = k;
       UsePosixCalls use(calls);
       run_flow(h, op());
@@ -310,8 +348,7 @@ TEST_P(FaultSweep, KilledAtEachCall) {
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << op().name << ", " << what;
     }
-    const std::string now = h.read_file(op().file);
-    EXPECT_TRUE(now == old() || now == dry.after) << op().name << ", " << what << ": " << now;
+    each_old_or_new(written_files(h, op()), old(), dry.after, std::string(op().name) + ", " + what);
     expect_next_write_succeeds(h, op(), old(), dry.after, what);
   }
 }
@@ -333,6 +370,9 @@ class SweepFigures : public ::testing::Environment {
     if (g_figures.faults + g_figures.pairs + g_figures.kills == 0) return;
     std::printf("fault sweep: %d single faults, %d pairs of faults, %d kills\n", g_figures.faults,
                 g_figures.pairs, g_figures.kills);
+    for (const auto& [name, calls] : g_figures.calls) {
+      std::printf("  %s: %d system calls\n", name.c_str(), calls);
+    }
   }
 };
 const auto* const g_sweep_figures = ::testing::AddGlobalTestEnvironment(new SweepFigures);
