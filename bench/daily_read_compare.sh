@@ -18,20 +18,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-}
 runs=${2:-7}
-if [[ -z $bench ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target daily_read_bench >/dev/null
-  bench=$build/bin/daily_read_bench
-fi
+. "$root/bench/lib.sh"
+if [[ -z $bench ]]; then bench=$(bench_build "$root" daily_read_bench)/bin/daily_read_bench; fi
 [[ -x $bench ]] || { echo "no bench program at $bench" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 status=0
-# shellcheck source=bench/compare_lib.sh
-source "$root/bench/compare_lib.sh"
 
 printf '%-9s %9s %9s %9s %9s %8s %8s %10s %10s %10s\n' \
   records bytes ours_ms wc_ms awk_ms ours/wc ours/awk ours_KiB wc_KiB awk_KiB

@@ -21,11 +21,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
 runs=${2:-7}
-if [[ -z $build ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target moving_average_bench daily_read_bench >/dev/null
-fi
+. "$root/bench/lib.sh"
+if [[ -z $build ]]; then build=$(bench_build "$root" moving_average_bench daily_read_bench); fi
 bench=$build/bin/moving_average_bench
 generate=$build/bin/daily_read_bench
 [[ -x $bench && -x $generate ]] || { echo "no bench programs in $build/bin" >&2; exit 2; }
@@ -33,8 +30,6 @@ generate=$build/bin/daily_read_bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
-# shellcheck source=bench/compare_lib.sh
-source "$root/bench/compare_lib.sh"
 
 days=20
 # The same averages in awk: each settle above 2 is taken as points (x 0.01),

@@ -1,5 +1,5 @@
 // Running a program in the real terminal, and giving the terminal back as it
-// was however the program ends: normally, by Ctrl-C, SIGTERM or SIGHUP (files
+// was however the program ends: normally, by Ctrl-C, Ctrl-\\, SIGTERM or SIGHUP (files
 // closed, nothing half-written), or by a crash (the terminal restored first).
 #include "console/app.h"
 
@@ -23,7 +23,14 @@ namespace {
 
 CursesTerminal* g_terminal = nullptr;
 
-extern "C" void on_stop_signal(int) { CursesTerminal::request_stop(); }
+// Ctrl-C and Ctrl-\\ typed while another program has the terminal are that
+// program's: it gets them too. Sent to this program by name, and SIGTERM
+// and SIGHUP always, they end this program and the one it waits for.
+extern "C" void on_stop_signal(int sig, siginfo_t* info, void*) {
+  const bool typed = info && info->si_code == SI_KERNEL;
+  if ((sig == SIGINT || sig == SIGQUIT) && typed && child_in_front()) return;
+  request_stop();
+}
 
 extern "C" void on_crash_signal(int sig) {
   // Not async-signal-safe in general, but the process is dying anyway and a
@@ -36,8 +43,11 @@ extern "C" void on_crash_signal(int sig) {
 void install_signal_handlers() {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_stop_signal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_sigaction = on_stop_signal;
+  sa.sa_flags = SA_SIGINFO;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+  sa = {};
+  sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_crash_signal;
   sa.sa_flags = static_cast<int>(SA_RESETHAND);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
@@ -77,6 +87,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   g_terminal = &terminal;
   const char* printer_setting = std::getenv("QV_PRINTER");
   PosixPrinter printer(printer_setting ? printer_setting : "");
+  printer.set_waiting([&terminal] { return terminal.printing(); });
   PosixLauncher launcher(PosixLauncher::default_search_dirs());
   int code = 0;
   std::string failure;

@@ -5,8 +5,10 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <clocale>
@@ -14,15 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/posix.h"
 
 namespace qv {
 
 namespace {
-
-volatile sig_atomic_t g_stop_requested = 0;
 
 // PC palette order (blue 1, green 2, cyan 3, red 4 ...) to curses order
 // (red 1, green 2, yellow 3, blue 4 ...).
@@ -91,7 +93,7 @@ int last_text_row(const Screen& s) {
 
 }  // namespace
 
-void CursesTerminal::request_stop() { g_stop_requested = 1; }
+void CursesTerminal::request_stop() { qv::request_stop(); }
 
 CursesTerminal::~CursesTerminal() { stop(false, false); }
 
@@ -110,6 +112,14 @@ bool CursesTerminal::start(std::string* why) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // Ctrl-S and Ctrl-Q are keys here, not flow control that would freeze the
+  // screen with nothing on it saying so.
+  termios tio {};
+  if (::tcgetattr(STDIN_FILENO, &tio) == 0) {
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &tio);
+    def_prog_mode();
+  }
   const char* no_color = std::getenv("NO_COLOR");
   colour_ = has_colors() && !(no_color && *no_color);
   if (colour_) {
@@ -136,7 +146,13 @@ bool CursesTerminal::start(std::string* why) {
 void CursesTerminal::stop(bool cleared, bool keep_screen) {
   if (!started_) return;
   started_ = false;
-  if (!isendwin()) endwin();
+  if (!isendwin()) {
+    endwin();
+  } else {
+    // Taken back from a program it ran but not yet repainted: curses counts
+    // itself ended, yet the terminal is in the program's modes again.
+    reset_shell_mode();
+  }
   if (keep_screen && !cleared) {
     // The last screen stays readable on the terminal's own screen, and the
     // shell's prompt comes on the row under its last text.
@@ -149,13 +165,16 @@ void CursesTerminal::stop(bool cleared, bool keep_screen) {
       put_terminfo(tparm(cursor_address, LINES - 1, 0));
       std::fputs("\n", stdout);
     }
-  } else if (cleared && normal_painted_) {
-    // A program that clears at its end leaves the terminal clean in its
-    // usual colours (when no program ran, leaving the alternate screen
-    // already brought back what the shell showed before).
-    put_terminfo(exit_attribute_mode);
-    put_terminfo(clear_screen);
   }
+  // The shell's own colours and a visible cursor, whatever a program started
+  // meanwhile (the help guide) left behind and curses no longer knows of.
+  put_terminfo(exit_attribute_mode);
+  put_terminfo(orig_pair);
+  put_terminfo(cursor_normal);
+  // A program that clears at its end leaves the terminal clean in its usual
+  // colours (when no program ran, leaving the alternate screen already
+  // brought back what the shell showed before).
+  if (cleared && normal_painted_) put_terminfo(clear_screen);
   std::fflush(stdout);
   delwin(win(input_));
   input_ = nullptr;
@@ -218,9 +237,16 @@ void CursesTerminal::paint_too_small() {
   const int len = static_cast<int>(std::strlen(text));
   const int x = COLS > len ? (COLS - len) / 2 : 0;
   mvaddnstr(LINES / 2, x, text, COLS - x);
+  // Keys wait until the screen is big enough; the way out is Ctrl-C.
+  const char* way_out = "ENLARGE THE WINDOW - OR PRESS CTRL-C TO END";
+  const int out_len = static_cast<int>(std::strlen(way_out));
+  if (LINES / 2 + 1 < LINES) {
+    mvaddnstr(LINES / 2 + 1, COLS > out_len ? (COLS - out_len) / 2 : 0, way_out,
+              COLS > out_len ? out_len : COLS);
+  }
   wattrset(stdscr, A_NORMAL);
   wnoutrefresh(stdscr);
-  doupdate();
+  update();
 }
 
 void CursesTerminal::paint(bool full) {
@@ -255,12 +281,33 @@ void CursesTerminal::paint(bool full) {
   }
   wmove(stdscr, model_.row() - 1, model_.col() - 1);
   wnoutrefresh(stdscr);
-  doupdate();
+  update();
+}
+
+// Sends what changed. A write to the terminal that fails leaves curses
+// believing the terminal shows what it never got, so the screen is sent
+// again whole, from a cleared terminal.
+void CursesTerminal::update() {
+  auto send = [] {
+    errno = 0;
+    doupdate();
+    return errno == 0 || errno == EINTR || errno == EAGAIN;
+  };
+  if (send()) return;
+  // Once more at once, whole; if that fails too, whole the next time.
+  clearok(curscr, TRUE);
+  if (!send()) {
+    need_full_ = true;
+    clearok(curscr, TRUE);
+  }
 }
 
 void CursesTerminal::present(const Screen& screen, int border) {
   if (!started_) return;
-  if (stale_ && screen.version() == stale_version_) return;  // keep the child's output showing
+  // Keep the child's output showing, unless the screen is too small: then
+  // the message saying so, since keys wait until it is big enough.
+  const bool too_small = LINES < kRows || COLS < kCols;
+  if (stale_ && screen.version() == stale_version_ && !too_small) return;
   bool full = need_full_ || border != border_;
   if (stale_) {
     stale_ = false;
@@ -270,6 +317,7 @@ void CursesTerminal::present(const Screen& screen, int border) {
   model_ = screen;
   border_ = border;
   need_full_ = false;
+  printing_shown_ = false;
   paint(full);
 }
 
@@ -281,7 +329,7 @@ int CursesTerminal::get_key() {
   }
   int quick_errors = 0;
   for (;;) {
-    if (g_stop_requested) throw Interrupted();
+    if (stop_requested()) throw Interrupted();
     wint_t wch = 0;
     const auto asked = std::chrono::steady_clock::now();
     const int r = wget_wch(win(input_), &wch);
@@ -295,11 +343,16 @@ int CursesTerminal::get_key() {
       continue;
     }
     quick_errors = 0;
+    if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
+      // A child's output stays until the next screen, unless the message
+      // that the screen was too small stands in its place.
+      if (too_small_) stale_ = false;
+      if (!stale_) paint(true);
+      continue;
+    }
+    // While the screen is too small to be seen, keys are not acted on.
+    if (too_small_) continue;
     if (r == KEY_CODE_YES) {
-      if (wch == KEY_RESIZE) {
-        if (!stale_) paint(true);
-        continue;
-      }
       if (wch == KEY_BACKSPACE) return 8;
       if (wch == KEY_ENTER) return 13;
       const int code = scan_code(static_cast<int>(wch));
@@ -307,6 +360,9 @@ int CursesTerminal::get_key() {
       pending_keys_.push_back(code);
       return 0;
     }
+    // A NUL byte (Ctrl-Space) is no key: the arrow and function keys come
+    // decoded by curses, and a 0 here would swallow the next key as a scan code.
+    if (wch == 0) continue;
     if (wch == '\n' || wch == '\r') return 13;
     if (wch == 127) return 8;
     if (wch < 128) return static_cast<int>(wch);
@@ -315,9 +371,50 @@ int CursesTerminal::get_key() {
   }
 }
 
+bool CursesTerminal::printing() {
+  if (!started_) return true;
+  if (!printing_shown_) {
+    // Over the bottom row; the next present() paints the screen whole again.
+    const char* text = " PRINTING - PRESS ESC TO STOP ";
+    const int len = static_cast<int>(std::strlen(text));
+    const int cols = COLS < kCols ? COLS : kCols;
+    const int rows = LINES < kRows ? LINES : kRows;
+    wattrset(stdscr, A_REVERSE);
+    mvaddnstr(rows - 1, cols > len ? (cols - len) / 2 : 0, text, cols);
+    wattrset(stdscr, A_NORMAL);
+    wnoutrefresh(stdscr);
+    update();
+    printing_shown_ = true;
+    need_full_ = true;
+  }
+  // Esc stops the printout; other keys stay typed ahead, in order.
+  bool stop = false;
+  std::vector<std::pair<int, wint_t>> keys;
+  wtimeout(win(input_), 0);
+  for (;;) {
+    wint_t wch = 0;
+    const int r = wget_wch(win(input_), &wch);
+    if (r == ERR) break;
+    if (r == OK && wch == 27) {
+      stop = true;
+    } else if (!(r == KEY_CODE_YES && wch == KEY_RESIZE)) {
+      keys.emplace_back(r, wch);
+    }
+  }
+  wtimeout(win(input_), 100);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    if (it->first == KEY_CODE_YES) {
+      ungetch(static_cast<int>(it->second));
+    } else {
+      unget_wch(static_cast<wchar_t>(it->second));
+    }
+  }
+  return !stop;
+}
+
 void CursesTerminal::pause_ms(int ms) {
   for (int left = ms; left > 0; left -= 50) {
-    if (g_stop_requested) throw Interrupted();
+    if (stop_requested()) throw Interrupted();
     napms(left < 50 ? left : 50);
   }
 }

@@ -37,10 +37,14 @@ class CursesTerminal : public Terminal {
 
   // Set from the signal handlers: the user asked the program to stop.
   static void request_stop();
+  // While a print command keeps the program waiting: shows that it is
+  // printing; false once the user pressed Esc to stop the printout.
+  bool printing();
 
  private:
   void paint(bool full);
   void paint_too_small();
+  void update();
   int attr_for(int fg, int bg, short* pair);
   void put_cell(int y, int x, const Cell& cell);
   void paint_normal_screen(const Screen& screen);
@@ -55,6 +59,7 @@ class CursesTerminal : public Terminal {
   bool need_full_ = true;
   bool too_small_ = false;
   bool normal_painted_ = false;  // the normal screen holds a screen of ours
+  bool printing_shown_ = false;
   Screen model_;                // the screen last handed to present()
   int border_ = 0;
   std::array<Cell, kRows * kCols> shown_{};

@@ -4,6 +4,13 @@
 namespace qv {
 
 namespace {
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 std::string describe(Failure what, const std::string& name, const std::string& detail) {
   switch (what) {
     case Failure::FileNotFound: return "CANNOT OPEN " + name;
@@ -14,6 +21,8 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::BadValue:
       if (detail == kValuesBehindMark) return "DATA BEHIND THE END-OF-FILE MARK IN " + name;
       return "BAD VALUE IN " + name;
+    case Failure::CannotRead:
+      return "CANNOT READ " + name + (detail.empty() ? "" : " - " + upper(detail));
     case Failure::CannotWrite: return "CANNOT WRITE " + name;
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;

@@ -14,6 +14,7 @@ enum class Failure {
   ReadPastEnd,         // reading when at_end is true
   WrongMode,           // writing to a number opened for reading, reading one opened for writing
   BadValue,            // a value in a record file that is not a number
+  CannotRead,          // a file that is there but cannot be read: a folder, a device, an error
   CannotWrite,         // a file that cannot be created, written or replaced
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started

@@ -98,6 +98,7 @@ TEST_F(LauncherDirs, AProgramThatEndsBadlyOrCannotRunHasFailed) {
   make(cwd, "good", "#!/bin/sh\nexit 0\n");
   make(cwd, "bad", "#!/bin/sh\necho 'HELP FILE MISSING' >&2\nexit 1\n");
   make(cwd, "killed", "#!/bin/sh\nkill -TERM $$\n");
+  make(cwd, "interrupted", "#!/bin/sh\nexit 130\n");
   make(cwd, "garbage", "\x7f" "ELF not really\n");
   const fs::path words = root / "words.txt";
   struct Case {
@@ -109,6 +110,8 @@ TEST_F(LauncherDirs, AProgramThatEndsBadlyOrCannotRunHasFailed) {
       {"good", LaunchResult::Ran, ""},
       {"BAD.EXE", LaunchResult::Failed, "HELP FILE MISSING\n"},
       {"killed", LaunchResult::Failed, ""},
+      // Ended by the user's Ctrl-C: nothing to read, nothing to wait for.
+      {"interrupted", LaunchResult::Ran, ""},
       {"garbage", LaunchResult::Failed, "Bad command or file name\n"},
   };
   for (const Case& c : cases) {

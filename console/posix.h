@@ -1,7 +1,11 @@
 // The real printer stream and program launcher (no terminal library needed).
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +37,15 @@ class PosixPrinter : public Printer {
   int child_ = -1;       // the print command, while a printout is under way
   std::FILE* capture_ = nullptr;  // what the print command says
   bool failed_ = false;  // this printout already failed: drop the rest of it
+  std::function<bool()> waiting_;
+  std::chrono::steady_clock::time_point waited_since_{};
+  bool wait_a_moment();  // false when the user stopped the printout
+
+ public:
+  // Called again and again while a print command keeps the program waiting
+  // longer than a moment (to show that it is printing); returning false stops
+  // the printout, which then fails as "printer not ready".
+  void set_waiting(std::function<bool()> waiting) { waiting_ = std::move(waiting); }
 };
 
 // Starts programs the way the old command interpreter found them: the
@@ -62,8 +75,21 @@ class PosixLauncher : public Launcher {
   std::vector<std::filesystem::path> dirs_;
 };
 
-// Runs argv with the terminal handed over and SIGINT/SIGQUIT ignored in the
-// parent meanwhile; returns the child's wait status, or -1 if it could not start.
+// The user or the system asked the program to stop (Ctrl-C, Ctrl-\\, SIGTERM,
+// SIGHUP): set from the signal handlers, looked at wherever the program waits.
+void request_stop();
+bool stop_requested();
+// True while run_child waits for a program that has the terminal: Ctrl-C and
+// Ctrl-\\ typed at the terminal then belong to that program, while the same
+// signals sent to this program, and SIGTERM or SIGHUP, end both.
+bool child_in_front();
+
+// Runs argv with the terminal handed over; returns the child's wait status,
+// or -1 if it could not start. A stop request while it runs ends the child
+// (SIGTERM, then SIGKILL if it lingers) at once.
 int run_child(const std::vector<std::string>& argv);
+// Ends a child that the program no longer waits for: SIGTERM to its process
+// group (or itself), SIGKILL after `grace_ms`; returns its wait status.
+int end_child(pid_t pid, bool group, int grace_ms);
 
 }  // namespace qv

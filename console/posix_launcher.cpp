@@ -104,12 +104,31 @@ std::string PosixLauncher::interactive_shell() {
   return "/bin/sh";
 }
 
+namespace {
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_child_in_front = 0;
+}  // namespace
+
+void request_stop() { g_stop = 1; }
+bool stop_requested() { return g_stop != 0; }
+bool child_in_front() { return g_child_in_front != 0; }
+
+int end_child(pid_t pid, bool group, int grace_ms) {
+  ::kill(group ? -pid : pid, SIGTERM);
+  int status = -1;
+  for (int waited = 0;; waited += 20) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return status;
+    if (waited >= grace_ms) break;
+    ::usleep(20 * 1000);
+  }
+  ::kill(group ? -pid : pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 int run_child(const std::vector<std::string>& argv) {
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The child gets the usual signal handling back.
@@ -129,11 +148,20 @@ int run_child(const std::vector<std::string>& argv) {
   }
   int status = -1;
   if (pid > 0) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    g_child_in_front = 1;
+    for (;;) {
+      if (stop_requested()) {
+        status = end_child(pid, false, 2000);
+        break;
+      }
+      // Looked at every few hundredths of a second, so that a stop is acted
+      // on at once, not when the child ends.
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) break;
+      ::usleep(30 * 1000);
     }
+    g_child_in_front = 0;
   }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
   return pid > 0 ? status : -1;
 }
 
@@ -160,14 +188,21 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
   terminal.suspend(screen, fg, bg);
   const int status = run_child(argv);
   terminal.resume();
+  if (stop_requested()) throw Interrupted();
   if (name.empty()) {
     if (status == -1) throw ConsoleError(Failure::InterpreterMissing, argv[0]);
     return LaunchResult::Ran;  // the user's own session at the prompt, however it ended
   }
   // A program that ends with an error status (or by a signal) has said why
-  // on the screen, or was not started at all.
-  const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return ok ? LaunchResult::Ran : LaunchResult::Failed;
+  // on the screen, or was not started at all. One the user interrupted from
+  // the keyboard (Ctrl-C, Ctrl-\: ended by the signal, or exiting 130 as our
+  // programs do) left nothing to read.
+  if (status == -1) return LaunchResult::Failed;
+  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool interrupted =
+      (WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
+      (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT));
+  return ok || interrupted ? LaunchResult::Ran : LaunchResult::Failed;
 }
 
 }  // namespace qv

@@ -55,6 +55,9 @@ void PosixPrinter::start() {
       fail(std::strerror(errno));
     }
     if (pid == 0) {
+      // A process group of its own: keys typed at the terminal are this
+      // program's, which ends the command when the user stops.
+      ::setpgid(0, 0);
       // The print command's own output never reaches the screen.
       ::dup2(pipefd[0], 0);
       ::dup2(::fileno(capture_), 1);
@@ -64,9 +67,13 @@ void PosixPrinter::start() {
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::setpgid(pid, pid);
     ::close(pipefd[0]);
+    // Never blocked on a command that does not read: the wait is watched.
+    ::fcntl(pipefd[1], F_SETFL, ::fcntl(pipefd[1], F_GETFL) | O_NONBLOCK);
     fd_ = pipefd[1];
     child_ = pid;
+    waited_since_ = {};
     return;
   }
   std::filesystem::path target = setting_.empty() ? dir_ / "LPT1.TXT" : std::filesystem::path(setting_);
@@ -87,6 +94,11 @@ void PosixPrinter::write_line(const std::string& line) {
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && child_ > 0) {
+      // The command has not taken what it was given yet.
+      if (!wait_a_moment()) fail("printing stopped");
+      continue;
+    }
     if (n <= 0) {
       std::string why = std::strerror(errno);
       if (child_ > 0) {
@@ -101,9 +113,38 @@ void PosixPrinter::write_line(const std::string& line) {
   }
 }
 
+// A short sleep while the print command works; after the first moment the
+// waiting hook shows that it is printing. A stop request, or the user
+// stopping the printout, ends the command.
+bool PosixPrinter::wait_a_moment() {
+  const auto now = std::chrono::steady_clock::now();
+  if (waited_since_ == std::chrono::steady_clock::time_point{}) waited_since_ = now;
+  bool go_on = !stop_requested();
+  if (go_on && waiting_ && now - waited_since_ >= std::chrono::milliseconds(400)) go_on = waiting_();
+  if (!go_on) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    end_child(child_, true, 500);
+    child_ = -1;
+    if (stop_requested()) {
+      if (capture_) std::fclose(capture_);
+      capture_ = nullptr;
+      failed_ = true;
+      throw Interrupted();
+    }
+    return false;
+  }
+  ::usleep(20 * 1000);
+  return true;
+}
+
 void PosixPrinter::finish_command() {
   int status = 0;
-  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  waited_since_ = {};
+  for (;;) {
+    const pid_t r = ::waitpid(child_, &status, WNOHANG);
+    if (r == child_ || (r < 0 && errno != EINTR)) break;
+    if (!wait_a_moment()) fail("printing stopped");
   }
   child_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "console/failure.h"
 #include "console/last_record_scan.h"
 #include "console/number_format.h"
+#include "console/posix_calls.h"
 
 namespace qv {
 
@@ -35,10 +37,37 @@ bool is_filler(char c) { return c == kEofMark || c == ' ' || c == '\t' || c == '
 // Reads up to `n` bytes at `offset`; 0 at the end, -1 on an error.
 ssize_t read_at(int fd, char* buf, std::size_t n, std::uint64_t offset) {
   for (;;) {
-    const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(offset));
+    const ssize_t got = posix().pread(fd, buf, n, static_cast<off_t>(offset));
     if (got >= 0 || errno != EINTR) return got;
   }
 }
+
+// Writes all of `data` at `offset`; false (errno set) when the file would
+// not take it all. `done` counts the bytes that did land.
+bool write_at(int fd, std::string_view data, std::uint64_t offset, std::uint64_t* done) {
+  while (!data.empty()) {
+    const ssize_t n = posix().pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    const auto w = static_cast<std::size_t>(n);
+    data.remove_prefix(w);
+    offset += w;
+    if (done) *done += w;
+  }
+  return true;
+}
+
+int sync_fd(int fd) {
+  for (;;) {
+    const int r = posix().fsync(fd);
+    if (r == 0 || errno != EINTR) return r;
+  }
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -49,12 +78,47 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Replacement files of a data file are named ".NAME.XXXXXX" beside it.
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+constexpr std::size_t kTempSuffix = 6;
+
+bool is_temp_of(const std::string& file, const std::string& prefix) {
+  return file.size() == prefix.size() + kTempSuffix && file.compare(0, prefix.size(), prefix) == 0;
+}
+
+fs::path folder_of(const fs::path& target) {
+  return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// Another name of the form ".NAME.XXXXXX" beside the replacement `temp`.
+std::string sibling_name(const std::string& temp, unsigned attempt) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint64_t h = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  h ^= (static_cast<std::uint64_t>(::getpid()) << 20) ^ (attempt * 0x9E3779B97F4A7C15ull);
+  std::string name = temp;
+  for (std::size_t i = name.size() - kTempSuffix; i < name.size(); ++i) {
+    name[i] = kChars[h % (sizeof kChars - 1)];
+    h = h / (sizeof kChars - 1) + (h << 7);
+  }
+  return name;
+}
+
+// Closes a descriptor when the scope is left early.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) posix().close(fd);
+  }
+};
+
 }  // namespace
 
 fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
   fs::path exact = dir / std::string(name);
   std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (same_name_ignoring_case(entry.path().filename().string(), name)) return entry.path();
   }
@@ -65,81 +129,62 @@ std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_vi
                                              FileMode mode) {
   std::unique_ptr<RecordFile> f(new RecordFile(std::string(name), mode));
   f->target_ = resolve_data_file(dir, name);
-  std::error_code ec;
   switch (mode) {
-    case FileMode::Read:
-      if (fs::is_directory(f->target_, ec)) throw ConsoleError(Failure::FileNotFound, f->name_);
-      f->fp_ = std::fopen(f->target_.c_str(), "rb");
-      if (!f->fp_) throw ConsoleError(Failure::FileNotFound, f->name_);
-      break;
-    case FileMode::Append:
-      f->open_for_append();
-      break;
-    case FileMode::Replace: {
-      // Written beside the old file and renamed over it on commit, so a crash
-      // or a full disk leaves the old file or the new one, never a mixture.
-      std::string temp_name = ".";
-      temp_name += f->target_.filename().string();
-      temp_name += ".XXXXXX";
-      std::string pattern = (f->target_.parent_path() / temp_name).string();
-      int fd = ::mkstemp(pattern.data());
-      if (fd < 0) throw ConsoleError(Failure::CannotWrite, f->name_, std::strerror(errno));
-      f->temp_ = pattern;
-      // The replacement keeps the old file's permissions (or the usual ones).
-      struct stat st {};
-      if (::stat(f->target_.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-      } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-      }
-      f->fp_ = ::fdopen(fd, "wb");
-      if (!f->fp_) {
-        ::close(fd);
-        fs::remove(f->temp_, ec);
-        throw ConsoleError(Failure::CannotWrite, f->name_);
-      }
-      break;
-    }
+    case FileMode::Read: f->open_for_read(); break;
+    case FileMode::Append: f->open_for_append(); break;
+    case FileMode::Replace: f->open_for_replace(); break;
   }
   return f;
 }
 
-// The end of the file is made ready before anything is written: the file is
+// Opened without blocking and looked at before anything is read: a pipe
+// would wait for a writer, and a device such as /dev/zero never ends.
+void RecordFile::open_for_read() {
+  const int fd = posix().open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw ConsoleError(Failure::FileNotFound, name_);
+    throw ConsoleError(Failure::CannotRead, name_, errno_text(err));
+  }
+  FdCloser closer{fd};
+  struct stat st {};
+  if (posix().fstat(fd, &st) != 0) {
+    throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+  }
+  if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
+  if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
+  fd_ = fd;
+  closer.fd = -1;
+}
+
+// The end of the file is looked at before anything is written: the file is
 // read once to its end (a daily file of twenty years is a quarter of a
 // megabyte) for the first end-of-file mark and what stands behind it.
 void RecordFile::open_for_append() {
   bool readable = true;
-  int fd = ::open(target_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd = posix().open(target_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EACCES) {
     // A file that may be written but not read: appended to as it stands.
     readable = false;
-    fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = posix().open(target_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   }
-  if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() {
-      if (fd >= 0) ::close(fd);
-    }
-  } closer{fd};
+  if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  FdCloser closer{fd};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
-  // Only a regular file has an end to look at and a length to cut back to
-  // (a device such as a printer port is written as it is).
-  cut_back_ = S_ISREG(st.st_mode);
-  if (cut_back_ && readable) {
+  if (posix().fstat(fd, &st) != 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
+  old_length_ = static_cast<std::uint64_t>(st.st_size);
+  write_at_ = old_length_;
+  if (readable) {
     std::unique_ptr<char[]> buf(new char[kBufferSize]);
     std::uint64_t offset = 0;
-    std::uint64_t mark_at = 0;
     bool marked = false;
     bool values_behind_mark = false;
     char last = '\n';  // the last byte in front of the mark (or of the end)
     for (;;) {
       const ssize_t got = read_at(fd, buf.get(), kBufferSize, offset);
-      if (got < 0) throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
+      if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
       if (got == 0) break;
       const auto n = static_cast<std::size_t>(got);
       const char* begin = buf.get();
@@ -151,7 +196,7 @@ void RecordFile::open_for_append() {
         if (stop > begin) last = stop[-1];
         if (m) {
           marked = true;
-          mark_at = offset + static_cast<std::uint64_t>(stop - begin);
+          write_at_ = offset + static_cast<std::uint64_t>(stop - begin);
           rest = stop;
         } else {
           rest = end;
@@ -160,6 +205,8 @@ void RecordFile::open_for_append() {
       for (const char* p = rest; p < end && !values_behind_mark; ++p) {
         values_behind_mark = !is_filler(*p);
       }
+      // The marks and filler are kept to put back if the append fails.
+      if (marked) old_tail_.append(rest, end);
       offset += n;
       if (values_behind_mark) break;
     }
@@ -168,79 +215,86 @@ void RecordFile::open_for_append() {
       // the new lines from every reader.
       throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
     }
-    append_from_ = marked ? mark_at : offset;
-    if (marked && ::ftruncate(fd, static_cast<off_t>(append_from_)) != 0) {
-      throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
-    }
-    line_end_first_ = append_from_ > 0 && last != '\n' && last != '\r';
-  } else if (cut_back_) {
-    append_from_ = static_cast<std::uintmax_t>(st.st_size);
+    old_length_ = offset;
+    if (!marked) write_at_ = offset;
+    line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
   }
-
-  // The stream writes through a second descriptor, so that the file can still
-  // be cut back after the stream is closed (closing it may write what it
-  // still held).
-  const int stream_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (stream_fd < 0) throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
-  fp_ = ::fdopen(stream_fd, "ab");
-  if (!fp_) {
-    ::close(stream_fd);
-    throw ConsoleError(Failure::CannotWrite, name_, std::strerror(errno));
-  }
-  append_fd_ = fd;
+  fd_ = fd;
   closer.fd = -1;
 }
 
-// After a failed write or commit: the file goes back to its length at the
-// open, so the next append never lands on a half line.
-void RecordFile::cut_back_append() {
-  if (append_fd_ < 0 || !cut_back_) return;
-  if (::ftruncate(append_fd_, static_cast<off_t>(append_from_)) == 0) ::fsync(append_fd_);
+// Written beside the old file and renamed over it on commit, so a crash or
+// a full disk leaves the old file or the new one, never a mixture.
+void RecordFile::open_for_replace() {
+  struct stat st {};
+  if (posix().stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
+    old_exists_ = true;
+    replace_mode_ = st.st_mode & 07777;  // the replacement keeps the old file's permissions
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    replace_mode_ = 0666 & ~mask;
+  }
+  std::string pattern = (folder_of(target_) / (temp_prefix(target_) + "XXXXXX")).string();
+  int fd = -1;
+  do {
+    fd = posix().mkstemp(pattern.data());
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  temp_ = pattern;
+  fd_ = fd;
+  if (posix().fchmod(fd, replace_mode_) != 0) {
+    const int err = errno;
+    posix().close(fd_);
+    fd_ = -1;
+    posix().unlink(temp_.c_str());
+    temp_.clear();
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+  }
 }
 
 RecordFile::~RecordFile() {
-  if (fp_ && mode_ == FileMode::Append) {
-    // An append left without a commit keeps its lines unless they could not
-    // all be written.
-    const bool ok = !failed_ && std::fflush(fp_) == 0;
-    std::fclose(fp_);
-    if (!ok) cut_back_append();
-  } else if (fp_) {
-    std::fclose(fp_);
+  if (fd_ >= 0 && mode_ == FileMode::Append) {
+    // An append left without a commit keeps its lines when they can all be
+    // made durable, and is undone otherwise.
+    try {
+      commit();
+    } catch (const ConsoleError&) {
+    }
   }
-  if (append_fd_ >= 0) ::close(append_fd_);
-  if (!temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
+  if (fd_ >= 0) posix().close(fd_);
+  if (!temp_.empty()) posix().unlink(temp_.c_str());
 }
 
 int RecordFile::peek_slow() {
-  if (eof_mark_ || !fp_) return EOF;
+  if (eof_mark_ || fd_ < 0) return EOF;
   if (pos_ == len_) {
     if (!buf_) buf_.reset(new char[kBufferSize]);
-    len_ = std::fread(buf_.get(), 1, kBufferSize, fp_);
+    ssize_t got = 0;
+    do {
+      got = posix().read(fd_, buf_.get(), kBufferSize);
+    } while (got < 0 && errno == EINTR);
     pos_ = 0;
-    if (len_ == 0) {
-      // A read error is no end of the file: an earlier record would pass
-      // for the last one.
-      if (std::ferror(fp_)) throw ConsoleError(Failure::BadValue, name_, std::strerror(errno));
-      return EOF;
-    }
+    len_ = 0;
+    // A read error is no end of the file: an earlier record would pass for
+    // the last one.
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+    if (got == 0) return EOF;
+    len_ = static_cast<std::size_t>(got);
+    consumed_ += len_;
   }
   const char c = buf_[pos_];
   if (c == kEofMark) {
     eof_mark_ = true;
     // Values behind the mark would be lost to the reader without a word: a
     // read that reaches the mark fails instead (at_end, next_value).
-    const off_t read_to = ::ftello(fp_);
-    const int fd = ::fileno(fp_);
+    const int fd = fd_;
     const ReadAt read = [fd](std::uint64_t offset, char* out, std::size_t n) {
       const ssize_t got = read_at(fd, out, n, offset);
       return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
     };
-    values_behind_mark_ =
-        read_to >= 0 && values_from(read, static_cast<std::uint64_t>(read_to) - (len_ - pos_) + 1);
+    values_behind_mark_ = values_from(read, consumed_ - (len_ - pos_) + 1);
     return EOF;
   }
   return static_cast<unsigned char>(c);
@@ -381,19 +435,15 @@ void RecordFile::read_to_last_record(std::span<float> values) {
 // False when it does not apply: a record too long for it, or a file that
 // cannot be read at an offset.
 bool RecordFile::scan_to_last_record(std::span<float> values) {
-  if (values.size() > kMaxScanValues || !fp_) return false;
-  const int fd = ::fileno(fp_);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const off_t streamed = ::ftello(fp_);
-  if (streamed < 0) return false;
-  const std::uint64_t from = static_cast<std::uint64_t>(streamed) - (len_ - pos_);
+  if (values.size() > kMaxScanValues || fd_ < 0) return false;
+  const int fd = fd_;
+  const std::uint64_t from = consumed_ - (len_ - pos_);
   if (eof_mark_) return true;  // already at the mark: no record to read
 
   eof_mark_ = true;  // the pass takes the file to its end, whatever it finds
   const ReadAt read = [this, fd, from](std::uint64_t offset, char* buf, std::size_t n) {
     const ssize_t got = read_at(fd, buf, n, from + offset);
-    if (got < 0) throw ConsoleError(Failure::BadValue, name_, std::strerror(errno));
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
   std::array<float, kMaxScanValues> record{};
@@ -416,57 +466,154 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
 
 void RecordFile::write_line(std::string_view line) {
   if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  if (failed_) throw ConsoleError(Failure::CannotWrite, name_);
+  if (failed_ || fd_ < 0) throw ConsoleError(Failure::CannotWrite, name_);
   // The first line glued onto a last line without its line end would merge
   // two records into one.
-  const bool ok = (!line_end_first_ || std::fwrite("\r\n", 1, 2, fp_) == 2) &&
-                  std::fwrite(line.data(), 1, line.size(), fp_) == line.size() &&
-                  std::fwrite("\r\n", 1, 2, fp_) == 2;
+  if (line_end_first_) pending_ += "\r\n";
   line_end_first_ = false;
+  pending_ += line;
+  pending_ += "\r\n";
+  if (pending_.size() >= kBufferSize) flush_pending();
+}
+
+void RecordFile::flush_pending() {
+  if (pending_.empty()) return;
+  const bool ok = write_at(fd_, pending_, write_at_ + written_, &written_);
+  pending_.clear();
   if (!ok) {
     const int err = errno;
     failed_ = true;
-    cut_back_append();
-    throw ConsoleError(Failure::CannotWrite, name_, std::strerror(err));
+    if (mode_ == FileMode::Append) undo_append();
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
   }
 }
 
+// After a failed write or sync the file goes back to what it was when
+// opened, so the next append never lands on a half line: the marks and
+// filler that stood at the end are written back over the new bytes, and the
+// file is cut back to its old length. Should the cut fail as well, the new
+// bytes beyond the old end are overwritten with blanks (which need no room
+// on the disk), and what every reader sees is the old file still.
+void RecordFile::undo_append() {
+  if (fd_ < 0) return;
+  const std::uint64_t end = write_at_ + written_;
+  bool whole = old_tail_.empty() || write_at(fd_, old_tail_, write_at_, nullptr);
+  if (!whole) {
+    // The marks could not be put back: cut to the records in front of them.
+    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_)) != 0 && end > write_at_) {
+      write_at(fd_, std::string(end - write_at_, ' '), write_at_, nullptr);
+    }
+  } else if (end > old_length_) {
+    if (posix().ftruncate(fd_, static_cast<off_t>(old_length_)) != 0) {
+      write_at(fd_, std::string(end - old_length_, ' '), old_length_, nullptr);
+    }
+  }
+  sync_fd(fd_);
+  written_ = 0;
+}
+
 void RecordFile::commit() {
-  if (!fp_) return;
-  std::FILE* fp = fp_;
-  fp_ = nullptr;
-  if (mode_ == FileMode::Read) {
-    std::fclose(fp);
-    return;
+  if (fd_ < 0) return;
+  switch (mode_) {
+    case FileMode::Read:
+      posix().close(fd_);
+      fd_ = -1;
+      return;
+    case FileMode::Append: commit_append(); return;
+    case FileMode::Replace: commit_replace(); return;
   }
-  bool ok = !failed_ && std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
-  ok = (std::fclose(fp) == 0) && ok;
-  if (mode_ == FileMode::Append) {
-    if (!ok) cut_back_append();
-    if (append_fd_ >= 0) ::close(append_fd_);
-    append_fd_ = -1;
-  }
-  if (mode_ == FileMode::Replace) {
-    std::error_code ec;
-    if (ok) {
-      fs::rename(temp_, target_, ec);
-      ok = !ec;
+}
+
+void RecordFile::commit_append() {
+  struct Closer {
+    RecordFile* f;
+    ~Closer() {
+      posix().close(f->fd_);
+      f->fd_ = -1;
     }
-    if (ok) {
-      temp_.clear();
-      // Make the rename itself durable.
-      int dfd = ::open(target_.parent_path().empty() ? "." : target_.parent_path().c_str(),
-                       O_RDONLY | O_DIRECTORY);
-      if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+  } closer{this};
+  if (failed_) throw ConsoleError(Failure::CannotWrite, name_);
+  flush_pending();
+  if (written_ == 0) return;  // nothing written: the file is as it was
+  if (sync_fd(fd_) != 0) {
+    const int err = errno;
+    failed_ = true;
+    undo_append();
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+  }
+  // Filler that stood behind the marks and reaches past the new lines is
+  // cut off; if it cannot be, it is still filler behind the last record.
+  if (write_at_ + written_ < old_length_) {
+    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_ + written_)) == 0) sync_fd(fd_);
+  }
+  remove_stale_temps();
+}
+
+// The replacement is made durable before it takes the old file's place, and
+// the old file is kept under a second name until the rename is durable too:
+// if the folder cannot be synced, the old file is put back.
+void RecordFile::commit_replace() {
+  const fs::path folder = folder_of(target_);
+  int dir_fd = -1;
+  std::string backup;
+  auto fail = [&](int err) {
+    if (fd_ >= 0) posix().close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) posix().unlink(temp_.c_str());
+    temp_.clear();
+    if (!backup.empty()) posix().unlink(backup.c_str());
+    if (dir_fd >= 0) posix().close(dir_fd);
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+  };
+  if (failed_) fail(EIO);
+  try {
+    flush_pending();
+  } catch (const ConsoleError&) {
+    fail(errno);
+  }
+  if (sync_fd(fd_) != 0) fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (posix().close(fd) != 0) fail(errno);
+  dir_fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir_fd < 0) fail(errno);
+  if (old_exists_) {
+    // A second name for the old file, in the form of a replacement file so
+    // that a program killed here leaves nothing the next write does not
+    // clear away. Without hard links there is no way back after the rename.
+    for (unsigned attempt = 0; attempt < 8 && backup.empty(); ++attempt) {
+      const std::string name = sibling_name(temp_.string(), attempt);
+      if (posix().link(target_.c_str(), name.c_str()) == 0) {
+        backup = name;
+      } else if (errno != EEXIST) {
+        break;
       }
-    } else {
-      fs::remove(temp_, ec);
-      temp_.clear();
     }
   }
-  if (!ok) throw ConsoleError(Failure::CannotWrite, name_);
+  if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+  temp_.clear();
+  if (sync_fd(dir_fd) != 0) {
+    const int err = errno;
+    if (!backup.empty() && posix().rename(backup.c_str(), target_.c_str()) == 0) {
+      backup.clear();
+      sync_fd(dir_fd);
+    }
+    fail(err);
+  }
+  if (!backup.empty()) posix().unlink(backup.c_str());
+  posix().close(dir_fd);
+  remove_stale_temps();
+}
+
+// Replacement files of this name that a killed program left behind.
+void RecordFile::remove_stale_temps() {
+  const std::string prefix = temp_prefix(target_);
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (const auto& entry : fs::directory_iterator(folder_of(target_), ec)) {
+    if (is_temp_of(entry.path().filename().string(), prefix)) stale.push_back(entry.path());
+  }
+  for (const fs::path& p : stale) posix().unlink(p.c_str());
 }
 
 }  // namespace qv

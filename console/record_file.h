@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -21,17 +20,19 @@ class RecordFile {
  public:
   static constexpr char kEofMark = 26;  // nothing behind it is read
 
-  // Throws ConsoleError (FileNotFound for a missing file to read,
-  // CannotWrite when it cannot be created). Opening to append readies the end
-  // of a file edited by hand: end-of-file marks (code 26) at its end are cut
-  // off so that every reader sees the new lines, and a last line without a
-  // line end gets one in front of the first new line. Values behind such a
-  // mark are neither cut nor hidden: the open fails with BadValue and the
-  // file is left as it was.
+  // Throws ConsoleError: FileNotFound for a missing file to read, CannotRead
+  // for one that is there but cannot be read (a folder, a device, a pipe, no
+  // permission), CannotWrite when a file to write cannot be created or is
+  // not a plain file. Nothing blocks: a pipe or a device under a data file's
+  // name is refused, never waited on. Opening to append changes nothing yet:
+  // the commit writes the new lines over end-of-file marks (code 26) at the
+  // end, so that every reader sees them, and puts a line end in front of
+  // them when the last line lacks one. Values behind such a mark are neither
+  // cut nor hidden: the open fails with BadValue.
   static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir,
                                           std::string_view name, FileMode mode);
   // An uncommitted replacement is discarded, the old file kept; an append
-  // that failed is cut back to the length the file had when opened.
+  // left without a commit is committed, and one that fails is undone.
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -55,14 +56,23 @@ class RecordFile {
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
-  // Makes the writes durable: appended lines are synced; a replacement is
-  // synced and renamed over the old file. Throws CannotWrite.
+  // Makes the writes durable: appended lines are written and synced; a
+  // replacement is written, synced and renamed over the old file, and the
+  // rename synced. Any step that fails throws CannotWrite and leaves the file
+  // byte for byte as it was. A commit that succeeds also removes replacement
+  // files of this name left behind by a program that was killed.
   void commit();
 
  private:
   RecordFile(std::string name, FileMode mode) : name_(std::move(name)), mode_(mode) {}
+  void open_for_read();
   void open_for_append();
-  void cut_back_append();
+  void open_for_replace();
+  void commit_append();
+  void commit_replace();
+  void flush_pending();     // throws CannotWrite
+  void undo_append();       // the file back as it was opened, as near as the disk allows
+  void remove_stale_temps();
   bool scan_to_last_record(std::span<float> values);
   // The next character without taking it; EOF at the end or the mark.
   int peek() {
@@ -81,7 +91,7 @@ class RecordFile {
 
   std::string name_;
   FileMode mode_;
-  std::FILE* fp_ = nullptr;
+  int fd_ = -1;
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;
@@ -91,13 +101,18 @@ class RecordFile {
   std::unique_ptr<char[]> buf_;  // read buffer: memory stays the same for any file size
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t consumed_ = 0;  // bytes taken from the file into buf_ so far
   std::string token_;  // the value being read, its room kept from value to value
 
-  // Appending.
-  int append_fd_ = -1;             // kept past fclose to cut a failed append back
-  std::uintmax_t append_from_ = 0;  // the file's length once opened
-  bool cut_back_ = false;           // a regular file whose failed append can be cut back
-  bool line_end_first_ = false;     // the last line lacks its line end
+  // Writing.
+  std::string pending_;            // lines not yet handed to the file
+  std::uint64_t write_at_ = 0;     // where the new bytes start
+  std::uint64_t written_ = 0;      // new bytes handed to the file so far
+  std::uint64_t old_length_ = 0;   // an appended file's length when opened
+  std::string old_tail_;           // its end-of-file marks and what follows them
+  bool line_end_first_ = false;    // the last line lacks its line end
+  bool old_exists_ = false;        // a replaced file was there
+  mode_t replace_mode_ = 0666;
 };
 
 }  // namespace qv

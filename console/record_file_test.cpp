@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "console/file_size_limit.h"
+#include "console/posix_faults.h"
 #include "console/headless.h"
 #include "console/test_support.h"
 
@@ -45,6 +46,15 @@ struct Files : ::testing::Test {
     }
     con.close_file({1});
     return values;
+  }
+  // Replacement files of any data file left in the folder.
+  std::vector<std::string> temp_files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(h.dir())) {
+      const std::string n = e.path().filename().string();
+      if (!n.empty() && n[0] == '.') names.push_back(n);
+    }
+    return names;
   }
 };
 
@@ -171,7 +181,9 @@ TEST_F(Files, AFailedAppendIsCutBackToTheFileAsOpened) {
   const Case cases[] = {
       {"the close fails", kOld + "\r\n", 5, 1, false, kOld + "\r\n"},
       {"the line end in front fails", kOld, 1, 1, false, kOld},
-      {"after the marks were cut", kOld + "\r\n\x1a\x1a", 5, 1, false, kOld + "\r\n"},
+      {"the marks are put back", kOld + "\r\n\x1a\x1a", 5, 1, false, kOld + "\r\n\x1a\x1a"},
+      {"the marks are put back after many lines", kOld + "\r\n\x1a \r\n", 300, 10000, false,
+       kOld + "\r\n\x1a \r\n"},
       {"a write fails", kOld + "\r\n", 300, 10000, false, kOld + "\r\n"},
       {"a write fails and the file is abandoned", kOld + "\r\n", 300, 10000, true,
        kOld + "\r\n"},
@@ -392,27 +404,260 @@ TEST_F(Files, AReplacementAppearsWholeOnCloseAndNotBefore) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST_F(Files, AFolderThatCannotBeWrittenLeavesTheOldFileWhole) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write a read-only folder";
-  h.write_file("CHM.ASC", ".7,.6\r\n");
-  ::chmod(h.dir().c_str(), 0555);
-  EXPECT_EQ(failure_of([&] { con.open_file("CHM.ASC", FileMode::Replace, 3); }), Failure::CannotWrite);
-  ::chmod(h.dir().c_str(), 0755);
-  EXPECT_EQ(h.read_file("CHM.ASC"), ".7,.6\r\n");
+// Each step of a write that fails, as a full disk, a failing disk or a
+// folder that cannot be written would make it fail, is the write failing,
+// and the file stays byte for byte as it was: no half line, no lost
+// end-of-file mark, no replacement with the wrong permissions, no rename
+// reported durable that was not.
+TEST_F(Files, EveryFailedStepOfAWriteIsACannotWriteAndTheOldFileStays) {
+  struct Case {
+    const char* name;
+    FileMode mode;
+    std::string before;
+    SysCall kind;  // every call of this kind fails, from the `from`-th on
+    int from;
+    int error;
+  };
+  const std::string marked = kOld + "\r\n\x1a";
+  const Case cases[] = {
+      {"the disk is full", FileMode::Append, kOld + "\r\n", SysCall::Pwrite, 1, ENOSPC},
+      {"the disk is full at a file ending in a mark", FileMode::Append, marked, SysCall::Pwrite, 1,
+       ENOSPC},
+      {"the sync fails", FileMode::Append, kOld + "\r\n", SysCall::Fsync, 1, EIO},
+      {"the sync fails at a file ending in a mark", FileMode::Append, marked, SysCall::Fsync, 1,
+       EIO},
+      {"the file cannot be opened", FileMode::Append, kOld + "\r\n", SysCall::Open, 1, EROFS},
+      {"the disk is full for the replacement", FileMode::Replace, ".7,.6\r\n", SysCall::Pwrite, 1,
+       ENOSPC},
+      {"the folder cannot take a new file", FileMode::Replace, ".7,.6\r\n", SysCall::Mkstemp, 1,
+       EROFS},
+      {"the permissions cannot be set", FileMode::Replace, ".7,.6\r\n", SysCall::Fchmod, 1, EPERM},
+      {"the replacement cannot be synced", FileMode::Replace, ".7,.6\r\n", SysCall::Fsync, 1, EIO},
+      {"the replacement cannot be closed", FileMode::Replace, ".7,.6\r\n", SysCall::Close, 1, EIO},
+      {"the folder cannot be opened to sync", FileMode::Replace, ".7,.6\r\n", SysCall::Open, 1,
+       EMFILE},
+      {"the folder cannot be synced", FileMode::Replace, ".7,.6\r\n", SysCall::Fsync, 2, EIO},
+      {"the rename fails", FileMode::Replace, ".7,.6\r\n", SysCall::Rename, 1, EIO},
+  };
+  for (const Case& c : cases) {
+    h.write_file("DM.ASC", c.before);
+    ::chmod((h.dir() / "DM.ASC").c_str(), 0640);
+    FaultyCalls faults;
+    faults.fail_kind = true;
+    faults.kind = c.kind;
+    faults.kind_from = c.from;
+    faults.kind_count = 1;  // overwriting bytes already on the disk takes no room
+    faults.error = c.error;
+    std::optional<Failure> failure;
+    {
+      UsePosixCalls use(faults);
+      failure = failure_of([&] {
+        con.open_file("DM.ASC", c.mode, 1);
+        append_day(con, 1);
+        con.close_file({1});
+      });
+    }
+    con.abandon_files();
+    EXPECT_EQ(failure, Failure::CannotWrite) << c.name;
+    EXPECT_EQ(h.read_file("DM.ASC"), c.before) << c.name;
+    struct stat st {};
+    ::stat((h.dir() / "DM.ASC").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+    EXPECT_EQ(temp_files(), std::vector<std::string>{}) << c.name;
+  }
 }
 
+// A full disk, as the disk itself reports it: the file may grow no more,
+// bytes already on it may still be overwritten. Many lines fail inside the
+// writes, one line only when the file is closed; either way the old file
+// stays byte for byte.
 TEST_F(Files, AFullDiskIsACannotWriteAndTheOldFileStays) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
-  // Writing to /dev/full fails like a full disk; appending to it through a
-  // link shows the failure surfaces at the latest on close.
-  std::filesystem::create_symlink("/dev/full", h.dir() / "FULL.ASC");
-  con.open_file("FULL.ASC", FileMode::Append, 1);
-  EXPECT_EQ(failure_of([&] {
-              for (int i = 0; i < 10000; ++i) con.write_record(1, {1.0f, 2.0f});
-              con.close_file({1});
-            }),
-            Failure::CannotWrite);
-  con.abandon_files();
+  struct FullDisk : PosixCalls {
+    ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+      struct stat st {};
+      ::fstat(fd, &st);
+      if (at + static_cast<off_t>(n) <= st.st_size) return PosixCalls::pwrite(fd, buf, n, at);
+      errno = ENOSPC;
+      return -1;
+    }
+  } full;
+  for (FileMode mode : {FileMode::Append, FileMode::Replace}) {
+    for (int records : {1, 10000}) {
+      h.write_file("DM.ASC", kOld + "\r\n\x1a");
+      UsePosixCalls use(full);
+      EXPECT_EQ(failure_of([&] {
+                  con.open_file("DM.ASC", mode, 1);
+                  for (int i = 0; i < records; ++i) append_day(con, 1);
+                  con.close_file({1});
+                }),
+                Failure::CannotWrite);
+      con.abandon_files();
+      EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n\x1a") << records;
+      EXPECT_EQ(temp_files(), std::vector<std::string>{}) << records;
+    }
+  }
+}
+
+// Two faults in a row, the write and then the undoing of it, never leave a
+// torn line: the next append lands on a line of its own and every reader
+// still sees whole records.
+TEST_F(Files, AFailedAppendWhoseCutBackFailsToo) {
+  struct Case {
+    const char* name;
+    std::string before;
+    SysCall first;
+  };
+  const Case cases[] = {
+      {"a full disk, then the cut fails", kOld + "\r\n", SysCall::Pwrite},
+      {"a failed sync, then the cut fails", kOld + "\r\n", SysCall::Fsync},
+      {"a full disk at a mark, then the cut fails", kOld + "\r\n\x1a", SysCall::Pwrite},
+  };
+  for (const Case& c : cases) {
+    h.write_file("DM.ASC", c.before);
+    // The first write lands half-way, the next one finds the disk full (or
+    // the sync fails), and the file cannot be cut back.
+    struct Faults : PosixCalls {
+      SysCall first = SysCall::Pwrite;
+      int pwrites = 0;
+      int fsyncs = 0;
+      ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+        ++pwrites;
+        if (first == SysCall::Pwrite && pwrites == 1) return PosixCalls::pwrite(fd, buf, n / 2, at);
+        if (first == SysCall::Pwrite && pwrites == 2) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return PosixCalls::pwrite(fd, buf, n, at);
+      }
+      int fsync(int fd) override {
+        if (first == SysCall::Fsync && ++fsyncs == 1) {
+          errno = EIO;
+          return -1;
+        }
+        return PosixCalls::fsync(fd);
+      }
+      int ftruncate(int, off_t) override {
+        errno = EIO;
+        return -1;
+      }
+    } faults;
+    faults.first = c.first;
+    std::optional<Failure> failure;
+    {
+      UsePosixCalls use(faults);
+      failure = failure_of([&] {
+        con.open_file("DM.ASC", FileMode::Append, 1);
+        for (int i = 0; i < 4000; ++i) append_day(con, 1);
+        con.close_file({1});
+      });
+    }
+    con.abandon_files();
+    EXPECT_EQ(failure, Failure::CannotWrite) << c.name;
+    con.open_file("DM.ASC", FileMode::Append, 1);
+    con.write_record(1, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f});
+    con.close_file({1});
+    const std::vector<float> values = read_all("DM.ASC", 7);
+    ASSERT_EQ(values.size(), 14u) << c.name << ": " << h.read_file("DM.ASC");
+    EXPECT_EQ(values[0], 910612.0f) << c.name;
+    EXPECT_EQ(values[13], 7.0f) << c.name;
+  }
+}
+
+// A data file's name on something that is not a plain file is refused at
+// once with a message naming it: nothing is read from a device that never
+// ends, nothing waits on a pipe, and a folder is no missing file.
+TEST_F(Files, ANameOnSomethingElseThanAPlainFileIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string read_message;
+  };
+  const Case cases[] = {
+      {"a link to /dev/zero",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "CANNOT READ DM.ASC - NOT A PLAIN FILE"},
+      {"a pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0644); },
+       "CANNOT READ DM.ASC - NOT A PLAIN FILE"},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "CANNOT READ DM.ASC - IT IS A FOLDER"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(h.dir() / "DM.ASC");
+    c.make(h.dir() / "DM.ASC");
+    for (FileMode mode : {FileMode::Read, FileMode::Append, FileMode::Replace}) {
+      try {
+        con.open_file("DM.ASC", mode, 1);
+        ADD_FAILURE() << c.name << ": opened";
+      } catch (const ConsoleError& e) {
+        if (mode == FileMode::Read) {
+          EXPECT_EQ(e.message(), c.read_message) << c.name;
+        } else {
+          EXPECT_EQ(e.what(), Failure::CannotWrite) << c.name;
+        }
+      }
+      EXPECT_FALSE(con.is_open(1)) << c.name;
+    }
+    EXPECT_EQ(temp_files(), std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(Files, AFileThatCannotBeReadIsNotAMissingFile) {
+  h.write_file("DM.ASC", kOld + "\r\n");
+  const struct {
+    SysCall kind;
+    int error;
+    std::string message;
+  } cases[] = {
+      {SysCall::Open, EACCES, "CANNOT READ DM.ASC - PERMISSION DENIED"},
+      {SysCall::Read, EIO, "CANNOT READ DM.ASC - INPUT/OUTPUT ERROR"},
+      {SysCall::Pread, EIO, "CANNOT READ DM.ASC - INPUT/OUTPUT ERROR"},
+  };
+  for (const auto& c : cases) {
+    FaultyCalls faults;
+    faults.fail_kind = true;
+    faults.kind = c.kind;
+    faults.error = c.error;
+    UsePosixCalls use(faults);
+    float v = -1;
+    try {
+      con.open_file("DM.ASC", FileMode::Read, 1);
+      // Value by value the file is read in turn; the read loop as one
+      // operation reads it at offsets.
+      if (c.kind == SysCall::Read) {
+        con.read_values(1, {&v});
+      } else {
+        con.read_to_last_record(1, {&v, &v, &v, &v, &v, &v, &v});
+      }
+      ADD_FAILURE() << c.message;
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+    EXPECT_EQ(v, -1.0f) << c.message;
+    con.abandon_files();
+  }
+}
+
+// Replacement files left behind by a program that was killed while writing
+// are cleared away by the next write of that file that succeeds; those of
+// other files and other names stay.
+TEST_F(Files, LeftOverReplacementsGoWithTheNextWrite) {
+  const char* stale[] = {".CHM.ASC.a1B2c3", ".CHM.ASC.zzzzzz"};
+  const char* kept[] = {".CHM.ASC.toolong1", ".CHS.ASC.a1B2c3", "CHM.ASC.a1B2c3"};
+  for (const char* n : stale) h.write_file(n, ".7,");
+  for (const char* n : kept) h.write_file(n, ".7,");
+  h.write_file("CHM.ASC", ".7,.6\r\n");
+  con.open_file("CHM.ASC", FileMode::Replace, 3);
+  con.write_record(3, {0.685f, 0.571f});
+  con.close_file({3});
+  EXPECT_EQ(h.read_file("CHM.ASC"), ".685,.571\r\n");
+  for (const char* n : stale) EXPECT_FALSE(h.file_exists(n)) << n;
+  for (const char* n : kept) EXPECT_TRUE(h.file_exists(n)) << n;
+  // An append clears them too.
+  for (const char* n : {".DM.ASC.q1w2e3"}) h.write_file(n, "9");
+  con.open_file("DM.ASC", FileMode::Append, 1);
+  append_day(con, 1);
+  con.close_file({1});
+  EXPECT_FALSE(h.file_exists(".DM.ASC.q1w2e3"));
 }
 
 TEST_F(Files, DeleteFileRemovesItAndAMissingOneIsAFailure) {

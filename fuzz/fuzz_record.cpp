@@ -3,9 +3,8 @@
 // reader's memory stays bounded whatever the line lengths. The read loop to
 // the last record as one operation (the one-pass scan) must end exactly as
 // the loop value by value does: the same failure, or the same last record.
-#include <stdlib.h>
-#include <unistd.h>
-
+// The file is served from memory through the console's system calls.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +16,56 @@
 #include <string>
 
 #include "console/failure.h"
+#include "console/posix_calls.h"
 #include "console/record_file.h"
 
 namespace {
-const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-fuzz-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-  }();
-  return dir;
+// The record file lives in memory: the console's system calls are served
+// from the input bytes, so that no input touches the disk.
+class InMemory : public qv::PosixCalls {
+ public:
+  static constexpr int kFd = 1000;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+
+  int open(const char*, int, mode_t) override {
+    offset = 0;
+    return kFd;
+  }
+  int fstat(int, struct stat* st) override {
+    *st = {};
+    st->st_mode = S_IFREG | 0644;
+    st->st_size = static_cast<off_t>(size);
+    return 0;
+  }
+  ssize_t read(int, void* buf, std::size_t n) override {
+    const std::size_t got = copy(buf, n, offset);
+    offset += got;
+    return static_cast<ssize_t>(got);
+  }
+  ssize_t pread(int, void* buf, std::size_t n, off_t at) override {
+    return static_cast<ssize_t>(copy(buf, n, static_cast<std::size_t>(at)));
+  }
+  int close(int) override { return 0; }
+
+ private:
+  std::size_t copy(void* buf, std::size_t n, std::size_t at) const {
+    if (at >= size) return 0;
+    const std::size_t got = std::min(n, size - at);
+    std::memcpy(buf, data + at, got);
+    return got;
+  }
+};
+
+InMemory& memory() {
+  static InMemory calls;
+  static qv::UsePosixCalls use(calls);
+  return calls;
 }
+
+const std::filesystem::path kFolder = "/nonexistent-qv-fuzz";
+
 // How a read loop over records of `count` numbers ended: the failure, or
 // the last record (left at its start values when there is none).
 struct Ending {
@@ -37,7 +76,7 @@ struct Ending {
 Ending read_loop(std::size_t count, bool whole) {
   Ending e{};
   e.values.fill(-7.0f);
-  auto file = qv::RecordFile::open(folder(), "F.ASC", qv::FileMode::Read);
+  auto file = qv::RecordFile::open(kFolder, "F.ASC", qv::FileMode::Read);
   const std::span<float> values(e.values.data(), count);
   try {
     if (whole) {
@@ -59,12 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   // The first byte chooses which values are read as texts.
   const std::uint8_t pattern = data[0];
-  {
-    std::FILE* f = std::fopen((folder() / "F.ASC").c_str(), "wb");
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
-  }
-  auto file = qv::RecordFile::open(folder(), "F.ASC", qv::FileMode::Read);
+  memory().data = data + 1;
+  memory().size = size - 1;
+  auto file = qv::RecordFile::open(kFolder, "F.ASC", qv::FileMode::Read);
   int i = 0;
   try {
     while (!file->at_end()) {

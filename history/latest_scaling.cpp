@@ -1,4 +1,4 @@
-// Display scaling of the latest entries of all currencies.
+// Display scaling of the latest entries and of the data history screens.
 #include "history/latest_scaling.h"
 
 #include "marketdata/currency.h"
@@ -14,6 +14,18 @@ void scale_latest_entry(DailyRecord& rec) {
 float copy_volume(const Currency& currency, float shown_volume) {
   if (currency.latest.copy_volume_in_tens) return shown_volume * 0.1f;
   return shown_volume;
+}
+
+DailyRecord history_view(const Currency& currency, DailyRecord stored) {
+  scale_latest_entry(stored);
+  stored.volume = copy_volume(currency, stored.volume);
+  return stored;
+}
+
+DailyRecord sterling_correction_view(DailyRecord stored) {
+  scale_prices(stored);
+  stored.volume = stored.volume * 0.1f;
+  return stored;
 }
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 // The chart points screen, the entry screen and the printed sheet. Nothing is
 // stored or computed: the typed levels go straight to the printer. A printer
 // that is not ready abandons the sheet and shows the chart points screen
-// again, so the trader can turn it on and start over with C.
+// again after a message saying so, so the trader can turn it on and start
+// over with C.
 #include "main/chart_points.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/frame.h"
+#include "console/message.h"
 
 namespace qv {
 
@@ -103,11 +105,15 @@ void run_chart_points(Console& con) {
       return;
     } catch (const ConsoleError& err) {
       if (err.what() != Failure::PrinterNotReady) throw;
-      // The sheet is abandoned; what was typed is lost.
+      // The sheet is abandoned and the trader told so, as every printout
+      // does; the chart points screen follows, to start again with C.
       try {
         con.end_printout();
       } catch (const ConsoleError&) {
       }
+      show_message(con, err.detail().empty()
+                            ? std::string("PRINTER NOT READY - THE CHART POINTS WERE NOT PRINTED")
+                            : err.message());
     }
   }
 }

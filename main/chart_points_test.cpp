@@ -132,9 +132,13 @@ TEST_F(ChartPoints, EachVisitStartsWithEveryLevelAtZero) {
             sheet("DM", {" 1 ", " 2 ", " 0 ", " 0 "}, {" 5 ", " 6 ", " 0 ", " 0 "}));
 }
 
-TEST_F(ChartPoints, PrinterNotReadyBringsBackTheChartPointsScreen) {
+TEST_F(ChartPoints, PrinterNotReadyIsReportedAndBringsBackTheChartPointsScreen) {
   h.printer.ready = false;
   EXPECT_FALSE(run("CDM\r1.8025\r\r1.79\r\r"));
+  EXPECT_EQ(h.trimmed(12), "\xba" + std::string(12, ' ') +
+                               "PRINTER NOT READY - THE CHART POINTS WERE NOT PRINTED" +
+                               std::string(13, ' ') + "\xba");
+  EXPECT_FALSE(run(" "));
   EXPECT_TRUE(shows_chart_points_screen());
   EXPECT_TRUE(h.printer.lines.empty());
   // With the printer on, C starts again from an empty entry screen.
@@ -159,7 +163,11 @@ class FailsAtTheEnd : public Printer {
 TEST_F(ChartPoints, PrinterFailingAtTheEndOfTheSheetAlsoBringsBackTheScreen) {
   FailsAtTheEnd printer;
   Console con(Platform{&h.terminal, &printer, &h.launcher, h.dir()});
-  h.type("CDM\r\r\rM");
+  h.type("CDM\r\r\r");
+  EXPECT_FALSE(h.run([&] { run_chart_points(con); }));
+  EXPECT_NE(con.screen().row_text(12).find("PRINTER NOT READY: lp: no such printer"),
+            std::string::npos);
+  h.type(" M");
   EXPECT_TRUE(h.run([&] { run_chart_points(con); }));
   EXPECT_EQ(printer.lines.size(), 14u);
   EXPECT_EQ(con.screen().row_text(7), framed(34, "CHART POINTS"));

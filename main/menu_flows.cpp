@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "history/data_history.h"
 #include "indicators/moving_average_screen.h"
 #include "indicators/rsi_screen.h"
 #include "levels/fibonacci_screen.h"
@@ -39,6 +40,12 @@ bool data_entry(Console& con, ProgramState& state) {
   return currency && run_data_entry(con, state, *currency) == DataEntryEnd::MoreEntries;
 }
 
+// Choice 13: the data history keeps its own choice in the program state.
+bool data_history(Console& con, ProgramState& state) {
+  run_data_history(con, state, state.history_choice);
+  return false;
+}
+
 // The spot converter keeps the name of its last single conversion for the
 // whole run of the program.
 bool spot_converter(Console& con, ProgramState& state) {
@@ -62,7 +69,7 @@ MenuFlows main_menu_flows() {
   flows[10] = then_main_menu<run_moving_averages>;     // MOVING AVERAGES
   flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
   flows[12] = spot_converter;                          // SPOT CONVERTER
-  flows[13] = nullptr;                                 // DATA FILES
+  flows[13] = data_history;                            // DATA FILES
   flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
   return flows;
 }

@@ -17,8 +17,6 @@ namespace {
 
 using test::framed;
 
-constexpr const char* kNotInThisVersion = "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT";
-
 struct Reached {
   const char* keys;  // at the main menu, then on the screen reached
   int row;
@@ -40,7 +38,7 @@ const Reached kReached[] = {
     {"10\r", 4, 33, "MOVING AVERAGES"},
     {"11\r", 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
     {"12\r", 3, 33, "SPOT CONVERTER"},
-    {"13\r", 12, 16, kNotInThisVersion},
+    {"13\r", 4, 35, "DATA HISTORY"},
     {"14\r", 7, 34, "CHART POINTS"},
 };
 
@@ -59,14 +57,14 @@ TEST(MenuFlows, EachChoiceReachesItsScreen) {
   }
 }
 
-// The screens of choices 1 to 12 and 14 lead back to the main menu,
-// and a choice not in this version does too.
+// The screens of choices 1 to 14 (and the correction menu of 13) lead back
+// to the main menu.
 TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
   const struct {
     const char* keys;
   } cases[] = {
-      {"1\rM"},   {"7\r8\r"},  {"8\r10\r"}, {"9\r9\r"},
-      {"10\r9\r"}, {"11\r9\r"}, {"12\r\r"},  {"13\rx"}, {"14\rM"},
+      {"1\rM"},     {"7\r8\r"},   {"8\r10\r"},     {"9\r9\r"},  {"10\r9\r"},
+      {"11\r9\r"}, {"12\r\r"},   {"13\r10\r"},    {"13\r1\rY8\r"}, {"14\rM"},
   };
   const MenuFlows flows = main_menu_flows();
   for (const auto& c : cases) {

@@ -74,6 +74,21 @@ struct MovingAverageTexts {
   const char* heading;      // "SWISS FRANK"
 };
 
+// The data history's single-quotes screen and printout.
+struct HistoryTexts {
+  const char* menu_line;      // "D MARK.................................1.)"
+  const char* heading;        // framed screen, row 3: "DMARK"
+  const char* long_heading;   // top left of the unframed screen: "SWISS FRANK"; none
+                              // for D MARK and STERLING, whose screen is always framed
+  const char* print_heading;  // the history printout: "CANADA " (a blank behind)
+};
+
+// The data correction's menu line and the heading of its main form.
+struct CorrectionTexts {
+  const char* menu_line;  // "AUSSIE DOLLAR................... 6.)"
+  const char* heading;    // row 3 of the main form: "AUSSIE"; STERLING has a form of its own
+};
+
 struct Currency {
   int number;                      // 1 to 6
   const char* main_menu_line;      // "AUSSIE DOLLAR.............................6.)"
@@ -91,6 +106,8 @@ struct Currency {
   FibonacciTexts fibonacci;
   RsiTexts rsi;
   MovingAverageTexts moving_average;
+  HistoryTexts history;
+  CorrectionTexts correction;
 };
 
 // All six in menu order.

@@ -56,7 +56,7 @@ TEST(ReadLastRecordOf, AFolderIsNoFile) {
   std::filesystem::create_directory(h.dir() / "DM.ASC");
   DailyRecord rec;
   EXPECT_EQ(failure_of([&] { read_last_record_of(h.console(), "DM.ASC", 1, rec); }),
-            Failure::FileNotFound);
+            Failure::CannotRead);
   EXPECT_FALSE(h.console().is_open(1));
 }
 

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/headless.h"
+#include "console/posix_faults.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 #include "console/file_size_limit.h"
@@ -341,6 +342,45 @@ TEST_F(DataEntryTest, FileThatCannotBeReadShowsAMessageAndWritesNothing) {
     if (c.daily) {
       EXPECT_EQ(s.current.date, 900101.0f) << c.name << ": current record changed";
     }
+  }
+}
+
+// A daily file that is there but cannot be read is named as such: it is no
+// missing file to start, and nothing is written to it.
+TEST_F(DataEntryTest, ADailyFileThatCannotBeReadIsNotTakenForAMissingOne) {
+  struct Case {
+    const char* name;
+    bool folder;  // else the file is there and reading it is refused
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder", true, "CANNOT READ DM.ASC - IT IS A FOLDER"},
+      {"no permission to read", false, "CANNOT READ DM.ASC - PERMISSION DENIED"},
+  };
+  for (const Case& c : cases) {
+    Headless h2;
+    h2.write_file("CHM.ASC", kContract);
+    if (c.folder) {
+      std::filesystem::create_directory(h2.dir() / "DM.ASC");
+    } else {
+      h2.write_file("DM.ASC", kHistory);
+    }
+    FaultyCalls refused;
+    refused.fail_kind = !c.folder;
+    refused.kind = SysCall::Open;
+    refused.kind_count = 1;
+    refused.error = EACCES;
+    UsePosixCalls use(refused);
+    SharedRecords s;
+    std::optional<DataEntryEnd> got;
+    h2.type("x");
+    EXPECT_TRUE(h2.run([&] { got = run_data_entry(h2.console(), s, currency(1)); })) << c.name;
+    EXPECT_EQ(got, DataEntryEnd::MainMenu) << c.name;
+    EXPECT_NE(h2.text().find(c.message), std::string::npos) << c.name << "\n" << h2.text();
+    if (!c.folder) {
+      EXPECT_EQ(h2.read_file("DM.ASC"), kHistory) << c.name;
+    }
+    EXPECT_FALSE(h2.console().is_open(1)) << c.name;
   }
 }
 

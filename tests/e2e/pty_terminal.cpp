@@ -130,6 +130,8 @@ bool PtyTerminal::pump(std::chrono::milliseconds wait) {
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
   if (raw_.size() < 65536) raw_.append(buf, static_cast<std::size_t>(n));
+  tail_.append(buf, static_cast<std::size_t>(n));
+  if (tail_.size() > 16384) tail_.erase(0, tail_.size() - 16384);
   feed(buf, static_cast<std::size_t>(n));
   return true;
 }
@@ -195,6 +197,19 @@ void PtyTerminal::feed_erase(const std::string& sequence) {
            std::to_string(bg.color.rgb.green) + ";" + std::to_string(bg.color.rgb.blue) + "m";
   }
   vterm_input_write(vt_, out.data(), out.size());
+}
+
+CellLook PtyTerminal::next_text_look() {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  vterm_input_write(vt_, "X", 1);
+  return cell(pos.row + 1, pos.col + 1);
+}
+
+struct termios PtyTerminal::modes() const {
+  struct termios t {};
+  ::tcgetattr(master_, &t);
+  return t;
 }
 
 void PtyTerminal::type(const std::string& keys) {

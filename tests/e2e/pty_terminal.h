@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +48,13 @@ class PtyTerminal {
   std::size_t bytes_received() const { return received_; }
   // The first 64 KiB the program wrote, as bytes.
   const std::string& raw() const { return raw_; }
+  // The last 16 KiB the program wrote, as bytes.
+  const std::string& tail() const { return tail_; }
+  pid_t pid() const { return child_; }
+  // How text the shell prints next would look: its colours and boldness.
+  CellLook next_text_look();
+  // The terminal's modes as the program left them (or has them now).
+  struct termios modes() const;
   void resize(int rows, int cols);
   // From now on the emulator behaves like a terminal without background
   // colour erase (tmux, screen): what an erase or a scroll clears takes the
@@ -68,6 +76,7 @@ class PtyTerminal {
   std::string raw_;
   bool bce_ = true;
   std::string carry_;  // an escape sequence cut off at the end of a read
+  std::string tail_;
 };
 
 // Where the build put the programs.

@@ -2,7 +2,10 @@
 // DOS shell round trip, and the exit.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/qvmain_fixture.h"
 
 namespace qv::e2e {
 namespace {
@@ -53,18 +56,6 @@ std::vector<std::string> menu_rows() {
   return rows;
 }
 
-struct QvmainInTerminal : ::testing::Test {
-  fs::path dir = fresh_sample_copy();
-  std::unique_ptr<PtyTerminal> term;
-
-  void start(std::map<std::string, std::string> env = {}) {
-    std::string failure;
-    term = start_qvmain_to_menu(dir, env, &failure);
-    ASSERT_TRUE(term) << failure;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
-
 TEST_F(QvmainInTerminal, ShowsTheMainMenuCellForCellInBrightWhiteOnBlue) {
   start();
   const auto rows = menu_rows();
@@ -92,6 +83,29 @@ TEST_F(QvmainInTerminal, ADosShellRoundTripComesBackToTheMenu) {
   term->settle();
   EXPECT_EQ(term->row(3), menu_rows()[2]);
   EXPECT_EQ(term->cell(3, 20).bg, 4);
+}
+
+// One write to the terminal that fails (the data entry screen's) leaves no
+// trace: that screen is painted whole again at once, and so is the menu after it.
+TEST_F(QvmainInTerminal, AFailedWriteToTheTerminalDoesNotGarbleLaterScreens) {
+  const fs::path trigger = dir / "FAIL-NEXT-WRITE";
+  start({{"LD_PRELOAD", QV_FAIL_TERMINAL_WRITE_LIB},
+         {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"},
+         {"QV_FAIL_TERMINAL_WRITE", trigger.string()}});
+  { std::ofstream(trigger) << "1"; }
+  term->type("1\r");
+  ASSERT_TRUE(term->wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10)) << term->screen_text();
+  term->settle();
+  EXPECT_FALSE(fs::exists(trigger));  // the write did fail
+  const std::string blank = "\u2551" + std::string(78, ' ') + "\u2551";
+  EXPECT_EQ(term->row(7), "\u2551" + std::string(34, ' ') + "DATA ENTRY" + std::string(34, ' ') +
+                              "\u2551") << term->screen_text();
+  for (int r : {3, 13, 20}) EXPECT_EQ(term->row(r), blank) << r << "\n" << term->screen_text();
+  term->type("M");
+  ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
+  term->settle();
+  const auto rows = menu_rows();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(term->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
 }
 
 TEST_F(QvmainInTerminal, ChoiceEighteenEndsTheProgram) {

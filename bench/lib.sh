@@ -1,0 +1,46 @@
+# Shared by the comparison scripts of bench/ (sourced, not run): the bench
+# build, the best time of several runs, peak memory and ratios. The caller
+# sets `runs` (timed runs) and `work` (a scratch folder).
+
+# bench_build ROOT TARGET...: builds the targets in a Release build with the
+# benchmarks, ROOT/build-bench, and prints that folder.
+bench_build() {
+  local root=$1
+  shift
+  local build=$root/build-bench
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
+  cmake --build "$build" -j4 --target "$@" >/dev/null
+  echo "$build"
+}
+
+# best_ms COMMAND...: the best wall time in milliseconds of `runs` runs, after
+# one run to warm the page cache; the function named by `before_each` (if
+# any) runs before every run.
+best_ms() {
+  local best=
+  for ((i = 0; i <= runs; i++)); do
+    [[ -z ${before_each:-} ]] || "$before_each"
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    ((i > 0)) || continue
+    local ms
+    ms=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')
+    if [[ -z $best ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+# Peak resident memory in KiB of one run.
+peak_kib() {
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
+  tail -1 "$work/rss"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# verdict 1|0 TEXT: one line saying whether a measured goal was met; a missed
+# one sets the caller's `status` to 1.
+verdict() {
+  if [[ $1 == 1 ]]; then echo "  met:    $2"; else echo "  MISSED: $2"; status=1; fi
+}

@@ -1,0 +1,43 @@
+// For tests: the record files' system calls counted, and made to fail or to
+// end the process on cue, the way a full disk, a failing disk or a power cut
+// would meet them.
+#pragma once
+
+#include <signal.h>
+
+#include <set>
+#include <vector>
+
+#include "console/posix_calls.h"
+
+namespace qv {
+
+class FaultyCalls : public PosixCalls {
+ public:
+  std::vector<SysCall> made;  // every call offered, in order
+  std::set<int> fail_at;      // numbers (from 1) of the calls that fail
+  int error = EIO;            // the errno they fail with
+  int kill_at = 0;            // the process is killed at the entry of this call
+  // Calls of this kind fail (with `error`): the `kind_from`-th and, up to
+  // `kind_count` of them (0: all), those after it.
+  bool fail_kind = false;
+  SysCall kind = SysCall::Pwrite;
+  int kind_from = 1;
+  int kind_count = 0;
+
+ protected:
+  int before(SysCall call) override {
+    made.push_back(call);
+    const int n = static_cast<int>(made.size());
+    if (n == kill_at) ::raise(SIGKILL);
+    if (fail_at.count(n)) return error;
+    if (fail_kind && call == kind) {
+      int seen = 0;
+      for (SysCall c : made) seen += c == kind;
+      if (seen >= kind_from && (kind_count == 0 || seen < kind_from + kind_count)) return error;
+    }
+    return 0;
+  }
+};
+
+}  // namespace qv

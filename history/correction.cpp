@@ -1,0 +1,253 @@
+// The data correction: its menu, the run over every stored day in the main
+// form or in the STERLING form, the confirmation of each day, and the
+// rebuild of the daily file from the run's temporary file. What the screens
+// show is the day scaled for display; what is written back is the day as it
+// was stored, with the corrections typed in place of the fields they name.
+#include "history/correction.h"
+
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/frame.h"
+#include "console/message.h"
+#include "console/number_format.h"
+#include "console/screen_kit.h"
+#include "history/daily_rebuild.h"
+#include "history/history_screens.h"
+#include "history/latest_scaling.h"
+#include "marketdata/currency.h"
+#include "marketdata/daily_file.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kDailyFile = 1;
+constexpr int kTempFile = 2;
+constexpr int kCompletedPauseMs = 400;
+
+// One correction prompt: the field it replaces.
+struct Prompt {
+  const char* text;
+  float DailyRecord::*field;
+};
+
+// The main form's prompts, at column 13 of rows 12 to 18.
+constexpr Prompt kMainPrompts[] = {
+    {"ENTER CORRECTED 'DATE' OR <ENTER> IF 'OK'", &DailyRecord::date},
+    {"ENTER CORRECTED 'OPEN' OR <ENTER> IF 'OK'", &DailyRecord::open},
+    {"ENTER CORRECTED 'HIGH' OR <ENTER> IF 'OK'", &DailyRecord::high},
+    {"ENTER CORRECTED 'LOW'  OR <ENTER> IF 'OK'", &DailyRecord::low},
+    {"ENTER CORRECTED 'CLOSE'OR <ENTER> IF 'OK'", &DailyRecord::close},
+    {"ENTER CORRECTED 'VOL.' OR <ENTER> IF 'OK'", &DailyRecord::volume},
+    {"ENTER CORRECTED 'O/I ' OR <ENTER> IF 'OK'", &DailyRecord::open_interest},
+};
+
+// The STERLING form's number prompts after its date, one per line.
+constexpr Prompt kSterlingPrompts[] = {
+    {"                ENTER CORRECTED 'OPEN'  OR <ENTER> IF 'OK'", &DailyRecord::open},
+    {"                ENTER CORRECTED 'HIGH'  OR <ENTER> IF 'OK'", &DailyRecord::high},
+    {"                ENTER CORRECTED 'LOW'   OR <ENTER> IF 'OK'", &DailyRecord::low},
+    {"                ENTER CORRECTED 'CLOSE' OR <ENTER> IF 'OK'", &DailyRecord::close},
+    {"                ENTER CORRECTED 'VOL.'  OR <ENTER> IF 'OK'", &DailyRecord::volume},
+    {"                ENTER CORRECTED 'O/I'   OR <ENTER> IF 'OK'", &DailyRecord::open_interest},
+};
+
+// A typed number other than 0 replaces the field as typed.
+void ask(Console& con, const Prompt& p, DailyRecord& day) {
+  const float typed = con.read_number(p.text);
+  if (typed != 0) day.*p.field = typed;
+}
+
+// A day on row 10 of the main form and of the STERLING form.
+constexpr DayLayout kMainRow{".####", 12, 2, 2, 4, 5};
+constexpr DayLayout kSterlingRow{"#.####", 15, 2, 2, 1, 1};
+
+// The main form has a frame and a heading; STERLING's its own rows.
+enum class Form { Main, Sterling };
+
+class CorrectionRun {
+ public:
+  // `heading` is the text at row 3 of the main form, null for none.
+  CorrectionRun(Console& con, SharedRecords& state, const Currency& cur, Form form,
+                const char* heading)
+      : con_(con), state_(state), cur_(cur), form_(form), heading_(heading) {}
+
+  // True when the daily file has been rebuilt.
+  bool run() {
+    try {
+      walk();
+      con_.close_file({kDailyFile});
+      con_.close_file({kTempFile});  // the temporary file on disk, whole
+      rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file);
+    } catch (const ConsoleError& err) {
+      report_failure(con_, err);
+      return false;
+    }
+    con_.clear_screen();
+    return true;
+  }
+
+ private:
+  bool sterling() const { return form_ == Form::Sterling; }
+
+  // Every day of the daily file confirmed in turn and appended to the
+  // temporary file, which starts empty and so holds the days confirmed so
+  // far; the daily file itself is not touched.
+  void walk() {
+    con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
+    con_.open_file(cur_.correction_file, FileMode::Replace, kTempFile);
+    con_.close_file({kTempFile});  // emptied, or created empty
+    con_.open_file(cur_.correction_file, FileMode::Append, kTempFile);
+    if (sterling()) con_.clear_screen();
+    DailyRecord day;
+    while (next_day(con_, kDailyFile, day)) {
+      state_.current = day;
+      bool first = true;
+      do {
+        if (sterling()) {
+          sterling_screen(day);
+        } else {
+          main_screen(day, first);
+        }
+        first = false;
+      } while (!confirmed(day));
+      write_daily_record(con_, kTempFile, day);
+      con_.clear_screen();
+    }
+    for (int i = 0; i < 10; ++i) con_.print_text("");
+    con_.print_text("                            DATA CORRECTION COMPLETED");
+    con_.pause_ms(kCompletedPauseMs);
+  }
+
+  // The first showing of a day has the whole screen; a day asked for again
+  // has its column heading, the day as it now stands, and the prompts.
+  void main_screen(DailyRecord& day, bool first) {
+    con_.clear_screen();
+    if (first) {
+      draw_full_frame(con_);
+      if (heading_) {
+        con_.locate(3, 37);
+        con_.print_text(heading_);
+      }
+      con_.locate(5, 21);
+      con_.print_text("SORRY-BUT FOR DATA CORRECTION YOU MUST");
+      con_.locate(6, 21);
+      con_.print_text("START FROM THE BEGINNING OF THE FILE!!");
+    }
+    con_.locate(9, 2);
+    con_.print_text("      DATE                OPEN   HIGH   LOW   SETTLE     VOL.     OP.INT.");
+    DailyRecord shown = day;
+    scale_latest_entry(shown);
+    con_.locate(10, 2);
+    con_.print_spaces(4);
+    con_.print_number(shown.date, Ending::Zone);
+    print_day_values(con_, shown, kMainRow);
+    int row = 12;
+    for (const Prompt& p : kMainPrompts) {
+      con_.locate(row++, 13);
+      ask(con_, p, day);
+    }
+    con_.locate(20, 13);
+    con_.print_text("DO ALL YOUR ENTRIES LOOK CORRECT?");
+    con_.locate(22, 13);
+  }
+
+  void sterling_screen(DailyRecord& day) {
+    con_.clear_screen();
+    for (const char* line :
+         {"", "", "                                  STERLING", "", "",
+          "                    SORRY-BUT FOR DATA CORRECTION YOU MUST",
+          "                    START FROM THE BEGINNING OF THE FILE!!", "", "", ""}) {
+      con_.print_text(line);
+    }
+    con_.locate(9, 2);
+    con_.print_text("     DATE                    OPEN    HIGH     LOW   SETTLE   VOL.  OP.INT.");
+    const DailyRecord shown = sterling_correction_view(day);
+    con_.locate(10, 1);
+    con_.print_spaces(5);
+    con_.print_number(shown.date, Ending::Zone);
+    print_day_values(con_, shown, kSterlingRow);
+    con_.print_text("");
+    con_.print_text("");
+    ask_sterling_date(day);
+    for (const Prompt& p : kSterlingPrompts) ask(con_, p, day);
+    con_.print_text("");
+    con_.print_text("");
+    con_.print_text("                      DO ALL YOUR ENTRIES LOOK CORRECT?");
+  }
+
+  // "E" or an empty reply keeps the date; a number replaces it; anything
+  // else is refused and asked again.
+  void ask_sterling_date(DailyRecord& day) {
+    for (;;) {
+      const std::string reply =
+          con_.read_text("                ENTER CORRECTED 'DATE'  OR <E-ENTER> IF 'OK'");
+      if (reply.empty() || reply == "E" || reply == "e") return;
+      if (const std::optional<float> date = parse_typed_number(reply)) {
+        day.date = *date;
+        return;
+      }
+      con_.print_text("Redo from start");
+    }
+  }
+
+  bool confirmed(const DailyRecord& day) {
+    const char* prompt = sterling()
+                             ? "            IF SO-PRESS.....<ENTER> IF NOT PRESS <ANY NUMBER>"
+                             : "IF SO-PRESS....<ENTER>  IF NOT PRESS....<ANY NUMBER>";
+    const bool yes = con_.read_number(prompt) == 0;
+    state_.current = day;
+    return yes;
+  }
+
+  Console& con_;
+  SharedRecords& state_;
+  const Currency& cur_;
+  Form form_;
+  const char* heading_;
+};
+
+float correction_menu(Console& con) {
+  con.clear_screen();
+  draw_full_frame(con);
+  print_underlined(con, 4, 35, "DATA HISTORY");
+  int row = 8;
+  for (const Currency& c : currencies()) {
+    con.locate(row++, 22);
+    con.print_text(c.correction.menu_line);
+  }
+  for (const char* line :
+       {"EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
+        "DOS SHELL....................... 9.)"}) {
+    con.locate(row++, 22);
+    con.print_text(line);
+  }
+  con.locate(19, 22);
+  return con.read_number("MAKE A SELECTION............<ENTER>");
+}
+
+}  // namespace
+
+CorrectionEnd run_correction(Console& con, SharedRecords& state) {
+  for (;;) {
+    const float choice = correction_menu(con);
+    const Currency* cur = currency_for_choice(choice);
+    const char* heading = cur ? cur->correction.heading : nullptr;
+    if (choice == 7) return CorrectionEnd::HistoryMenu;
+    if (choice == 8) return CorrectionEnd::MainMenu;
+    if (choice == 9) {
+      run_outside_program(con, "");  // the shell in the colours of the menu
+      continue;
+    }
+    if (choice == 0) continue;
+    // Any other number runs the D MARK correction without its heading.
+    if (!cur) cur = &currency(1);
+    const Form form = choice == 5 ? Form::Sterling : Form::Main;
+    if (CorrectionRun(con, state, *cur, form, heading).run()) return CorrectionEnd::Completed;
+  }
+}
+
+}  // namespace qv

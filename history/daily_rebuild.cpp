@@ -1,0 +1,36 @@
+// The day-by-day walk and the rebuild of a daily file through the console's
+// record files: the temporary file is read record by record and the daily
+// file replaced whole.
+#include "history/daily_rebuild.h"
+
+#include "console/console.h"
+#include "marketdata/daily_file.h"
+
+namespace qv {
+
+namespace {
+constexpr int kDailyFile = 1;
+constexpr int kTempFile = 2;
+}  // namespace
+
+bool next_day(Console& con, int number, DailyRecord& rec) {
+  if (con.at_end(number)) return false;
+  read_daily_record(con, number, rec);
+  return true;
+}
+
+void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_view daily_file) {
+  try {
+    con.open_file(temp_file, FileMode::Read, kTempFile);
+    con.open_file(daily_file, FileMode::Replace, kDailyFile);
+    DailyRecord rec;
+    while (next_day(con, kTempFile, rec)) write_daily_record(con, kDailyFile, rec);
+    con.close_file({kTempFile});
+    con.close_file({kDailyFile});  // the new daily file takes the old one's place
+  } catch (const ConsoleError&) {
+    con.abandon_files();
+    throw;
+  }
+}
+
+}  // namespace qv

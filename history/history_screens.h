@@ -1,0 +1,30 @@
+// Pieces shared by the data history and correction screens: a stored day's
+// values on one line, and the failure step.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "marketdata/records.h"
+
+namespace qv {
+class ConsoleError;
+
+// How a day's values stand on a line: the mask of the four prices, and the
+// blanks in front of each value (the volume and the open interest go
+// through "######").
+struct DayLayout {
+  std::string_view price_mask;
+  int before_open, between_prices, before_close, before_volume, before_open_interest;
+};
+
+// The day's open, high, low and close, volume and open interest, each after
+// its blanks, ending the line.
+void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at,
+                      Dest dest = Dest::screen());
+
+// After a failure: every open file closed (a replacement being written is
+// discarded, the old file kept whole), the failure's message and a key.
+void report_failure(Console& con, const ConsoleError& err);
+
+}  // namespace qv
