@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/posix_faults.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"
@@ -354,6 +359,76 @@ TEST_F(Qvdata, AFullDiskLeavesTheDailyFileAsItWas) {
   EXPECT_EQ(o.err, "DM.ASC: cannot append the days (File too large), left as it was\n");
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
   EXPECT_EQ(read("DM.ASC"), kHistory);
+}
+
+// Every system call of the append failing in turn (a full disk, a failing
+// disk), and the process killed at each: the daily file is the old one or
+// the old one with every imported day, a failure says so in one line, and
+// no scratch or half-written file stays behind.
+TEST_F(Qvdata, EachCallOfTheAppendFailingOrKilledInTurn) {
+  const std::string p = csv(kDays);
+  write("DM.ASC", kHistory);
+  FaultyCalls counted;
+  {
+    UsePosixCalls use(counted);
+    ASSERT_EQ(run({"import", "DM.ASC", p}).status, 0);
+  }
+  const std::string after = read("DM.ASC");
+  ASSERT_EQ(after, kHistory + kDaysLines);
+  const int calls = static_cast<int>(counted.made.size());
+  ASSERT_GT(calls, 3);
+
+  auto only_the_files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> files = only_the_files();
+  for (int error : {ENOSPC, EIO}) {
+    for (int k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(k) + " (" +
+                   sys_call_name(counted.made[static_cast<std::size_t>(k - 1)]) + ")");
+      write("DM.ASC", kHistory);
+      FaultyCalls faulty;
+      faulty.fail_at = {k};
+      faulty.error = error;
+      Outcome o;
+      {
+        UsePosixCalls use(faulty);
+        o = run({"import", "DM.ASC", p});
+      }
+      const std::string now = read("DM.ASC");
+      if (o.status == 0) {
+        EXPECT_EQ(now, after);
+        EXPECT_EQ(o.err, "");
+      } else {
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(now, kHistory);
+        EXPECT_EQ(o.err.rfind("DM.ASC: ", 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      }
+      EXPECT_EQ(only_the_files(), files);
+    }
+  }
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("killed at call " + std::to_string(k));
+    write("DM.ASC", kHistory);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      FaultyCalls killing;
+      killing.kill_at = k;
+      UsePosixCalls use(killing);
+      run({"import", "DM.ASC", p});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const std::string now = read("DM.ASC");
+    EXPECT_TRUE(now == kHistory || now == after) << now;
+  }
 }
 
 TEST_F(Qvdata, CommandLinesItDoesNotTake) {
