@@ -313,7 +313,7 @@ void run_relative_strength(Console& con) {
     if (choice == kDosShell) {
       dos_shell_action(con);
     } else if (choice == kHelp) {
-      run_outside_program(con, "rsi.exe");
+      run_outside_program_over_screen(con, "rsi.exe");
     } else if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, *currency);
     }

@@ -80,12 +80,18 @@ TEST(RsiScreen, MenuAndDispatch) {
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
   std::vector<std::pair<int, int>> colours;
+  std::vector<std::string> seen;  // the title row as each command starts
   h.launcher.on_run = [&](const std::string&) {
     colours.emplace_back(h.console().fg(), h.console().bg());
+    seen.push_back(h.trimmed(5));
   };
   EXPECT_FALSE(run(h, "7\r8\r"));
   EXPECT_EQ(h.launcher.commands, (std::vector<std::string>{"", "rsi.exe"}));
   EXPECT_EQ(colours, (std::vector<std::pair<int, int>>{{15, 0}, {15, 1}}));
+  // The shell starts on a cleared screen, the help program over the menu.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "");
+  EXPECT_NE(seen[1].find("RELATIVE STRENGTH INDEX"), std::string::npos) << seen[1];
   expect_screen(h, rsi_menu());  // back at the menu, white on blue
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
