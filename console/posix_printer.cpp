@@ -172,6 +172,12 @@ void PosixPrinter::end_printout() {
   const bool was_failed = failed_;
   failed_ = false;
   if (fd_ < 0) return;
+  // However this printout ends, the next one starts afresh and says its own
+  // reason if it fails too.
+  struct NextStartsAfresh {
+    bool& failed;
+    ~NextStartsAfresh() { failed = false; }
+  } afresh{failed_};
   if (child_ > 0) {
     ::close(fd_);
     fd_ = -1;

@@ -74,6 +74,22 @@ TEST_F(PrinterDir, WhatCannotTakeTheLinesIsPrinterNotReady) {
   }
 }
 
+TEST_F(PrinterDir, EachFailedPrintoutSaysWhy) {
+  // One printer stream for the whole program, as in the programs.
+  PosixPrinter p("|echo out of paper >&2; exit 1", dir);
+  for (int printout = 1; printout <= 2; ++printout) {
+    try {
+      p.write_line("LINE");
+      p.end_printout();
+      ADD_FAILURE() << "printout " << printout << " printed";
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.what(), Failure::PrinterNotReady);
+      EXPECT_NE(e.message().find("out of paper"), std::string::npos)
+          << "printout " << printout << ": " << e.message();
+    }
+  }
+}
+
 TEST_F(PrinterDir, ACommandThatStopsReadingDoesNotKillTheProgram) {
   // The command exits at once; many lines then meet a closed pipe.
   std::vector<std::string> many(20000, std::string(70, 'X'));

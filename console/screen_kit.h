@@ -38,7 +38,8 @@ void dos_shell_action(Console& con);
 // go on. The caller draws its own screen again afterwards.
 void run_outside_program(Console& con, std::string_view name);
 // The same over the screen as it stands, for the menus whose help program
-// starts on the uncleared menu (Fibonacci, spot converter).
+// starts on the uncleared menu (Fibonacci, spot converter, RSI, moving
+// averages).
 void run_outside_program_over_screen(Console& con, std::string_view name);
 
 // `blanks` blanks and then `text`: a row that starts further right, built

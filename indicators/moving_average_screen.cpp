@@ -334,7 +334,7 @@ void run_moving_averages(Console& con, SharedRecords& records) {
     } else if (choice == kMainMenu) {
       return;
     } else if (choice == kHelp) {
-      run_outside_program(con, "MOVE.EXE");
+      run_outside_program_over_screen(con, "MOVE.EXE");
     } else if (choice == kDosShell) {
       dos_shell_action(con);
     }

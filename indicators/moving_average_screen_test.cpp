@@ -64,12 +64,18 @@ TEST(MovingAverageScreen, MenuAndDispatch) {
   EXPECT_EQ(h.cell(7, 31).bg, 1);
 
   std::vector<std::pair<int, int>> colours;
+  std::vector<std::string> seen;  // the title row as each command starts
   h.launcher.on_run = [&](const std::string&) {
     colours.emplace_back(h.console().fg(), h.console().bg());
+    seen.push_back(h.trimmed(4));
   };
   EXPECT_FALSE(run(h, "7\r8\r"));
   EXPECT_EQ(h.launcher.commands, (std::vector<std::string>{"", "MOVE.EXE"}));
   EXPECT_EQ(colours, (std::vector<std::pair<int, int>>{{15, 0}, {15, 1}}));
+  // The shell starts on a cleared screen, the help program over the menu.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "");
+  EXPECT_NE(seen[1].find("MOVING AVERAGES"), std::string::npos) << seen[1];
   expect_screen(h, ma_menu());
   EXPECT_TRUE(run(h, "9\r"));
 }

@@ -143,15 +143,17 @@ std::string arithmetic_failure_text(ArithmeticFailure failure) {
 }
 
 // The two files of the currency: the averages as a print line with zones,
-// yesterday's RSI as a record. The averages file is put in place first; when
-// it cannot be, neither file changes.
+// yesterday's RSI as a record. Yesterday's RSI is put in place first: when it
+// cannot be, the averages are abandoned and neither file changes; when the
+// averages then cannot be, they stay as they were. Either way the same day
+// entered again counts its move once, never twice.
 void save_rsi_files(Console& con, const Currency& currency, RsiAverages averages, float rsi) {
   con.open_file(currency.rsi_yesterday_file, FileMode::Replace, kYesterdayFile);
   con.write_record(kYesterdayFile, {rsi});
   con.print_number(averages.up, Ending::Zone, Dest::file(kAveragesFile));
   con.print_number(averages.down, Ending::Newline, Dest::file(kAveragesFile));
-  con.close_file({kAveragesFile});
   con.close_file({kYesterdayFile});
+  con.close_file({kAveragesFile});
 }
 
 bool copy_wanted(Console& con) {
@@ -311,7 +313,7 @@ void run_relative_strength(Console& con) {
     if (choice == kDosShell) {
       dos_shell_action(con);
     } else if (choice == kHelp) {
-      run_outside_program(con, "rsi.exe");
+      run_outside_program_over_screen(con, "rsi.exe");
     } else if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, *currency);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,12 +80,18 @@ TEST(RsiScreen, MenuAndDispatch) {
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
   std::vector<std::pair<int, int>> colours;
+  std::vector<std::string> seen;  // the title row as each command starts
   h.launcher.on_run = [&](const std::string&) {
     colours.emplace_back(h.console().fg(), h.console().bg());
+    seen.push_back(h.trimmed(5));
   };
   EXPECT_FALSE(run(h, "7\r8\r"));
   EXPECT_EQ(h.launcher.commands, (std::vector<std::string>{"", "rsi.exe"}));
   EXPECT_EQ(colours, (std::vector<std::pair<int, int>>{{15, 0}, {15, 1}}));
+  // The shell starts on a cleared screen, the help program over the menu.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "");
+  EXPECT_NE(seen[1].find("RELATIVE STRENGTH INDEX"), std::string::npos) << seen[1];
   expect_screen(h, rsi_menu());  // back at the menu, white on blue
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
@@ -342,8 +349,10 @@ TEST(RsiScreen, NoIndexLeavesBothFiles) {
   }
 }
 
-// A write that fails (a full disk) leaves both old files whole, and no
-// copy is offered for results that were not saved.
+// A write that fails (a full disk) leaves the old averages whole, and no
+// copy is offered for results that were not saved. Yesterday's index, put in
+// place before the averages, is the day's: the same day entered again gives
+// it again from the old averages.
 TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
   for (const char* after : {"", " "}) {
     Headless h;
@@ -359,10 +368,31 @@ TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
       expect_screen(h, rsi_menu());
     }
     EXPECT_EQ(h.read_file("DRSI.ASC"), " 1             2 \r\n");
-    EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), kStartRsi);
     EXPECT_FALSE(h.console().is_open(1));
     EXPECT_FALSE(h.console().is_open(2));
   }
+}
+
+// When yesterday's index cannot be put in place, the day's averages are not
+// saved either: entering the same day again, once the file can be written,
+// counts today's move once, not twice.
+TEST(RsiScreen, UnsavedIndexLeavesTheAveragesForTheSameDayAgain) {
+  const std::string update = "1\rN\r15\rU";
+  Headless h;
+  h.write_file("DRSI.ASC", kStartAverages);
+  const std::filesystem::path in_the_way = h.dir() / "DRSI1.ASC";
+  std::filesystem::create_directory(in_the_way);  // no file can be renamed over it
+  EXPECT_FALSE(run(h, update));
+  EXPECT_NE(h.text().find("CANNOT WRITE DRSI1.ASC"), std::string::npos) << h.text();
+  EXPECT_EQ(h.read_file("DRSI.ASC"), kStartAverages);
+  EXPECT_FALSE(h.console().is_open(1));
+  EXPECT_FALSE(h.console().is_open(2));
+
+  std::filesystem::remove(in_the_way);
+  EXPECT_FALSE(run(h, update));
+  EXPECT_EQ(h.read_file("DRSI.ASC"), " 7.592593      3.333333 \r\n");
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "69.49153\r\n");
 }
 
 }  // namespace

@@ -30,6 +30,9 @@
 
 #include "console/headless.h"
 #include "console/posix_faults.h"
+#include "history/correction.h"
+#include "indicators/rsi_screen.h"
+#include "levels/spot_converter.h"
 #include "main/program_state.h"
 #include "marketdata/contract_entry.h"
 #include "marketdata/currency.h"
@@ -69,6 +72,32 @@ const std::vector<WriteOperation>& write_operations() {
       {"the contract replace", {{"CHM.ASC", ".7,.5\r\n"}}, {"CHM.ASC"}, "1\r.685\r.571\r\r",
        [](Console& con, ProgramState& state) { run_contract_highs_lows(con, state); },
        "CANNOT WRITE CHM.ASC - THE FILE IS UNCHANGED"},
+      // The spot list's parameters, replaced once the list's headings are up;
+      // the first key wait of the list ends the run.
+      {"the spot list", {{"SPOT.ASC", "\"OLD\",1,.001,1\r\n"}}, {"SPOT.ASC"},
+       "2\rDM\r1.5\r20\r3\r",
+       [](Console& con, ProgramState& state) { run_spot_converter(con, state.spot_commodity); },
+       "CANNOT WRITE SPOT.ASC"},
+      // A nine-day start of the relative strength index: the averages and
+      // yesterday's index, each replaced on the results screen.
+      {"the relative strength files",
+       {{"DRSI.ASC", " 1             1 \r\n"}, {"DRSI1.ASC", "50\r\n"}},
+       {"DRSI.ASC", "DRSI1.ASC"},
+       "1\rN1\r30\r20\r10\r0\r15\r15\r0\r",
+       [](Console& con, ProgramState&) { run_relative_strength(con); },
+       "CANNOT WRITE"},
+      // A correction run over three days, every field kept: the days go to
+      // the temporary file, then the daily file is rebuilt from it (the line
+      // the hand edit left without its CR comes back with one).
+      {"the correction's rebuild",
+       {{"DM.ASC", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
+                   "910612,65.43,65.81,65.22,65.7,150000,67890\n"
+                   "910613,.6544,.6581,.6522,.657,24561,67900\r\n"},
+        {"DM2.ASC", ""}},
+       {"DM.ASC"},
+       "1\r" + std::string(24, '\r'),
+       [](Console& con, ProgramState& state) { run_correction(con, state); },
+       "CANNOT "},  // the walk reads the daily file while it writes: READ or WRITE
   };
   return ops;
 }
@@ -109,22 +138,41 @@ void set_up(Headless& h, const WriteOperation& op) {
   for (const auto& [name, bytes] : op.before) h.write_file(name, bytes);
 }
 
+// The screens the user saw at each key of the last run: a failure message
+// may be taken away by the keys typed ahead for the steps after the write.
+std::vector<std::string> g_seen;
+
 // Runs the operation's flow on its keys until the script runs out.
 void run_flow(Headless& h, const WriteOperation& op) {
   ProgramState state;
+  g_seen.clear();
+  h.terminal.before_key = [&h] { g_seen.push_back(h.text()); };
   h.type(op.keys);
   h.run([&] { op.flow(h.console(), state); });
+  h.terminal.before_key = nullptr;
+  g_seen.push_back(h.text());
   h.console().close_all_files();
 }
 
-bool screen_shows(const Headless& h, const std::string& text) {
-  return h.text().find(text) != std::string::npos;
+bool screen_shows(const Headless&, const std::string& text) {
+  for (const std::string& screen : g_seen) {
+    if (screen.find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
-// A failure of some file of the operation, named on the screen.
-bool screen_names_a_failure(const Headless& h, const WriteOperation& op) {
-  for (int r = 1; r <= 25; ++r) {
-    const std::string row = h.trimmed(r);
+// A failure of some file of the operation, named on a screen of the run.
+bool screen_names_a_failure(const Headless&, const WriteOperation& op) {
+  std::vector<std::string> rows;
+  for (const std::string& screen : g_seen) {
+    std::size_t from = 0;
+    while (from < screen.size()) {
+      const std::size_t to = std::min(screen.find('\n', from), screen.size());
+      rows.push_back(screen.substr(from, to - from));
+      from = to + 1;
+    }
+  }
+  for (const std::string& row : rows) {
     if (row.find("CANNOT ") == std::string::npos && row.find("BAD VALUE") == std::string::npos &&
         row.find("INCOMPLETE") == std::string::npos) {
       continue;

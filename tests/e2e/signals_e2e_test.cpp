@@ -72,6 +72,8 @@ struct SignalCase {
   Where where;
   const char* name;
 };
+// Test names and failures show the case by its name.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class StopSignals : public ::testing::TestWithParam<SignalCase> {};
 
