@@ -23,20 +23,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 qvdata=${1:-}
 runs=${2:-5}
-if [[ -z $qvdata ]]; then
-  build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target qvdata >/dev/null
-  qvdata=$build/bin/qvdata
-fi
+. "$root/bench/lib.sh"
+if [[ -z $qvdata ]]; then qvdata=$(bench_build "$root" qvdata)/bin/qvdata; fi
 [[ -x $qvdata ]] || { echo "no qvdata at $qvdata" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quovant-qvdata-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 status=0
-# shellcheck source=bench/compare_lib.sh
-source "$root/bench/compare_lib.sh"
 
 # Daily files: N records whose dates walk the calendar of 1991 to 2019 again
 # and again (a daily file may hold any dates; export only needs real days).
