@@ -178,6 +178,11 @@ TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   want[11].replace(12, std::string(kMainPrompts[0]).size(), kMainPrompts[0]);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h->row(r), want[r - 1]) << "row " << r;
   EXPECT_EQ(h->read_file("DM.ASC"), kDmark);  // untouched during the walk
+  // A run stopped here leaves the two days confirmed so far in the
+  // temporary file.
+  EXPECT_EQ(h->read_file("DM2.ASC"),
+            "910612,65.43,65.81,65.22,65.7,150000,67890\r\n"
+            "910613,.6544,.6612,.6522,.657,24561,67900\r\n");
   EXPECT_TRUE(h->console().is_open(1));
   EXPECT_TRUE(h->console().is_open(2));
 
@@ -356,7 +361,8 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
        "NO MORE RECORDS IN DM.ASC"},
       {"a temporary file that cannot be created, before any day", kDmark, true, 0, 0,
        "CANNOT WRITE DM2.ASC"},
-      {"a full disk during the walk", kDmark, false, 64, 3, "CANNOT WRITE DM2.ASC"},
+      // Shown at the confirmation of the day that no longer fits.
+      {"a full disk during the walk", kDmark, false, 64, 2, "CANNOT WRITE DM2.ASC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
