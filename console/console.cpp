@@ -359,6 +359,8 @@ void Console::write_record(int number, std::initializer_list<RecordValue> values
   f.write_line(line);
 }
 
+void Console::flush_file(int number) { open_number(number).flush(); }
+
 void Console::read_values(int number, std::initializer_list<ValueTarget> targets) {
   RecordFile& f = open_number(number);
   for (const ValueTarget& t : targets) {

@@ -116,6 +116,9 @@ class Console {
   // is discarded so the old file stays whole.
   void abandon_files();
   void write_record(int number, std::initializer_list<RecordValue> values);
+  // The records written to `number` so far handed to the system (synced only
+  // at the close), so that a program stopped before the close leaves them.
+  void flush_file(int number);
   void read_values(int number, std::initializer_list<ValueTarget> targets);
   // The read loop of a file opened for reading, as one operation:
   //   while (!at_end(number)) read_values(number, targets);

@@ -23,7 +23,10 @@ class ScriptedTerminal : public Terminal {
     shown = screen;
   }
   int get_key() override;
-  void pause_ms(int ms) override { paused_ms += ms; }
+  void pause_ms(int ms) override {
+    paused_ms += ms;
+    if (on_pause) on_pause();
+  }
   void suspend(const Screen&, int, int) override { ++suspends; }
   void resume() override {}
 
@@ -31,6 +34,8 @@ class ScriptedTerminal : public Terminal {
   Screen shown;  // the screen last presented: what the user sees
   // Runs before each key is taken, e.g. to look at what is shown then.
   std::function<void()> before_key;
+  // Runs at each pause, e.g. to look at a message that is shown only then.
+  std::function<void()> on_pause;
   int presents = 0;
   int suspends = 0;
   int paused_ms = 0;

@@ -56,6 +56,9 @@ class RecordFile {
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
+  // Hands the lines written so far to the system, unsynced, so that they
+  // outlive a program stopped before the commit. Throws CannotWrite.
+  void flush() { flush_pending(); }
   // Makes the writes durable: appended lines are written and synced; a
   // replacement is written, synced and renamed over the old file, and the
   // rename synced. Any step that fails throws CannotWrite and leaves the file

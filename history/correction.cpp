@@ -115,6 +115,7 @@ class CorrectionRun {
         first = false;
       } while (!confirmed(day));
       write_daily_record(con_, kTempFile, day);
+      con_.flush_file(kTempFile);  // a run stopped later still leaves this day
       con_.clear_screen();
     }
     for (int i = 0; i < 10; ++i) con_.print_text("");

@@ -178,6 +178,11 @@ TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   want[11].replace(12, std::string(kMainPrompts[0]).size(), kMainPrompts[0]);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(h->row(r), want[r - 1]) << "row " << r;
   EXPECT_EQ(h->read_file("DM.ASC"), kDmark);  // untouched during the walk
+  // A run stopped here leaves the two days confirmed so far in the
+  // temporary file.
+  EXPECT_EQ(h->read_file("DM2.ASC"),
+            "910612,65.43,65.81,65.22,65.7,150000,67890\r\n"
+            "910613,.6544,.6612,.6522,.657,24561,67900\r\n");
   EXPECT_TRUE(h->console().is_open(1));
   EXPECT_TRUE(h->console().is_open(2));
 
@@ -329,6 +334,51 @@ TEST_F(Correction, AnEmptyDailyFileAndThePrintoutAfterwards) {
                                       "", test::kHistoryBanner}));
 }
 
+// The completion message, on the screen while the run pauses before the
+// rebuild: on row 11 of the screen cleared after the last day, or below the
+// menu when the daily file held no day.
+TEST_F(Correction, TheCompletionMessageBeforeTheRebuild) {
+  const std::string kCompleted = "                            DATA CORRECTION COMPLETED";
+  struct Case {
+    const char* what;
+    const char* daily;
+    const char* keys;
+    int message_row;
+    int prompt_row;  // the menu's prompt still shown above it, 0 for none
+  };
+  const Case kCases[] = {
+      {"after the last day of the main form", "910612,.6544,.6581,.6522,.657,24561,67890\r\n",
+       "1\r\r\r\r\r\r\r\r\r", 11, 0},
+      {"after the last day of the STERLING form", "910612,1.8988,1.9012,1.895,1.8999,18000,5\r\n",
+       "5\r\r\r\r\r\r\r\r\r", 11, 0},
+      // Ten empty lines from row 20 scroll the menu up by six rows.
+      {"below the menu, with no day", "", "1\r", 24, 13},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files = {{"DM.ASC", c.daily}, {"BP.ASC", c.daily}};
+    start(c.keys);
+    std::vector<std::string> shown;
+    h->terminal.on_pause = [&] {
+      for (int r = 1; r <= 25; ++r) shown.push_back(h->trimmed(r));
+    };
+    std::optional<CorrectionEnd> end;
+    h->run([&] { end = run_correction(h->console(), state); });
+    EXPECT_EQ(end, CorrectionEnd::Completed);
+    ASSERT_EQ(shown.size(), 25u);
+    for (int r = 1; r <= 25; ++r) {
+      if (r == c.message_row) {
+        EXPECT_EQ(shown[r - 1], kCompleted);
+      } else if (r == c.prompt_row) {
+        EXPECT_NE(shown[r - 1].find("MAKE A SELECTION............<ENTER>? 1"), std::string::npos)
+            << shown[r - 1];
+      } else if (!c.prompt_row) {
+        EXPECT_EQ(shown[r - 1], "") << "row " << r;
+      }
+    }
+  }
+}
+
 TEST_F(Correction, ChoiceEightFromTheHistoryGoesToTheMainMenu) {
   EXPECT_TRUE(run_from_history("1\rY8\r"));
   EXPECT_FALSE(run_from_history("1\rY7\r"));
@@ -356,7 +406,8 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
        "NO MORE RECORDS IN DM.ASC"},
       {"a temporary file that cannot be created, before any day", kDmark, true, 0, 0,
        "CANNOT WRITE DM2.ASC"},
-      {"a full disk during the walk", kDmark, false, 64, 3, "CANNOT WRITE DM2.ASC"},
+      // Shown at the confirmation of the day that no longer fits.
+      {"a full disk during the walk", kDmark, false, 64, 2, "CANNOT WRITE DM2.ASC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
