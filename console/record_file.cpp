@@ -80,7 +80,12 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // Replacement files of a data file are named ".NAME.XXXXXX" beside it.
-std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+std::string temp_prefix(const fs::path& target) {
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += '.';
+  return prefix;
+}
 constexpr std::size_t kTempSuffix = 6;
 
 bool is_temp_of(const std::string& file, const std::string& prefix) {
