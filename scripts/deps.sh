@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # dpkg-dev and man-db: the package test builds and reads the Debian package;
-# cups: the print-queue test runs a CUPS daemon of its own.
+# cups: the print-queue test runs a CUPS daemon of its own; clang-format:
+# the test command checks that every source is formatted.
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          dpkg-dev man-db cups)
+          dpkg-dev man-db cups clang-format)
 if [[ "${1:-}" == "--with-fuzzer" ]]; then packages+=(clang); fi
 
 missing=()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test; then builds
-# the tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# them again; then replays the fuzzers' stored inputs.
+# Checks that every source is formatted as .clang-format says; builds
+# everything with warnings as errors and runs every test; then builds the tests
+# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
+# again; then replays the fuzzers' stored inputs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 jobs=$(nproc)
+
+echo "== format"
+"$top/scripts/format.sh" --check
 
 echo "== build (warnings are errors)"
 cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
