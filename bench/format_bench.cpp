@@ -12,9 +12,9 @@ namespace {
 
 const std::vector<float>& figures() {
   static const std::vector<float> values = [] {
-    std::vector<float> v = {0.5512f,  1.8025f,  0.007123f, 65.43f,   141.25f,  -0.0015f,
+    std::vector<float> v = {0.5512f,   1.8025f,  0.007123f, 65.43f,   141.25f,  -0.0015f,
                             900615.0f, 45000.0f, 12345.0f,  67890.0f, -250.0f,  1.0f / 3.0f,
-                            12.3e6f,  1e-8f,    0.0f,      9.99996f, 1234.56f, -0.25f};
+                            12.3e6f,   1e-8f,    0.0f,      9.99996f, 1234.56f, -0.25f};
     // Settles a few points apart, as a history listing prints them.
     for (int i = 0; i < 46; ++i) v.push_back(0.5400f + 0.0003f * static_cast<float>(i));
     return v;

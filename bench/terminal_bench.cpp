@@ -36,10 +36,10 @@ int main() {
   term.wait_for("MAKE A SELECTION", 25);
   auto t1 = Clock::now();
   term.settle();
-  std::printf("first paint of the main menu (over the table): %zu bytes, %.2f ms from the key"
-              " (the table's closing pause included)\n",
-              term.bytes_received() - before,
-              std::chrono::duration<double, std::milli>(t1 - t0).count());
+  std::printf(
+      "first paint of the main menu (over the table): %zu bytes, %.2f ms from the key"
+      " (the table's closing pause included)\n",
+      term.bytes_received() - before, std::chrono::duration<double, std::milli>(t1 - t0).count());
 
   before = term.bytes_received();
   term.type("7");

@@ -110,11 +110,8 @@ void Console::put_on_screen(std::string_view item, Ending ending) {
   if (used > 0 && static_cast<int>(item.size()) > kCols - used) screen_.newline(fg, bg);
   for (char c : item) screen_.put(static_cast<std::uint8_t>(c), fg, bg);
   switch (ending) {
-    case Ending::Newline:
-      screen_.newline(fg, bg);
-      break;
-    case Ending::Stay:
-      break;
+    case Ending::Newline: screen_.newline(fg, bg); break;
+    case Ending::Stay: break;
     case Ending::Zone: {
       const int zone = screen_.wrap_pending() ? 0 : next_zone_start(screen_.col());
       if (zone == 0) {
@@ -136,11 +133,8 @@ void Console::put_on_line(std::string_view item, Ending ending, Dest dest) {
     line.text.push_back(c);
   }
   switch (ending) {
-    case Ending::Newline:
-      emit_line(dest);
-      break;
-    case Ending::Stay:
-      break;
+    case Ending::Newline: emit_line(dest); break;
+    case Ending::Stay: break;
     case Ending::Zone: {
       const int zone = next_zone_start(static_cast<int>(line.text.size()) + 1);
       if (zone == 0) {
@@ -270,8 +264,8 @@ std::string Console::read_text(std::string_view prompt) {
 void Console::run_command(std::string_view command_line) {
   end_printout();
   present();
-  const LaunchResult r = platform_.launcher->run(std::string(command_line), *platform_.terminal,
-                                                 screen_, fg_, bg_);
+  const LaunchResult r =
+      platform_.launcher->run(std::string(command_line), *platform_.terminal, screen_, fg_, bg_);
   if (r == LaunchResult::Ran) return;
   if (r == LaunchResult::NotFound) {
     put_on_screen("Bad command or file name", Ending::Newline);

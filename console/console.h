@@ -83,10 +83,9 @@ class Console {
   void locate(int row, int col);
   void print_text(std::string_view text, Ending ending = Ending::Newline,
                   Dest dest = Dest::screen());
-  void print_number(float value, Ending ending = Ending::Newline,
+  void print_number(float value, Ending ending = Ending::Newline, Dest dest = Dest::screen());
+  void print_masked(std::string_view mask, float value, Ending ending = Ending::Newline,
                     Dest dest = Dest::screen());
-  void print_masked(std::string_view mask, float value,
-                    Ending ending = Ending::Newline, Dest dest = Dest::screen());
   void print_spaces(int n, Dest dest = Dest::screen());
 
   // Printer shortcuts: one whole printer line, or the end of a printout.

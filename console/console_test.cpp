@@ -70,9 +70,14 @@ TEST(ConsoleCursor, ZoneEndingPadsToTheNextZoneOrMovesOnFromColumnFiftySeven) {
     int row_after, col_after;
   };
   const Case cases[] = {
-      {1, "OPEN", 3, 15},   {1, "", 3, 15},        {1, "        CLOSE", 3, 15},
-      {15, "X", 3, 29},     {1, "ABCDEFGHIJKLMN", 3, 29},  // exactly at a zone start: the next
-      {43, "X", 3, 57},     {56, "", 3, 57},       {57, "X", 4, 1},
+      {1, "OPEN", 3, 15},
+      {1, "", 3, 15},
+      {1, "        CLOSE", 3, 15},
+      {15, "X", 3, 29},
+      {1, "ABCDEFGHIJKLMN", 3, 29},  // exactly at a zone start: the next
+      {43, "X", 3, 57},
+      {56, "", 3, 57},
+      {57, "X", 4, 1},
       {60, "", 4, 1},
   };
   for (const Case& c : cases) {
@@ -106,8 +111,8 @@ TEST(ConsolePrint, PrinterLinesFollowTheSameRulesAndEndAtTheNextKeyWait) {
   con.print_masked(".####", 0.5512f, Ending::Newline, Dest::printer());
   con.print_text("RESISTANCE........", Ending::Stay, Dest::printer());
   con.print_number(1.8025f, Ending::Newline, Dest::printer());
-  EXPECT_EQ(h.printer.lines,
-            (std::vector<std::string>{"", "        OPEN          .5512", "RESISTANCE........ 1.8025 "}));
+  EXPECT_EQ(h.printer.lines, (std::vector<std::string>{"", "        OPEN          .5512",
+                                                       "RESISTANCE........ 1.8025 "}));
   EXPECT_EQ(h.printer.printouts, 0);
   con.wait_any_key();
   EXPECT_EQ(h.printer.printouts, 1);
@@ -135,10 +140,20 @@ struct TypedNumber {
 
 TEST(ConsoleReadNumber, AcceptsNumbersAndRefusesEverythingElse) {
   const TypedNumber cases[] = {
-      {"\r", 0, 0},          {"1.5\r", 1.5f, 0},   {"-3\r", -3, 0},
-      {"  7  \r", 7, 0},     {".65\r", 0.65f, 0},  {"1E3\r", 1000, 0},
-      {"abc\r4\r", 4, 1},    {"1,2\r2\r", 2, 1},   {"12x\b\r", 12, 0},
-      {"9\b\b\b8\r", 8, 0},  {"1\x1b" "5\r", 5, 0}, {"x\ry\r\r", 0, 2},
+      {"\r", 0, 0},
+      {"1.5\r", 1.5f, 0},
+      {"-3\r", -3, 0},
+      {"  7  \r", 7, 0},
+      {".65\r", 0.65f, 0},
+      {"1E3\r", 1000, 0},
+      {"abc\r4\r", 4, 1},
+      {"1,2\r2\r", 2, 1},
+      {"12x\b\r", 12, 0},
+      {"9\b\b\b8\r", 8, 0},
+      {"1\x1b"
+       "5\r",
+       5, 0},
+      {"x\ry\r\r", 0, 2},
       {"2\x01\x07\r", 2, 0},  // typed control codes are neither kept nor shown
   };
   for (const TypedNumber& c : cases) {
@@ -226,9 +241,9 @@ TEST(ConsoleCommands, AFailedCommandsWordsStayUntilAKey) {
   struct Case {
     const char* name;
     Outcome outcome;
-    bool redraw;            // the flow draws its screen again before its key
-    const char* row2;       // row 2 shown when the first key is taken
-    int key;                // what the flow's read_key returns
+    bool redraw;       // the flow draws its screen again before its key
+    const char* row2;  // row 2 shown when the first key is taken
+    int key;           // what the flow's read_key returns
   };
   const Case cases[] = {
       {"missing, then a redraw", Outcome::Missing, true, "Bad command or file name", 'B'},
@@ -255,8 +270,8 @@ TEST(ConsoleCommands, AFailedCommandsWordsStayUntilAKey) {
     }
     EXPECT_EQ(con.read_key(), c.key) << c.name;
     ASSERT_FALSE(shown.empty()) << c.name;
-    const std::string first = c.outcome == Outcome::Ran ? "|NEXT SCREEN"
-                                                        : std::string("SCREEN|") + c.row2;
+    const std::string first =
+        c.outcome == Outcome::Ran ? "|NEXT SCREEN" : std::string("SCREEN|") + c.row2;
     EXPECT_EQ(shown.front(), first) << c.name;
     EXPECT_EQ(shown.back(), c.redraw ? "|NEXT SCREEN" : first) << c.name;
     EXPECT_EQ(shown.size(), c.key == 'B' ? 2u : 1u) << c.name;
@@ -268,9 +283,7 @@ TEST(ConsoleCommands, AFailedCommandsWordsStayUntilAKey) {
 TEST(ConsolePrinter, ThePrinterWorksUnderTheScreenAsItStands) {
   Headless h;
   std::vector<std::string> shown;
-  h.printer.on_line = [&](const std::string&) {
-    shown.push_back(h.terminal.shown.row_trimmed(1));
-  };
+  h.printer.on_line = [&](const std::string&) { shown.push_back(h.terminal.shown.row_trimmed(1)); };
   Console& con = h.console();
   con.clear_screen();
   con.print_text("PRINTING");

@@ -7,13 +7,13 @@
 
 namespace qv::cp437 {
 
-inline constexpr char kHLine = '\xC4';        // 196, single horizontal line
-inline constexpr char kDHLine = '\xCD';       // 205, double horizontal line
-inline constexpr char kDVLine = '\xBA';       // 186, double vertical line
-inline constexpr char kDTopLeft = '\xC9';     // 201
-inline constexpr char kDTopRight = '\xBB';    // 187
-inline constexpr char kDBottomLeft = '\xC8';  // 200
-inline constexpr char kDBottomRight = '\xBC'; // 188
+inline constexpr char kHLine = '\xC4';         // 196, single horizontal line
+inline constexpr char kDHLine = '\xCD';        // 205, double horizontal line
+inline constexpr char kDVLine = '\xBA';        // 186, double vertical line
+inline constexpr char kDTopLeft = '\xC9';      // 201
+inline constexpr char kDTopRight = '\xBB';     // 187
+inline constexpr char kDBottomLeft = '\xC8';   // 200
+inline constexpr char kDBottomRight = '\xBC';  // 188
 
 // n copies of a character, for rules under titles.
 inline std::string repeat(char ch, int n) { return std::string(n > 0 ? n : 0, ch); }

@@ -28,7 +28,7 @@ namespace {
 
 // PC palette order (blue 1, green 2, cyan 3, red 4 ...) to curses order
 // (red 1, green 2, yellow 3, blue 4 ...).
-constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 WINDOW* win(void* w) { return static_cast<WINDOW*>(w); }
@@ -57,12 +57,18 @@ int scan_code(int key) {
 // Line-drawing fallbacks for a terminal without UTF-8.
 chtype acs_for(std::uint8_t ch) {
   switch (ch) {
-    case 0xC9: case 0xDA: return ACS_ULCORNER;
-    case 0xBB: case 0xBF: return ACS_URCORNER;
-    case 0xC8: case 0xC0: return ACS_LLCORNER;
-    case 0xBC: case 0xD9: return ACS_LRCORNER;
-    case 0xBA: case 0xB3: return ACS_VLINE;
-    case 0xCD: case 0xC4: return ACS_HLINE;
+    case 0xC9:
+    case 0xDA: return ACS_ULCORNER;
+    case 0xBB:
+    case 0xBF: return ACS_URCORNER;
+    case 0xC8:
+    case 0xC0: return ACS_LLCORNER;
+    case 0xBC:
+    case 0xD9: return ACS_LRCORNER;
+    case 0xBA:
+    case 0xB3: return ACS_VLINE;
+    case 0xCD:
+    case 0xC4: return ACS_HLINE;
     default: return 0;
   }
 }
@@ -114,7 +120,7 @@ bool CursesTerminal::start(std::string* why) {
   intrflush(stdscr, FALSE);
   // Ctrl-S and Ctrl-Q are keys here, not flow control that would freeze the
   // screen with nothing on it saying so.
-  termios tio {};
+  termios tio{};
   if (::tcgetattr(STDIN_FILENO, &tio) == 0) {
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &tio);

@@ -54,20 +54,20 @@ class CursesTerminal : public Terminal {
   bool utf8_ = true;
   bool colour_ = true;
   bool sixteen_ = false;
-  bool stale_ = false;          // a child program's output is on the terminal
+  bool stale_ = false;  // a child program's output is on the terminal
   std::uint64_t stale_version_ = 0;
   bool need_full_ = true;
   bool too_small_ = false;
   bool normal_painted_ = false;  // the normal screen holds a screen of ours
   bool printing_shown_ = false;
-  Screen model_;                // the screen last handed to present()
+  Screen model_;  // the screen last handed to present()
   int border_ = 0;
   std::array<Cell, kRows * kCols> shown_{};
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
   std::deque<int> pending_keys_;
-  void* input_ = nullptr;       // the window keys are read from (never drawn)
-  void* screen_ = nullptr;      // the curses SCREEN
+  void* input_ = nullptr;   // the window keys are read from (never drawn)
+  void* screen_ = nullptr;  // the curses SCREEN
 };
 
 }  // namespace qv

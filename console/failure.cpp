@@ -33,7 +33,9 @@ std::string describe(Failure what, const std::string& name, const std::string& d
 }  // namespace
 
 ConsoleError::ConsoleError(Failure what, std::string name, std::string detail)
-    : what_(what), name_(std::move(name)), detail_(std::move(detail)),
+    : what_(what),
+      name_(std::move(name)),
+      detail_(std::move(detail)),
       text_(describe(what_, name_, detail_)) {}
 
 std::string ConsoleError::message() const {

@@ -44,8 +44,8 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, const Screen&,
-                                    int, int) {
+LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, const Screen&, int,
+                                    int) {
   commands.push_back(command_line);
   for (const std::string& m : missing) {
     if (same_ignoring_case(m, command_line)) return LaunchResult::NotFound;

@@ -49,16 +49,16 @@ class RecordingPrinter : public Printer {
   std::vector<std::string> lines;  // every line printed, without CR LF
   // Runs for each line as it is printed, e.g. to look at the screen then.
   std::function<void(const std::string&)> on_line;
-  int printouts = 0;               // printouts ended with at least one line
-  bool ready = true;               // false: every line fails as "printer not ready"
+  int printouts = 0;  // printouts ended with at least one line
+  bool ready = true;  // false: every line fails as "printer not ready"
  private:
   bool open_ = false;
 };
 
 class RecordingLauncher : public Launcher {
  public:
-  LaunchResult run(const std::string& command_line, Terminal& terminal,
-                   const Screen& screen, int fg, int bg) override;
+  LaunchResult run(const std::string& command_line, Terminal& terminal, const Screen& screen,
+                   int fg, int bg) override;
 
   std::vector<std::string> commands;  // every command line, "" for the shell
   // Names (as given, compared case-blind) that resolve to nothing; the console

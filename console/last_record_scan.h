@@ -21,10 +21,10 @@ inline constexpr std::size_t kMaxScanValues = 15;
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buf, std::size_t n)>;
 
 enum class ScanOutcome {
-  Found,     // `values` holds the last record
-  NoRecord,  // the file holds no value at all: `values` untouched
-  BadValue,  // some value is not a number (or is too long to be one)
-  CutShort,  // the last record has fewer values than a record holds
+  Found,             // `values` holds the last record
+  NoRecord,          // the file holds no value at all: `values` untouched
+  BadValue,          // some value is not a number (or is too long to be one)
+  CutShort,          // the last record has fewer values than a record holds
   ValuesBehindMark,  // values stand behind the end-of-file mark, where reading stops
 };
 

@@ -191,11 +191,13 @@ const Case kCases[] = {
      ScanOutcome::ValuesBehindMark,
      {}},
     {"a record cut short before values behind the mark",
-     "1,2,3,4,5,6,7\r\n8,9\x1a" "10\r\n",
+     "1,2,3,4,5,6,7\r\n8,9\x1a"
+     "10\r\n",
      ScanOutcome::ValuesBehindMark,
      {}},
     {"a bad value before the mark fails first",
-     "1,2,x,4,5,6,7\r\n\x1a" "8\r\n",
+     "1,2,x,4,5,6,7\r\n\x1a"
+     "8\r\n",
      ScanOutcome::BadValue,
      {}},
     {"marks, blanks and line ends behind the mark",
@@ -325,66 +327,42 @@ class FileMaker {
     int kind = pick(0, 24);
     while (plain_ && (kind == 3 || kind == 8)) kind = pick(0, 24);
     switch (kind) {
-      case 0:
-        return "";
-      case 1:
-        return "-" + digits(pick(1, 4));
-      case 2:
-        return "+." + digits(pick(1, 3));
-      case 3:
-        return digits(pick(1, 3)) + "E" + (chance(50) ? "-" : "+") + digits(pick(1, 2));
-      case 4:
-        return digits(pick(14, 22));  // around the length the fast method checks itself
-      case 5:
-        return "." + digits(pick(12, 18));
-      case 6:
-        return chance(50) ? "." : "-";
-      case 7:
-        return digits(2) + "." + digits(2) + "." + digits(1);
-      case 8:
-        return chance(50) ? "\"" + digits(3) + "\"" : "X" + digits(2);
-      case 9:
-        return digits(pick(1, 3)) + (chance(50) ? "-" : ".");
-      case 10:
-        return digits(6);
-      default:
-        return "." + digits(pick(1, 4));
+      case 0: return "";
+      case 1: return "-" + digits(pick(1, 4));
+      case 2: return "+." + digits(pick(1, 3));
+      case 3: return digits(pick(1, 3)) + "E" + (chance(50) ? "-" : "+") + digits(pick(1, 2));
+      case 4: return digits(pick(14, 22));  // around the length the fast method checks itself
+      case 5: return "." + digits(pick(12, 18));
+      case 6: return chance(50) ? "." : "-";
+      case 7: return digits(2) + "." + digits(2) + "." + digits(1);
+      case 8: return chance(50) ? "\"" + digits(3) + "\"" : "X" + digits(2);
+      case 9: return digits(pick(1, 3)) + (chance(50) ? "-" : ".");
+      case 10: return digits(6);
+      default: return "." + digits(pick(1, 4));
     }
   }
   std::string separator() {
     int kind = pick(0, 20);
     if (plain_ && (kind == 0 || kind == 1 || kind == 4)) kind = 5;
     switch (kind) {
-      case 0:
-        return " ";
-      case 1:
-        return " , ";
-      case 2:
-        return "\r\n";
-      case 3:
-        return ",,";
-      case 4:
-        return "\t,";
-      default:
-        return ",";
+      case 0: return " ";
+      case 1: return " , ";
+      case 2: return "\r\n";
+      case 3: return ",,";
+      case 4: return "\t,";
+      default: return ",";
     }
   }
   std::string line_end() {
     int kind = pick(0, 20);
     if (plain_ && kind == 4) kind = 0;
     switch (kind) {
-      case 0:
-        return "\n";
-      case 1:
-        return "\r\n\r\n";
-      case 2:
-        return ",\r\n";
-      case 3:
-        return std::string(static_cast<std::size_t>(pick(40, 140)), '\n');
-      case 4:
-        return " \r\n";
-      default:
-        return "\r\n";
+      case 0: return "\n";
+      case 1: return "\r\n\r\n";
+      case 2: return ",\r\n";
+      case 3: return std::string(static_cast<std::size_t>(pick(40, 140)), '\n');
+      case 4: return " \r\n";
+      default: return "\r\n";
     }
   }
   std::string junk() { return chance(50) ? "1,2,3\r\n" : "X\r\n"; }

@@ -48,12 +48,18 @@ TEST_F(LauncherDirs, ResolvesNamesLikeTheOldInterpreter) {
     bool batch;
   };
   const Case cases[] = {
-      {"qvguide.exe", "prog/qvguide", false}, {"QVPNL.EXE", "prog/qvpnl", false},
-      {"QVGUIDE", "prog/qvguide", false},     {"qvstart.bat", "cwd/qvstart.bat", true},
-      {"QVSTART.BAT", "cwd/qvstart.bat", true}, {"qvstart", "cwd/qvstart.bat", true},
-      {"Support.EXE", "path/Support", false}, {"support.com", "path/Support", false},
-      {"rsi.exe", "", false},                 {"notexec", "", false},
-      {"../cwd/qvstart.bat", "", false},      {"", "", false},
+      {"qvguide.exe", "prog/qvguide", false},
+      {"QVPNL.EXE", "prog/qvpnl", false},
+      {"QVGUIDE", "prog/qvguide", false},
+      {"qvstart.bat", "cwd/qvstart.bat", true},
+      {"QVSTART.BAT", "cwd/qvstart.bat", true},
+      {"qvstart", "cwd/qvstart.bat", true},
+      {"Support.EXE", "path/Support", false},
+      {"support.com", "path/Support", false},
+      {"rsi.exe", "", false},
+      {"notexec", "", false},
+      {"../cwd/qvstart.bat", "", false},
+      {"", "", false},
   };
   const PosixLauncher l = launcher();
   for (const Case& c : cases) {
@@ -99,7 +105,9 @@ TEST_F(LauncherDirs, AProgramThatEndsBadlyOrCannotRunHasFailed) {
   make(cwd, "bad", "#!/bin/sh\necho 'HELP FILE MISSING' >&2\nexit 1\n");
   make(cwd, "killed", "#!/bin/sh\nkill -TERM $$\n");
   make(cwd, "interrupted", "#!/bin/sh\nexit 130\n");
-  make(cwd, "garbage", "\x7f" "ELF not really\n");
+  make(cwd, "garbage",
+       "\x7f"
+       "ELF not really\n");
   const fs::path words = root / "words.txt";
   struct Case {
     const char* name;

@@ -38,8 +38,8 @@ Digits exact_digits(float value) {
   std::frexp(magnitude, &binary_exponent);
   const int precision = std::max(0, 24 - binary_exponent);
   char buf[256];
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude,
-                                 std::chars_format::fixed, precision);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, precision);
   Digits out;
   out.d.reserve(static_cast<std::size_t>(res.ptr - buf));
   for (const char* p = buf; p != res.ptr; ++p) {

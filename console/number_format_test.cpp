@@ -35,12 +35,12 @@ TEST(StandardFormat, PrintsSevenSignificantDigitsFramedByBlankOrSign) {
       {100.0f, " 100 "},
       {65.43f, " 65.43 "},
       {0.1f, " .1 "},
-      {9999999.0f, " 9999999 "},    // seven digits before the point still fixed
-      {10000000.0f, " 1E+07 "},     // eight are not
+      {9999999.0f, " 9999999 "},  // seven digits before the point still fixed
+      {10000000.0f, " 1E+07 "},   // eight are not
       {12345678.0f, " 1.234568E+07 "},
       {16777215.0f, " 1.677722E+07 "},
-      {1e-7f, " .0000001 "},        // seven digits after the point still fixed
-      {1e-8f, " 1E-08 "},           // eight are not
+      {1e-7f, " .0000001 "},  // seven digits after the point still fixed
+      {1e-8f, " 1E-08 "},     // eight are not
       {1.234567e-7f, " 1.234567E-07 "},
       {1.5e-5f, " .000015 "},
       {-2.5e-9f, "-2.5E-09 "},
@@ -49,7 +49,7 @@ TEST(StandardFormat, PrintsSevenSignificantDigitsFramedByBlankOrSign) {
       {FLT_MAX, " 3.402823E+38 "},
       {-FLT_MAX, "-3.402823E+38 "},
       {FLT_TRUE_MIN, " 1.401298E-45 "},
-      {1048576.5f, " 1048577 "},    // an exact half rounds away from zero
+      {1048576.5f, " 1048577 "},  // an exact half rounds away from zero
       {-1048576.5f, "-1048577 "},
   };
   for (const auto& c : cases) {
@@ -67,9 +67,8 @@ TEST(StandardFormat, UnprintableValuesGiveShortMarks) {
 
 TEST(FileFormat, DropsTheFramingBlanksButKeepsTheSign) {
   static const FormCase cases[] = {
-      {0.5512f, ".5512"}, {-0.0015f, "-.0015"}, {0.5f, ".5"},
-      {900615.0f, "900615"}, {0.0f, "0"}, {12345.0f, "12345"},
-      {-250.0f, "-250"}, {12.3e6f, "1.23E+07"},
+      {0.5512f, ".5512"}, {-0.0015f, "-.0015"}, {0.5f, ".5"},      {900615.0f, "900615"},
+      {0.0f, "0"},        {12345.0f, "12345"},  {-250.0f, "-250"}, {12.3e6f, "1.23E+07"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_file(c.value), c.expected) << "value " << c.value;
@@ -79,7 +78,7 @@ TEST(FileFormat, DropsTheFramingBlanksButKeepsTheSign) {
 // A day's record as the entry screen stores it: each figure written in file
 // form must read back as the very same float.
 TEST(FileFormat, RecordFiguresReadBackUnchanged) {
-  static const float figures[] = {900615.0f, 0.5512f, 0.553f, 0.5501f, 0.552f,
+  static const float figures[] = {900615.0f, 0.5512f,  0.553f, 0.5501f,  0.552f,
                                   12345.0f,  67890.0f, 65.43f, -0.0015f, 1.8025f,
                                   0.007123f, 141.25f,  1e-8f,  123456.0f};
   for (float v : figures) {
@@ -125,17 +124,17 @@ TEST(MaskedFormat, FieldsOfTheResultScreens) {
 
 TEST(MaskedFormat, SignRoundingAndOverflow) {
   static const MaskCase cases[] = {
-      {"##.##", -0.25f, "-0.25"},       // room for the "-" and the "0"
+      {"##.##", -0.25f, "-0.25"},  // room for the "-" and the "0"
       {"###.##", -45.678f, "-45.68"},
-      {"##.##", -45.678f, "%-45.68"},   // the "-" needs a position of its own
+      {"##.##", -45.678f, "%-45.68"},  // the "-" needs a position of its own
       {"#.####", -1.5f, "%-1.5000"},
-      {".####", -0.25f, "%-.2500"},     // no position at all for the "-"
+      {".####", -0.25f, "%-.2500"},  // no position at all for the "-"
       {".####", 0.25f, ".2500"},
-      {"#.##", -0.001f, "0.00"},        // a rounded zero has no "-"
+      {"#.##", -0.001f, "0.00"},  // a rounded zero has no "-"
       {"######", -0.3f, "     0"},
       {"######", -0.6f, "    -1"},
       {"######", 0.0f, "     0"},
-      {".##", 0.125f, ".13"},           // an exact half rounds away from zero
+      {".##", 0.125f, ".13"},  // an exact half rounds away from zero
       {".##", -0.125f, "%-.13"},
       {"#", 9.5f, "%10"},
       {"#.####", 3.0e10f, "%30000001024.0000"},  // every integer digit printed
@@ -156,8 +155,8 @@ TEST(MaskedFormat, LabelsAndLiteralTextAroundTheField) {
       {"       P and S --------------->$#######.#", -250.0f,
        "       P and S --------------->$   -250.0"},
       {"#.## PTS", 1.5f, "1.50 PTS"},
-      {"##. ", 12.6f, "13. "},          // a point with no "#" after it is text
-      {"TOTAL", 0.5f, "TOTAL.5"},       // no field: the value follows the text
+      {"##. ", 12.6f, "13. "},     // a point with no "#" after it is text
+      {"TOTAL", 0.5f, "TOTAL.5"},  // no field: the value follows the text
       {"", -0.0015f, "-.0015"},
   };
   for (const auto& c : cases) {
@@ -214,11 +213,11 @@ TEST(ParseTypedNumber, AcceptsSignedDecimalsWithOptionalExponent) {
       {"1.5E+2", 150.0f},
       {"2.e1", 20.0f},
       {"0e99999", 0.0f},
-      {"1e-50", 0.0f},              // too small for a float: zero
+      {"1e-50", 0.0f},  // too small for a float: zero
       {"-1e-9999999999", 0.0f},
       {"3.4028234e38", FLT_MAX},
       {"0.1", 0.1f},
-      {"16777217", 16777216.0f},    // ties to even, as the float is stored
+      {"16777217", 16777216.0f},  // ties to even, as the float is stored
       // Just above the half-way point between 1 and the next float: a double
       // in between would round twice and give 1.
       {"1.00000005960464477539062500001", 1.00000012f},
@@ -240,9 +239,34 @@ TEST(ParseTypedNumber, ZeroComesBackWithoutSign) {
 
 TEST(ParseTypedNumber, RefusesAnythingButOneNumber) {
   static const char* const lines[] = {
-      "1,2", "abc", "1.2.3", "--1", "+-1", "1e", "1e+", "e5", ".e5", ".",
-      "-",   "+",   "1 2",   "- 5", "1D3", "1d3", "0x10", "inf", "-inf", "nan",
-      "1e5.5", "12a", "$12", "1.5\r", "\"1\"", "1e39", "-1e39", "3.5e38",
+      "1,2",
+      "abc",
+      "1.2.3",
+      "--1",
+      "+-1",
+      "1e",
+      "1e+",
+      "e5",
+      ".e5",
+      ".",
+      "-",
+      "+",
+      "1 2",
+      "- 5",
+      "1D3",
+      "1d3",
+      "0x10",
+      "inf",
+      "-inf",
+      "nan",
+      "1e5.5",
+      "12a",
+      "$12",
+      "1.5\r",
+      "\"1\"",
+      "1e39",
+      "-1e39",
+      "3.5e38",
       "1e99999999999999999999",
   };
   for (const char* line : lines) {
@@ -261,8 +285,11 @@ TEST(ParseTypedNumber, TakesAFullLengthLine) {
 
 TEST(ParseFileNumber, ReadsFileFormTokens) {
   static const ParseCase cases[] = {
-      {"", 0.0f}, {".5512", 0.5512f}, {"-.0015", -0.0015f},
-      {"900615", 900615.0f}, {"1.23E+07", 12.3e6f},
+      {"", 0.0f},
+      {".5512", 0.5512f},
+      {"-.0015", -0.0015f},
+      {"900615", 900615.0f},
+      {"1.23E+07", 12.3e6f},
   };
   for (const auto& c : cases) {
     const auto v = parse_file_number(c.line);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,10 +33,10 @@ class PosixPrinter : public Printer {
 
   std::string setting_;
   std::filesystem::path dir_;
-  int fd_ = -1;          // file or device, or the command's input pipe
-  int child_ = -1;       // the print command, while a printout is under way
+  int fd_ = -1;                   // file or device, or the command's input pipe
+  int child_ = -1;                // the print command, while a printout is under way
   std::FILE* capture_ = nullptr;  // what the print command says
-  bool failed_ = false;  // this printout already failed: drop the rest of it
+  bool failed_ = false;           // this printout already failed: drop the rest of it
   std::function<bool()> waiting_;
   std::chrono::steady_clock::time_point waited_since_{};
   bool wait_a_moment();  // false when the user stopped the printout

@@ -41,10 +41,10 @@ PosixCalls& posix() { return *g_calls; }
 UsePosixCalls::UsePosixCalls(PosixCalls& calls) : previous_(g_calls) { g_calls = &calls; }
 UsePosixCalls::~UsePosixCalls() { g_calls = previous_; }
 
-#define QV_BEFORE(call)        \
-  if (int e = before(call)) {  \
-    errno = e;                 \
-    return -1;                 \
+#define QV_BEFORE(call)       \
+  if (int e = before(call)) { \
+    errno = e;                \
+    return -1;                \
   }
 
 int PosixCalls::open(const char* path, int flags, mode_t mode) {

@@ -12,8 +12,20 @@
 namespace qv {
 
 enum class SysCall {
-  Open, Stat, Fstat, Read, Pread, Pwrite, Fsync, Ftruncate, Fchmod, Mkstemp, Link, Rename,
-  Unlink, Close,
+  Open,
+  Stat,
+  Fstat,
+  Read,
+  Pread,
+  Pwrite,
+  Fsync,
+  Ftruncate,
+  Fchmod,
+  Mkstemp,
+  Link,
+  Rename,
+  Unlink,
+  Close,
 };
 const char* sys_call_name(SysCall call);
 

@@ -84,9 +84,9 @@ std::optional<PosixLauncher::Resolved> PosixLauncher::resolve(std::string_view n
       if (file == wanted) {
         Resolved r{entry.path(), ends_with(file, ".bat")};
         if (is_runnable(r.path, r.batch)) return r;
-      } else if (!by_base && (file == base || (ext.empty() && (file == base + ".exe" ||
-                                                                 file == base + ".com" ||
-                                                                 file == base + ".bat")))) {
+      } else if (!by_base &&
+                 (file == base || (ext.empty() && (file == base + ".exe" || file == base + ".com" ||
+                                                   file == base + ".bat")))) {
         Resolved r{entry.path(), ext == ".bat" || ends_with(file, ".bat")};
         if (is_runnable(r.path, r.batch)) by_base = r;
       }

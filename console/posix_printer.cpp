@@ -76,7 +76,8 @@ void PosixPrinter::start() {
     waited_since_ = {};
     return;
   }
-  std::filesystem::path target = setting_.empty() ? dir_ / "LPT1.TXT" : std::filesystem::path(setting_);
+  std::filesystem::path target =
+      setting_.empty() ? dir_ / "LPT1.TXT" : std::filesystem::path(setting_);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     fail(target.string() + " is a folder");
@@ -120,7 +121,8 @@ bool PosixPrinter::wait_a_moment() {
   const auto now = std::chrono::steady_clock::now();
   if (waited_since_ == std::chrono::steady_clock::time_point{}) waited_since_ = now;
   bool go_on = !stop_requested();
-  if (go_on && waiting_ && now - waited_since_ >= std::chrono::milliseconds(400)) go_on = waiting_();
+  if (go_on && waiting_ && now - waited_since_ >= std::chrono::milliseconds(400))
+    go_on = waiting_();
   if (!go_on) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

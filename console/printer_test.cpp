@@ -60,10 +60,8 @@ TEST_F(PrinterDir, WhatCannotTakeTheLinesIsPrinterNotReady) {
     const char* said;  // part of the message, or ""
   };
   const Case cases[] = {
-      {(dir / "folder").string(), "folder"},
-      {(dir / "no" / "such" / "dir.txt").string(), ""},
-      {"|exit 3", "exit status 3"},
-      {"|echo out of paper >&2; exit 1", "out of paper"},
+      {(dir / "folder").string(), "folder"}, {(dir / "no" / "such" / "dir.txt").string(), ""},
+      {"|exit 3", "exit status 3"},          {"|echo out of paper >&2; exit 1", "out of paper"},
       {"|/no/such/print-command", ""},
   };
   for (const Case& c : cases) {

@@ -51,9 +51,7 @@ void print_help(const char* name, std::FILE* out) {
 
 }  // namespace
 
-const char* quovant_version() {
-  return QV_VERSION;
-}
+const char* quovant_version() { return QV_VERSION; }
 
 std::optional<int> answer_command_line(const char* program_name, int argc, const char* const* argv,
                                        std::FILE* out, std::FILE* err) {

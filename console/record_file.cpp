@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -99,8 +99,8 @@ fs::path folder_of(const fs::path& target) {
 // Another name of the form ".NAME.XXXXXX" beside the replacement `temp`.
 std::string sibling_name(const std::string& temp, unsigned attempt) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uint64_t h = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t h =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   h ^= (static_cast<std::uint64_t>(::getpid()) << 20) ^ (attempt * 0x9E3779B97F4A7C15ull);
   std::string name = temp;
   for (std::size_t i = name.size() - kTempSuffix; i < name.size(); ++i) {
@@ -177,7 +177,8 @@ void RecordFile::open_for_append() {
   FdCloser closer{fd};
 
   struct stat st {};
-  if (posix().fstat(fd, &st) != 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  if (posix().fstat(fd, &st) != 0)
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
   old_length_ = static_cast<std::uint64_t>(st.st_size);
   write_at_ = old_length_;
@@ -454,15 +455,10 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
   std::array<float, kMaxScanValues> record{};
   const std::span<float> found(record.data(), values.size());
   switch (scan_last_record(read, found)) {
-    case ScanOutcome::Found:
-      std::copy(found.begin(), found.end(), values.begin());
-      break;
-    case ScanOutcome::NoRecord:
-      break;
-    case ScanOutcome::BadValue:
-      throw ConsoleError(Failure::BadValue, name_);
-    case ScanOutcome::CutShort:
-      throw ConsoleError(Failure::ReadPastEnd, name_);
+    case ScanOutcome::Found: std::copy(found.begin(), found.end(), values.begin()); break;
+    case ScanOutcome::NoRecord: break;
+    case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
+    case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);
     case ScanOutcome::ValuesBehindMark:
       throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
   }

@@ -29,8 +29,8 @@ class RecordFile {
   // end, so that every reader sees them, and puts a line end in front of
   // them when the last line lacks one. Values behind such a mark are neither
   // cut nor hidden: the open fails with BadValue.
-  static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir,
-                                          std::string_view name, FileMode mode);
+  static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir, std::string_view name,
+                                          FileMode mode);
   // An uncommitted replacement is discarded, the old file kept; an append
   // left without a commit is committed, and one that fails is undone.
   ~RecordFile();
@@ -45,8 +45,8 @@ class RecordFile {
   // stand behind the mark, a read that reaches it fails with BadValue
   // (detail kValuesBehindMark) instead of ending there.
   bool at_end();
-  float read_number();        // throws BadValue or ReadPastEnd
-  std::string read_text();    // throws ReadPastEnd
+  float read_number();      // throws BadValue or ReadPastEnd
+  std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
   // its end. An empty file, or a failure (BadValue, ReadPastEnd for a last
@@ -73,8 +73,8 @@ class RecordFile {
   void open_for_replace();
   void commit_append();
   void commit_replace();
-  void flush_pending();     // throws CannotWrite
-  void undo_append();       // the file back as it was opened, as near as the disk allows
+  void flush_pending();  // throws CannotWrite
+  void undo_append();    // the file back as it was opened, as near as the disk allows
   void remove_stale_temps();
   bool scan_to_last_record(std::span<float> values);
   // The next character without taking it; EOF at the end or the mark.
@@ -100,21 +100,21 @@ class RecordFile {
   bool failed_ = false;
   bool eof_mark_ = false;
   bool values_behind_mark_ = false;  // noted when the mark is reached
-  bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
-  std::unique_ptr<char[]> buf_;  // read buffer: memory stays the same for any file size
+  bool values_taken_ = false;        // a value has been read: the streaming pass no longer applies
+  std::unique_ptr<char[]> buf_;      // read buffer: memory stays the same for any file size
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::uint64_t consumed_ = 0;  // bytes taken from the file into buf_ so far
-  std::string token_;  // the value being read, its room kept from value to value
+  std::string token_;           // the value being read, its room kept from value to value
 
   // Writing.
-  std::string pending_;            // lines not yet handed to the file
-  std::uint64_t write_at_ = 0;     // where the new bytes start
-  std::uint64_t written_ = 0;      // new bytes handed to the file so far
-  std::uint64_t old_length_ = 0;   // an appended file's length when opened
-  std::string old_tail_;           // its end-of-file marks and what follows them
-  bool line_end_first_ = false;    // the last line lacks its line end
-  bool old_exists_ = false;        // a replaced file was there
+  std::string pending_;           // lines not yet handed to the file
+  std::uint64_t write_at_ = 0;    // where the new bytes start
+  std::uint64_t written_ = 0;     // new bytes handed to the file so far
+  std::uint64_t old_length_ = 0;  // an appended file's length when opened
+  std::string old_tail_;          // its end-of-file marks and what follows them
+  bool line_end_first_ = false;   // the last line lacks its line end
+  bool old_exists_ = false;       // a replaced file was there
   mode_t replace_mode_ = 0666;
 };
 

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "console/file_size_limit.h"
-#include "console/posix_faults.h"
 #include "console/headless.h"
+#include "console/posix_faults.h"
 #include "console/test_support.h"
 
 namespace qv {
@@ -139,14 +139,28 @@ TEST_F(Files, ValuesBehindAnEndOfFileMarkFailTheReadThatReachesIt) {
     while (!c.at_end(1)) c.read_values(1, {&a, &b});
   };
   const Case cases[] = {
-      {"the read loop", "1,2\r\n\x1a" "3,4\r\n", loop},
-      {"the read loop, far behind the mark", "1,2\r\n\x1a" + std::string(70000, '\n') + "3",
+      {"the read loop",
+       "1,2\r\n\x1a"
+       "3,4\r\n",
        loop},
-      {"a record cut short at the mark", "1,2\r\n3\x1a" "4\r\n", loop},
-      {"a text at the mark", "\x1a" "A", [&](Console& c) { c.read_values(1, {&text}); }},
-      {"the read loop as one operation", "1,2\r\n\x1a" "3,4\r\n",
-       [&](Console& c) { c.read_to_last_record(1, {&a, &b}); }},
-      {"the read loop as one operation after a value", "9\r\n1,2\r\n\x1a" "3,4\r\n",
+      {"the read loop, far behind the mark", "1,2\r\n\x1a" + std::string(70000, '\n') + "3", loop},
+      {"a record cut short at the mark",
+       "1,2\r\n3\x1a"
+       "4\r\n",
+       loop},
+      {"a text at the mark",
+       "\x1a"
+       "A",
+       [&](Console& c) { c.read_values(1, {&text}); }},
+      {"the read loop as one operation",
+       "1,2\r\n\x1a"
+       "3,4\r\n",
+       [&](Console& c) {
+         c.read_to_last_record(1, {&a, &b});
+       }},
+      {"the read loop as one operation after a value",
+       "9\r\n1,2\r\n\x1a"
+       "3,4\r\n",
        [&](Console& c) {
          c.read_values(1, {&a});
          c.read_to_last_record(1, {&a, &b});
@@ -185,8 +199,7 @@ TEST_F(Files, AFailedAppendIsCutBackToTheFileAsOpened) {
       {"the marks are put back after many lines", kOld + "\r\n\x1a \r\n", 300, 10000, false,
        kOld + "\r\n\x1a \r\n"},
       {"a write fails", kOld + "\r\n", 300, 10000, false, kOld + "\r\n"},
-      {"a write fails and the file is abandoned", kOld + "\r\n", 300, 10000, true,
-       kOld + "\r\n"},
+      {"a write fails and the file is abandoned", kOld + "\r\n", 300, 10000, true, kOld + "\r\n"},
   };
   for (const Case& c : cases) {
     h.write_file("DM.ASC", c.before);
@@ -223,13 +236,13 @@ TEST_F(Files, ValuesAreTakenInOrderAcrossLineEnds) {
   };
   const Case cases[] = {
       {"1,2,3\r\n4,5,6,7\r\n", 7, {1, 2, 3, 4, 5, 6, 7}},  // 3 and 4 numbers, one record
-      {"1,2\n3,4\n", 2, {1, 2, 3, 4}},                      // LF alone
-      {"1,2\r\n3,4", 2, {1, 2, 3, 4}},                      // no end on the last line
-      {"1,2\r\n\x1a\x1a\r\n", 2, {1, 2}},                   // the end mark stops reading
-      {"1,2\r\n\r\n\r\n", 2, {1, 2}},                       // blank lines at the end
-      {" 1 , .5 ,-2.5E+01\r\n", 3, {1, 0.5f, -25}},         // blanks around values
-      {" 1.5  2 \r\n", 2, {1.5f, 2}},                       // printed lines: blank separated
-      {"1,,3\r\n", 3, {1, 0, 3}},                           // an empty value is 0
+      {"1,2\n3,4\n", 2, {1, 2, 3, 4}},                     // LF alone
+      {"1,2\r\n3,4", 2, {1, 2, 3, 4}},                     // no end on the last line
+      {"1,2\r\n\x1a\x1a\r\n", 2, {1, 2}},                  // the end mark stops reading
+      {"1,2\r\n\r\n\r\n", 2, {1, 2}},                      // blank lines at the end
+      {" 1 , .5 ,-2.5E+01\r\n", 3, {1, 0.5f, -25}},        // blanks around values
+      {" 1.5  2 \r\n", 2, {1.5f, 2}},                      // printed lines: blank separated
+      {"1,,3\r\n", 3, {1, 0, 3}},                          // an empty value is 0
       {"", 2, {}},
   };
   for (const Case& c : cases) {
@@ -260,25 +273,55 @@ TEST_F(Files, ReadToLastRecordIsTheReadLoopFromWhereReadingStands) {
   struct Case {
     const char* name;
     std::string bytes;
-    int read_first;   // values read one by one before
+    int read_first;  // values read one by one before
     bool at_end_first;
-    int count;        // values a record
+    int count;  // values a record
     std::optional<Failure> failure;
     std::vector<float> want;  // the last record, or the targets untouched
   };
   const Case cases[] = {
       {"from the start", "1,2,3\r\n4,5,6\r\n", 0, false, 3, std::nullopt, {4, 5, 6}},
-      {"after at_end passed 70000 blank lines", std::string(70000, '\n') + "1,2,3\r\n4,5,6", 0,
-       true, 3, std::nullopt, {4, 5, 6}},
-      {"after a first record read value by value", "9,9\r\n1,2,3\r\n4,5,6\r\n", 2, false, 3,
-       std::nullopt, {4, 5, 6}},
-      {"a record cut short after values read", "9,9\r\n1,2,3\r\n4,5\r\n", 2, false, 3,
-       Failure::ReadPastEnd, {-1, -1, -1}},
-      {"a word after values read", "9,9\r\n1,2,3\r\nx,5,6\r\n", 2, false, 3,
-       Failure::BadValue, {-1, -1, -1}},
-      {"a word after at_end", "\r\n1,2,3\r\n4,x,6\r\n", 0, true, 3, Failure::BadValue,
+      {"after at_end passed 70000 blank lines",
+       std::string(70000, '\n') + "1,2,3\r\n4,5,6",
+       0,
+       true,
+       3,
+       std::nullopt,
+       {4, 5, 6}},
+      {"after a first record read value by value",
+       "9,9\r\n1,2,3\r\n4,5,6\r\n",
+       2,
+       false,
+       3,
+       std::nullopt,
+       {4, 5, 6}},
+      {"a record cut short after values read",
+       "9,9\r\n1,2,3\r\n4,5\r\n",
+       2,
+       false,
+       3,
+       Failure::ReadPastEnd,
        {-1, -1, -1}},
-      {"records longer than the scan takes", sixteen_a + sixteen_b, 0, false, 16, std::nullopt,
+      {"a word after values read",
+       "9,9\r\n1,2,3\r\nx,5,6\r\n",
+       2,
+       false,
+       3,
+       Failure::BadValue,
+       {-1, -1, -1}},
+      {"a word after at_end",
+       "\r\n1,2,3\r\n4,x,6\r\n",
+       0,
+       true,
+       3,
+       Failure::BadValue,
+       {-1, -1, -1}},
+      {"records longer than the scan takes",
+       sixteen_a + sixteen_b,
+       0,
+       false,
+       16,
+       std::nullopt,
        {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116}},
       {"nothing after values read", "9,9\r\n", 2, false, 3, std::nullopt, {-1, -1, -1}},
       {"blank lines only after at_end", "\r\n\r\n", 0, true, 3, std::nullopt, {-1, -1, -1}},
@@ -297,9 +340,9 @@ TEST_F(Files, ReadToLastRecordIsTheReadLoopFromWhereReadingStands) {
       if (c.count == 3) {
         con.read_to_last_record(1, {&got[0], &got[1], &got[2]});
       } else {
-        con.read_to_last_record(1, {&got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
-                                    &got[6], &got[7], &got[8], &got[9], &got[10], &got[11],
-                                    &got[12], &got[13], &got[14], &got[15]});
+        con.read_to_last_record(
+            1, {&got[0], &got[1], &got[2], &got[3], &got[4], &got[5], &got[6], &got[7], &got[8],
+                &got[9], &got[10], &got[11], &got[12], &got[13], &got[14], &got[15]});
       }
       EXPECT_TRUE(con.at_end(1)) << c.name;
     } catch (const ConsoleError& e) {
@@ -356,7 +399,8 @@ TEST_F(Files, FileNumberMistakesAreFailures) {
   EXPECT_EQ(failure_of([&] { con.open_file("MISSING.ASC", FileMode::Read, 1); }),
             Failure::FileNotFound);
   con.open_file("A.ASC", FileMode::Read, 1);
-  EXPECT_EQ(failure_of([&] { con.open_file("A.ASC", FileMode::Read, 1); }), Failure::FileAlreadyOpen);
+  EXPECT_EQ(failure_of([&] { con.open_file("A.ASC", FileMode::Read, 1); }),
+            Failure::FileAlreadyOpen);
   EXPECT_EQ(failure_of([&] { con.write_record(1, {1.0f}); }), Failure::WrongMode);
   float v;
   EXPECT_EQ(failure_of([&] { con.read_values(2, {&v}); }), Failure::FileNotOpen);

@@ -23,9 +23,7 @@ struct Colours {
   bool operator==(const Colours&) const = default;
 };
 
-Colours colours_of(const Console& con) {
-  return {con.fg(), con.bg(), con.border()};
-}
+Colours colours_of(const Console& con) { return {con.fg(), con.bg(), con.border()}; }
 
 // What one start looked like: the command line, the colours it ran in and
 // whether the screen behind it was cleared.

@@ -22,9 +22,7 @@ namespace qv::test {
 // Texts of one row, each at its column.
 using Texts = std::vector<std::pair<int, std::string>>;
 
-inline std::string blanks(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
+inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // `row` with `text` written over it from column `col` (1-based).
 inline std::string put_text(std::string row, int col, std::string_view text) {
@@ -58,9 +56,7 @@ inline std::string framed(const Texts& texts = {}) {
   for (const auto& [col, text] : texts) row = put_text(std::move(row), col, text);
   return row;
 }
-inline std::string framed(int col, std::string_view text) {
-  return put_text(framed(), col, text);
-}
+inline std::string framed(int col, std::string_view text) { return put_text(framed(), col, text); }
 
 // The top and bottom edges of the whole-screen frame.
 inline std::string top_edge() {

@@ -21,8 +21,7 @@ constexpr std::size_t kWidestOverflow = 42;
 [[noreturn]] void fail(const char* what, std::string_view mask, float value,
                        const std::string& out) {
   std::fprintf(stderr, "%s\n  mask  \"%.*s\"\n  value %.9g\n  out   \"%s\"\n", what,
-               static_cast<int>(mask.size()), mask.data(), static_cast<double>(value),
-               out.c_str());
+               static_cast<int>(mask.size()), mask.data(), static_cast<double>(value), out.c_str());
   std::abort();
 }
 

@@ -87,7 +87,7 @@ std::span<const PageLine> subscription_lines();  // the text, its heading, the c
 inline constexpr PageLine kSubscriptionPrompt{22, 8, "                         PRESS ANY KEY"};
 
 // Printed guide: the parts that are worded for the paper.
-const char* title_notice();                          // the notice line of the title page
+const char* title_notice();                           // the notice line of the title page
 std::span<const char* const> printed_subscription();  // ten lines
 std::span<const char* const> contact_lines();         // five lines
 std::span<const char* const> closing_advert();        // before the contact lines

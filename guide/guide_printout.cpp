@@ -88,8 +88,7 @@ std::vector<std::string> printed_page(const GuidePage& page) {
     }
     const bool plain = is_plain(as);
     if (plain && previous_plain) {
-      add_empty(out, page.spacing == PrintSpacing::TwoEmptyLines ? 2
-                                                                  : line.row - previous_row - 1);
+      add_empty(out, page.spacing == PrintSpacing::TwoEmptyLines ? 2 : line.row - previous_row - 1);
     }
     if (as == PrintAs::Heading) {
       add_empty(out, 2);
@@ -98,8 +97,7 @@ std::vector<std::string> printed_page(const GuidePage& page) {
     } else if (as == PrintAs::Inline) {
       out.emplace_back(line.text);
     } else {
-      const char* text =
-          as == PrintAs::Replaced ? difference_for(page, line.row)->text : line.text;
+      const char* text = as == PrintAs::Replaced ? difference_for(page, line.row)->text : line.text;
       out.push_back(indented(line.col - margin, text));
     }
     previous_plain = plain;

@@ -100,9 +100,9 @@ TEST_F(PrintedGuide, PagesComeInPageOrderWithoutPAndS) {
   std::vector<std::string> titles;
   for (const Section& s : pages) titles.push_back(s.title);
   const std::vector<std::string> want = {
-      "QUOVANT HELP GUIDE", "GETTING STARTED", "DATA ENTRY",       "DATA ENTRY",
-      "DATA ENTRY",         "MOVING AVERAGES", "R.S.I.",           "SUPPORT AND RESISTANCE NUMBERS",
-      "FIBONACCI NUMBERS",  "SPOT CONVERTER",  "MISCELLANEOUS",    "MISCELLANEOUS",
+      "QUOVANT HELP GUIDE", "GETTING STARTED", "DATA ENTRY",    "DATA ENTRY",
+      "DATA ENTRY",         "MOVING AVERAGES", "R.S.I.",        "SUPPORT AND RESISTANCE NUMBERS",
+      "FIBONACCI NUMBERS",  "SPOT CONVERTER",  "MISCELLANEOUS", "MISCELLANEOUS",
       "MORE SUGGESTIONS",   "DISCLAIMER",
   };
   EXPECT_EQ(titles, want);

@@ -57,12 +57,8 @@ void run_help_guide(Console& con) {
         con.wait_any_key();
         at = Place::Contents;
         break;
-      case Place::Leave:
-        show_thanks(con);
-        return;
-      case Place::PrintGuide:
-        print_guide(con);
-        return;
+      case Place::Leave: show_thanks(con); return;
+      case Place::PrintGuide: print_guide(con); return;
       default:
         draw_page(con, guide_page(at));
         at = next_place(at, con.read_key());

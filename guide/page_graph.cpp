@@ -40,16 +40,11 @@ Place next_place(Place page, int key) {
   for (const PageKeys& row : kGraph) {
     if (row.page != page) continue;
     switch (key) {
-      case 'N':
-        return row.on_n;
-      case 'P':
-        return row.on_p;
-      case 'E':
-        return row.on_e;
-      case 'O':
-        return row.on_o;
-      default:
-        return row.on_other;
+      case 'N': return row.on_n;
+      case 'P': return row.on_p;
+      case 'E': return row.on_e;
+      case 'O': return row.on_o;
+      default: return row.on_other;
     }
   }
   throw std::logic_error("the help guide reads no page key here");

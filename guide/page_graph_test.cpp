@@ -146,7 +146,7 @@ TEST(PageGraph, LeafingThroughTheGuideFollowsTheGraph) {
       Place want;
     };
     const Case cases[] = {
-        {"N", row.n},  {"n", row.n},  {"P", row.p},  {"p", row.p},
+        {"N", row.n},     {"n", row.n},      {"P", row.p},           {"p", row.p},
         {"X", row.other}, {"\r", row.other}, {"E", expected_e(row)}, {"o", expected_o(row)},
     };
     for (const Case& c : cases) {

@@ -98,38 +98,39 @@ TEST(GuideScreens, SubscriptionPageShowsItsHeadingAndPrompt) {
 TEST(GuideScreens, ContentsPageRowByRow) {
   Headless h("TS");
   run_until_waiting(h);
-  expect_rows(h, {
-      {1, top_edge()},
-      {2, framed({{31, "QUOVANT HELP GUIDE"}})},
-      {3, double_rule()},
-      {4, framed()},
-      {5, framed({{2, "                                   FORMULAS"}})},
-      {6, framed()},
-      {7, framed({{2, "                      DAILY INFORMATION (O/H/L/C/V/OP.INT)"}})},
-      {9, framed({{2, "                        SUPPORT and RESISTANCE  NUMBERS "}})},
-      {11, framed({{2, "                                     R.S.I."}})},
-      {13, framed({{2, "                                MOVING AVERAGES"}})},
-      {15, framed({{2, "                         FIBONACCI SUPPORT/RESISTANCE"}})},
-      {17, framed({{2, "                                 SPOT CONVERTER"}})},
-      {19, framed({{2, "                                  DATA HISTORY"}})},
-      {21, framed({{2, "                                     P and S"}})},
-      {22, framed()},
-      {23, framed({{2, "                           <N>EXT PAGE  <P>REVIOUS PAGE"}})},
-      {24, framed()},
-      {25, bottom_edge()},
-  });
+  expect_rows(h,
+              {
+                  {1, top_edge()},
+                  {2, framed({{31, "QUOVANT HELP GUIDE"}})},
+                  {3, double_rule()},
+                  {4, framed()},
+                  {5, framed({{2, "                                   FORMULAS"}})},
+                  {6, framed()},
+                  {7, framed({{2, "                      DAILY INFORMATION (O/H/L/C/V/OP.INT)"}})},
+                  {9, framed({{2, "                        SUPPORT and RESISTANCE  NUMBERS "}})},
+                  {11, framed({{2, "                                     R.S.I."}})},
+                  {13, framed({{2, "                                MOVING AVERAGES"}})},
+                  {15, framed({{2, "                         FIBONACCI SUPPORT/RESISTANCE"}})},
+                  {17, framed({{2, "                                 SPOT CONVERTER"}})},
+                  {19, framed({{2, "                                  DATA HISTORY"}})},
+                  {21, framed({{2, "                                     P and S"}})},
+                  {22, framed()},
+                  {23, framed({{2, "                           <N>EXT PAGE  <P>REVIOUS PAGE"}})},
+                  {24, framed()},
+                  {25, bottom_edge()},
+              });
 }
 
 TEST(GuideScreens, GettingStartedHasItsTitleAtColumnSevenAndEndsWithGoodLuck) {
   Headless h("TSN");
   run_until_waiting(h);
   expect_rows(h, {
-      {2, framed({{7, "                         GETTING STARTED"}})},
-      {3, double_rule()},
-      {21, framed({{4, "                      Good luck and happy trading!!!!"}})},
-      {22, framed()},
-      {23, framed({{2, "                        <N>EXT PAGE <P>REVIOUS PAGE"}})},
-  });
+                     {2, framed({{7, "                         GETTING STARTED"}})},
+                     {3, double_rule()},
+                     {21, framed({{4, "                      Good luck and happy trading!!!!"}})},
+                     {22, framed()},
+                     {23, framed({{2, "                        <N>EXT PAGE <P>REVIOUS PAGE"}})},
+                 });
   for (int r = 4; r <= 20; ++r) EXPECT_NE(h.row(r)[3], ' ') << "row " << r << " starts at column 4";
 }
 
@@ -137,37 +138,37 @@ TEST(GuideScreens, FirstDataEntryPageShowsTheCurrencyTable) {
   Headless h("TSNN");
   run_until_waiting(h);
   expect_rows(h, {
-      {2, framed({{34, "DATA ENTRY"}})},
-      {8, framed()},
-      {9, framed()},
-      {10, framed({{25, "CURRENCY     FILE NAME   EXAMPLE"}})},
-      {11, framed({{25, "========     =========   ======="}})},
-      {12, framed()},
-      {13, framed({{25, " D-MARK       DM.ASC      .6544"}})},
-      {14, framed({{25, " SWISS        SF.ASC      .7577"}})},
-      {15, framed({{25, "  YEN         JY.ASC      .7388"}})},
-      {16, framed({{25, "STERLING      BP.ASC     1.8988"}})},
-      {17, framed({{25, " CANADA       CD.ASC      .8123"}})},
-      {18, framed({{25, " AUSSIE       AD.ASC      .7433 "}})},
-      {22, framed({{2, kNavTopic}})},
-  });
+                     {2, framed({{34, "DATA ENTRY"}})},
+                     {8, framed()},
+                     {9, framed()},
+                     {10, framed({{25, "CURRENCY     FILE NAME   EXAMPLE"}})},
+                     {11, framed({{25, "========     =========   ======="}})},
+                     {12, framed()},
+                     {13, framed({{25, " D-MARK       DM.ASC      .6544"}})},
+                     {14, framed({{25, " SWISS        SF.ASC      .7577"}})},
+                     {15, framed({{25, "  YEN         JY.ASC      .7388"}})},
+                     {16, framed({{25, "STERLING      BP.ASC     1.8988"}})},
+                     {17, framed({{25, " CANADA       CD.ASC      .8123"}})},
+                     {18, framed({{25, " AUSSIE       AD.ASC      .7433 "}})},
+                     {22, framed({{2, kNavTopic}})},
+                 });
 }
 
 TEST(GuideScreens, ThirdDataEntryPageShowsTheMessageNumbers) {
   Headless h("TSNNNN");
   run_until_waiting(h);
   expect_rows(h, {
-      {14, framed()},
-      {15, framed({{3, "                     O/H/L/C/CHG          VOL./OP.INT."}})},
-      {16, framed({{3, "              D MARK     345                   346"}})},
-      {17, framed({{3, "              SWISS      349                   350"}})},
-      {18, framed({{3, "               YEN       347                   348"}})},
-      {19, framed({{3, "              CANADA     343                   344"}})},
-      {20, framed({{3, "             STERLING    341                   342"}})},
-      {21, framed({{3, "              AUSSIE     355                   356"}})},
-      {22, framed()},
-      {23, framed({{2, "                        <N>EXT PAGE   <P>REVIUOS PAGE "}})},
-  });
+                     {14, framed()},
+                     {15, framed({{3, "                     O/H/L/C/CHG          VOL./OP.INT."}})},
+                     {16, framed({{3, "              D MARK     345                   346"}})},
+                     {17, framed({{3, "              SWISS      349                   350"}})},
+                     {18, framed({{3, "               YEN       347                   348"}})},
+                     {19, framed({{3, "              CANADA     343                   344"}})},
+                     {20, framed({{3, "             STERLING    341                   342"}})},
+                     {21, framed({{3, "              AUSSIE     355                   356"}})},
+                     {22, framed()},
+                     {23, framed({{2, "                        <N>EXT PAGE   <P>REVIUOS PAGE "}})},
+                 });
   EXPECT_NE(h.row(13).find("list of message numbers that you will need to know. "),
             std::string::npos);
 }
@@ -176,12 +177,12 @@ TEST(GuideScreens, FirstMiscellaneousPageShowsItsThreeSections) {
   Headless h("TS" + std::string(10, 'N'));
   run_until_waiting(h);
   expect_rows(h, {
-      {2, framed({{34, "MISCELLANEOUS"}})},
-      {5, framed({{30, "CONTRACT HIGH AND LOW"}})},
-      {11, framed({{33, "CHART POINTS"}})},
-      {16, framed({{35, "DOS SHELL"}})},
-      {22, framed({{2, kNavTopic}})},
-  });
+                     {2, framed({{34, "MISCELLANEOUS"}})},
+                     {5, framed({{30, "CONTRACT HIGH AND LOW"}})},
+                     {11, framed({{33, "CHART POINTS"}})},
+                     {16, framed({{35, "DOS SHELL"}})},
+                     {22, framed({{2, kNavTopic}})},
+                 });
 }
 
 TEST(GuideScreens, ProfitAndSalePageHasNoFrameAndSetsItsOwnColours) {
@@ -189,14 +190,14 @@ TEST(GuideScreens, ProfitAndSalePageHasNoFrameAndSetsItsOwnColours) {
   draw_page(h.console(), guide_page(Place::ProfitAndSale));
   const std::string blank(80, ' ');
   expect_rows(h, {
-      {1, blank},
-      {2, plain_row({{36, "P AND S"}})},
-      {3, plain_row({{2, cp437::repeat(cp437::kDHLine, 77)}})},
-      {8, blank},
-      {22, plain_row({{2, kNavTopic}})},
-      {24, blank},
-      {25, blank},
-  });
+                     {1, blank},
+                     {2, plain_row({{36, "P AND S"}})},
+                     {3, plain_row({{2, cp437::repeat(cp437::kDHLine, 77)}})},
+                     {8, blank},
+                     {22, plain_row({{2, kNavTopic}})},
+                     {24, blank},
+                     {25, blank},
+                 });
   for (int r = 9; r <= 14; ++r) {
     EXPECT_EQ(h.row(r).substr(0, 2), "  ") << "row " << r;
     EXPECT_NE(h.row(r)[2], ' ') << "row " << r << " starts at column 3";
@@ -208,10 +209,11 @@ TEST(GuideScreens, ProfitAndSalePageHasNoFrameAndSetsItsOwnColours) {
 TEST(GuideScreens, DisclaimerOffersExitAndPrintOut) {
   Headless h("TS" + std::string(14, 'N'));
   run_until_waiting(h);
-  expect_rows(h, {
-      {2, framed({{35, "DISCLAIMER"}})},
-      {21, framed({{2, "                       <P>REVIOUS PAGE <E>XIT PRINT <O>UT"}})},
-  });
+  expect_rows(h,
+              {
+                  {2, framed({{35, "DISCLAIMER"}})},
+                  {21, framed({{2, "                       <P>REVIOUS PAGE <E>XIT PRINT <O>UT"}})},
+              });
 }
 
 TEST(GuideScreens, LeavingShowsTheThanksAndEndsTheProgram) {

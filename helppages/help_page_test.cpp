@@ -105,12 +105,9 @@ struct KeyCase {
 
 TEST(ProgramHelpPage, EEndsThePageAndAnyOtherKeyDrawsItAgain) {
   static const KeyCase cases[] = {
-      {"E", true, 1},
-      {"e", true, 1},
-      {"N", false, 2},
-      {"\r", false, 2},
-      {"X0\re", true, 4},
-      {std::string("\0H", 2) + "E", true, 3},  // an arrow key is two keys
+      {"E", true, 1},     {"e", true, 1},
+      {"N", false, 2},    {"\r", false, 2},
+      {"X0\re", true, 4}, {std::string("\0H", 2) + "E", true, 3},  // an arrow key is two keys
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));

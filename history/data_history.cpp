@@ -119,12 +119,9 @@ class DataHistory {
     const int answer = con_.read_key();
     if (answer == 'Y') {
       switch (run_correction(con_, state_)) {
-        case CorrectionEnd::HistoryMenu:
-          return Next::HistoryMenu;
-        case CorrectionEnd::MainMenu:
-          return Next::MainMenu;
-        case CorrectionEnd::Completed:
-          break;
+        case CorrectionEnd::HistoryMenu: return Next::HistoryMenu;
+        case CorrectionEnd::MainMenu: return Next::MainMenu;
+        case CorrectionEnd::Completed: break;
       }
       guarded([&] { printout_question(); });
       return Next::HistoryMenu;

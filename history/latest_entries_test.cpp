@@ -31,9 +31,9 @@ struct Files {
 class LatestEntries : public ::testing::Test {
  protected:
   void write(const Files& f) {
-    const std::pair<const char*, const char*> named[] = {
-        {"DM.ASC", f.dm}, {"SF.ASC", f.sf}, {"JY.ASC", f.jy},
-        {"CD.ASC", f.cd}, {"BP.ASC", f.bp}, {"AD.ASC", f.ad}};
+    const std::pair<const char*, const char*> named[] = {{"DM.ASC", f.dm}, {"SF.ASC", f.sf},
+                                                         {"JY.ASC", f.jy}, {"CD.ASC", f.cd},
+                                                         {"BP.ASC", f.bp}, {"AD.ASC", f.ad}};
     for (const auto& [name, bytes] : named) {
       if (bytes) h.write_file(name, bytes);  // nullptr: no such file
     }
@@ -67,19 +67,49 @@ TEST_F(LatestEntries, TableRowsAndColumns) {
   EXPECT_EQ(h.row(7),
             framed({{9, "COMMODITY      MARK   SWISS    YEN    CANADA  AUSSIE  STERLING"}}));
   EXPECT_EQ(h.row(8), framed({{9, cp437::repeat(cp437::kHLine, 62)}}));
-  EXPECT_EQ(h.row(9), framed({{9, "OPEN"}, {23, ".6544"}, {31, ".7577"}, {39, ".7388"},
-                              {47, ".0000"}, {55, ".7433"}, {64, "2.0000"}}));
-  EXPECT_EQ(h.row(10), framed({{9, "HIGH"}, {23, ".6581"}, {31, ".7601"}, {39, ".7412"},
-                               {47, ".0000"}, {55, ".7460"}, {64, "2.0050"}}));
-  EXPECT_EQ(h.row(11), framed({{9, "LOW"}, {23, ".6522"}, {31, ".7550"}, {39, ".7370"},
-                               {47, ".0000"}, {55, ".7421"}, {64, "1.8900"}}));
-  EXPECT_EQ(h.row(12), framed({{9, "CLOSE"}, {23, ".6570"}, {31, ".7588"}, {39, ".7401"},
-                               {47, ".0000"}, {55, ".7455"}, {64, "1.8550"}}));
-  EXPECT_EQ(h.row(13), framed({{9, "OP/IN"}, {23, "67890"}, {30, "123456"}, {39, "45000"},
-                               {51, "0"}, {55, "31000"}, {64, "54321"}}));
+  EXPECT_EQ(h.row(9), framed({{9, "OPEN"},
+                              {23, ".6544"},
+                              {31, ".7577"},
+                              {39, ".7388"},
+                              {47, ".0000"},
+                              {55, ".7433"},
+                              {64, "2.0000"}}));
+  EXPECT_EQ(h.row(10), framed({{9, "HIGH"},
+                               {23, ".6581"},
+                               {31, ".7601"},
+                               {39, ".7412"},
+                               {47, ".0000"},
+                               {55, ".7460"},
+                               {64, "2.0050"}}));
+  EXPECT_EQ(h.row(11), framed({{9, "LOW"},
+                               {23, ".6522"},
+                               {31, ".7550"},
+                               {39, ".7370"},
+                               {47, ".0000"},
+                               {55, ".7421"},
+                               {64, "1.8900"}}));
+  EXPECT_EQ(h.row(12), framed({{9, "CLOSE"},
+                               {23, ".6570"},
+                               {31, ".7588"},
+                               {39, ".7401"},
+                               {47, ".0000"},
+                               {55, ".7455"},
+                               {64, "1.8550"}}));
+  EXPECT_EQ(h.row(13), framed({{9, "OP/IN"},
+                               {23, "67890"},
+                               {30, "123456"},
+                               {39, "45000"},
+                               {51, "0"},
+                               {55, "31000"},
+                               {64, "54321"}}));
   // The empty file's date is " 0 ": the dates after it move up by five.
-  EXPECT_EQ(h.row(14), framed({{9, "DATE"}, {23, "250102"}, {31, "250103"}, {39, "250106"},
-                               {47, "0"}, {50, "250108"}, {59, "250109"}}));
+  EXPECT_EQ(h.row(14), framed({{9, "DATE"},
+                               {23, "250102"},
+                               {31, "250103"},
+                               {39, "250106"},
+                               {47, "0"},
+                               {50, "250108"},
+                               {59, "250109"}}));
   EXPECT_EQ(h.row(6), framed({}));
   EXPECT_EQ(h.row(15), framed({}));  // no volume row on the screen
   EXPECT_EQ(h.row(18), framed({{32, "DO YOU WANT A COPY?"}}));
@@ -106,22 +136,57 @@ TEST_F(LatestEntries, CopyLineByLine) {
       "",
       "        COMMODITY      MARK   SWISS    YEN    CANADA  AUSSIE  STERLING",
       "",
-      line_of({{9, "OPEN"}, {23, ".6544"}, {31, ".7577"}, {39, ".7388"}, {47, ".0000"},
-               {55, ".7433"}, {64, "2.0000"}}),
-      line_of({{9, "HIGH"}, {23, ".6581"}, {31, ".7601"}, {39, ".7412"}, {47, ".0000"},
-               {55, ".7460"}, {64, "2.0050"}}),
-      line_of({{9, "LOW"}, {23, ".6522"}, {31, ".7550"}, {39, ".7370"}, {47, ".0000"},
-               {55, ".7421"}, {64, "1.8900"}}),
-      line_of({{9, "CLOSE"}, {23, ".6570"}, {31, ".7588"}, {39, ".7401"}, {47, ".0000"},
-               {55, ".7455"}, {64, "1.8550"}}),
+      line_of({{9, "OPEN"},
+               {23, ".6544"},
+               {31, ".7577"},
+               {39, ".7388"},
+               {47, ".0000"},
+               {55, ".7433"},
+               {64, "2.0000"}}),
+      line_of({{9, "HIGH"},
+               {23, ".6581"},
+               {31, ".7601"},
+               {39, ".7412"},
+               {47, ".0000"},
+               {55, ".7460"},
+               {64, "2.0050"}}),
+      line_of({{9, "LOW"},
+               {23, ".6522"},
+               {31, ".7550"},
+               {39, ".7370"},
+               {47, ".0000"},
+               {55, ".7421"},
+               {64, "1.8900"}}),
+      line_of({{9, "CLOSE"},
+               {23, ".6570"},
+               {31, ".7588"},
+               {39, ".7401"},
+               {47, ".0000"},
+               {55, ".7455"},
+               {64, "1.8550"}}),
       // SWISS 150000 in tens; YEN 100000 as stored; AUSSIE 8000 in tens on
       // paper only; STERLING 160000 in tens.
-      line_of({{9, "VOL."}, {23, "24561"}, {31, "15000"}, {38, "100000"}, {51, "0"},
-               {57, "800"}, {64, "16000"}}),
-      line_of({{9, "OP/IN"}, {23, "67890"}, {30, "123456"}, {39, "45000"}, {51, "0"},
-               {55, "31000"}, {64, "54321"}}),
-      line_of({{9, "DATE"}, {23, "250102"}, {31, "250103"}, {39, "250106"}, {47, "0"},
-               {50, "250108"}, {59, "250109 "}}),
+      line_of({{9, "VOL."},
+               {23, "24561"},
+               {31, "15000"},
+               {38, "100000"},
+               {51, "0"},
+               {57, "800"},
+               {64, "16000"}}),
+      line_of({{9, "OP/IN"},
+               {23, "67890"},
+               {30, "123456"},
+               {39, "45000"},
+               {51, "0"},
+               {55, "31000"},
+               {64, "54321"}}),
+      line_of({{9, "DATE"},
+               {23, "250102"},
+               {31, "250103"},
+               {39, "250106"},
+               {47, "0"},
+               {50, "250108"},
+               {59, "250109 "}}),
       "",
       "        ******************* QUOVANT CURRENCY TRADER ******************",
       "",
@@ -140,18 +205,20 @@ TEST_F(LatestEntries, CanadaAndAussieVolumesInTensOnPaper) {
   h.type("P");
   ASSERT_TRUE(run());
   ASSERT_EQ(h.printer.lines.size(), 19u);
-  EXPECT_EQ(h.printer.lines[12], line_of({{9, "VOL."}, {23, "15000"}, {31, "15000"},
-                                          {39, "15000"}, {48, "1500"}, {56, "1500"},
+  EXPECT_EQ(h.printer.lines[12], line_of({{9, "VOL."},
+                                          {23, "15000"},
+                                          {31, "15000"},
+                                          {39, "15000"},
+                                          {48, "1500"},
+                                          {56, "1500"},
                                           {64, "15000"}}));
 }
 
 // Missing, a value that is not a number, a record cut short: those columns
 // are left blank on the screen and on the copy; the others are in place.
 TEST_F(LatestEntries, UnreadableFilesLeaveTheirColumnsEmpty) {
-  write({nullptr,
-         "250103,.7577,.7601,.755,.7588,150000,123456\r\n250106,.76,abc,.75,.75,1,2\r\n",
-         "250106,.7388,.7412\r\n",
-         "250107,.8123,.8150,.8100,.8140,12000,40000\r\n",
+  write({nullptr, "250103,.7577,.7601,.755,.7588,150000,123456\r\n250106,.76,abc,.75,.75,1,2\r\n",
+         "250106,.7388,.7412\r\n", "250107,.8123,.8150,.8100,.8140,12000,40000\r\n",
          "250109,1.8988,1.9012,1.8950,1.8999,18000,54321\r\n",
          "250108,.7433,.746,.7421,.7455,8000,31000\r\n"});
   h.type("P");
@@ -172,8 +239,7 @@ TEST_F(LatestEntries, UnreadableFilesLeaveTheirColumnsEmpty) {
   }
   EXPECT_FALSE(again.run([&] { show_latest_entries(again.console()); }));
   EXPECT_EQ(again.row(9), framed({{9, "OPEN"}, {47, ".8123"}, {55, ".7433"}, {64, "1.8988"}}));
-  EXPECT_EQ(again.row(14),
-            framed({{9, "DATE"}, {47, "250107"}, {55, "250108"}, {64, "250109"}}));
+  EXPECT_EQ(again.row(14), framed({{9, "DATE"}, {47, "250107"}, {55, "250108"}, {64, "250109"}}));
   EXPECT_FALSE(again.console().is_open(1));
 }
 
@@ -190,13 +256,8 @@ TEST_F(LatestEntries, CopyQuestionKeys) {
     std::size_t printed;
   };
   static const Case kCases[] = {
-      {"M", true, 0},
-      {"m", true, 0},
-      {"p", true, 19},
-      {"XZ1\r M", true, 0},
-      {"\x1bQ P", true, 19},
-      {"N", false, 0},
-      {"Y", false, 0},
+      {"M", true, 0},        {"m", true, 0},  {"p", true, 19}, {"XZ1\r M", true, 0},
+      {"\x1bQ P", true, 19}, {"N", false, 0}, {"Y", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.keys);
@@ -247,10 +308,20 @@ TEST_F(LatestEntries, EachCallReadsTheFilesAgain) {
   h.write_file("DM.ASC", "");
   h.write_file("BP.ASC", "250110,1.9,1.91,1.88,1.905,1,2\r\n");
   EXPECT_FALSE(run());
-  EXPECT_EQ(h.row(12), framed({{9, "CLOSE"}, {23, ".0000"}, {31, ".7588"}, {39, ".7401"},
-                               {47, ".0000"}, {55, ".7455"}, {64, "1.9050"}}));
-  EXPECT_EQ(h.row(14), framed({{9, "DATE"}, {23, "0"}, {26, "250103"}, {34, "250106"},
-                               {42, "0"}, {45, "250108"}, {54, "250110"}}));
+  EXPECT_EQ(h.row(12), framed({{9, "CLOSE"},
+                               {23, ".0000"},
+                               {31, ".7588"},
+                               {39, ".7401"},
+                               {47, ".0000"},
+                               {55, ".7455"},
+                               {64, "1.9050"}}));
+  EXPECT_EQ(h.row(14), framed({{9, "DATE"},
+                               {23, "0"},
+                               {26, "250103"},
+                               {34, "250106"},
+                               {42, "0"},
+                               {45, "250108"},
+                               {54, "250110"}}));
 }
 
 }  // namespace

@@ -44,9 +44,7 @@ float linear_average(const SettleWindow& window) {
   return weighted / weights;
 }
 
-float band_fraction(float digit) {
-  return digit * 0.01f;
-}
+float band_fraction(float digit) { return digit * 0.01f; }
 
 Calculated<AverageFigures> with_trading_bands(float average, float fraction) {
   const float width = average * fraction;

@@ -25,7 +25,6 @@ using test::expect_screen;
 using test::FramedScreen;
 using test::row_of;
 
-
 // The averages file as the results screen writes it.
 const char kStartAverages[] = " 6.666667      3.333333 \r\n";
 const char kStartRsi[] = "66.66667\r\n";

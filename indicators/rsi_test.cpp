@@ -20,9 +20,7 @@ NineDaySlots slots_of(const std::vector<float>& typed) {
 }
 
 // An average as it stands in the averages file, read back.
-float from_file(const char* text) {
-  return *parse_file_number(text);
-}
+float from_file(const char* text) { return *parse_file_number(text); }
 
 struct NineDayCase {
   const char* name;

@@ -35,7 +35,9 @@ class ControlledLevels : public testing::Test {
     for (int r : {6, 7, 8, 9, 11, 13, 14, 15, 16}) rows.push_back(h.trimmed(r));
     return rows;
   }
-  static std::vector<std::string> expected_levels(const Figures& f) { return test::screen_levels(f); }
+  static std::vector<std::string> expected_levels(const Figures& f) {
+    return test::screen_levels(f);
+  }
   SharedRecords state;
 };
 
@@ -91,25 +93,30 @@ struct TypedSheet {
 
 const TypedSheet kSheets[] = {
     // Points are taken as typed: levels near 65, cash near 0.0154.
-    {"points", "66\r65\r65.5\r0\r",
+    {"points",
+     "66\r65\r65.5\r0\r",
      {"%67.5000      0.0148", "%67.0000      0.0149", "%66.5000      0.0150",
       "%66.0000      0.0152", "%65.5000      0.0153", "%65.0000      0.0154",
       "%64.5000      0.0155", "%64.0000      0.0156", "%63.5000      0.0157"}},
     // Sterling prices are still turned over as reciprocals.
-    {"sterling", "1.86\r1.84\r1.85\r-15\r",
+    {"sterling",
+     "1.86\r1.84\r1.85\r-15\r",
      {"1.8900      0.5287", "1.8800      0.5315", "1.8700      0.5343", "1.8600      0.5372",
       "1.8500      0.5401", "1.8400      0.5430", "1.8300      0.5460", "1.8200      0.5490",
       "1.8100      0.5520"}},
     // A high below the low: resistance comes out below support.
-    {"high below low", "0.65\r0.66\r0.655\r20\r",
+    {"high below low",
+     "0.65\r0.66\r0.655\r20\r",
      {"0.6350      1.5798", "0.6400      1.5674", "0.6450      1.5552", "0.6500      1.5432",
       "0.6550      1.5314", "0.6600      1.5198", "0.6650      1.5083", "0.6700      1.4970",
       "0.6750      1.4859"}},
-    {"forward 0", "0.7\r0.69\r0.695\r\r",
+    {"forward 0",
+     "0.7\r0.69\r0.695\r\r",
      {"0.7150      1.3986", "0.7100      1.4085", "0.7050      1.4184", "0.7000      1.4286",
       "0.6950      1.4388", "0.6900      1.4493", "0.6850      1.4599", "0.6800      1.4706",
       "0.6750      1.4815"}},
-    {"flat at one", "1\r1\r1\r0\r",
+    {"flat at one",
+     "1\r1\r1\r0\r",
      {"1.0000      1.0000", "1.0000      1.0000", "1.0000      1.0000", "1.0000      1.0000",
       "1.0000      1.0000", "1.0000      1.0000", "1.0000      1.0000", "1.0000      1.0000",
       "1.0000      1.0000"}},

@@ -18,9 +18,7 @@ namespace {
 
 using test::blanks;
 using test::FramedScreen;
-std::string rule(int n) {
-  return cp437::repeat(cp437::kHLine, n);
-}
+std::string rule(int n) { return cp437::repeat(cp437::kHLine, n); }
 
 // `n` empty rows, then `rows`.
 std::vector<std::string> after_blank_rows(int n, std::vector<std::string> rows) {

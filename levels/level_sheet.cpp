@@ -73,7 +73,8 @@ bool copy_wanted(Console& con) {
 
 void print_copy(Console& con, const SheetFigures& figures, const Currency* currency) {
   const Dest printer = Dest::printer();
-  if (currency) con.print_line(indented(currency->levels.printer_blanks, currency->levels.printer_heading));
+  if (currency)
+    con.print_line(indented(currency->levels.printer_blanks, currency->levels.printer_heading));
   con.print_line("");
   con.print_line(indented(7, kTitle));
   // These two go to the screen, so the copy has no gap here.
@@ -103,8 +104,7 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
   return SheetFigures{*futures, *cash};
 }
 
-void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency,
-                float date) {
+void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency, float date) {
   con.locate(1, 1);
   con.print_text("");
   con.print_text("");

@@ -28,8 +28,7 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
 // Prints the sheet from the top of the cleared screen. With a currency it
 // carries the currency's heading and the DATE line of `date`; without one
 // (the controlled sheet) both are left out and everything moves up two rows.
-void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency,
-                float date);
+void show_sheet(Console& con, const SheetFigures& figures, const Currency* currency, float date);
 
 // One level line of a sheet or its copy: the label, the futures level
 // through "#.####", `gap` blanks, the cash value through "#.####".

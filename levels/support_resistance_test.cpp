@@ -118,10 +118,10 @@ TEST_F(SupportResistance, DMarkSheetRowByRow) {
   Headless h("1\r20\r");
   h.write_file("DM.ASC", kDMark);
   EXPECT_FALSE(run(h));  // waits at the copy prompt
-  std::vector<std::string> rows =
-      sheet_rows({"", "", blanks(37) + "D MARK", "DATE 910612",
-                  blanks(26) + "DAILY SUPPORT AND RESISTANCE", "", blanks(40) + "FUTURES       CASH"},
-                 kDMarkFigures);
+  std::vector<std::string> rows = sheet_rows(
+      {"", "", blanks(37) + "D MARK", "DATE 910612", blanks(26) + "DAILY SUPPORT AND RESISTANCE",
+       "", blanks(40) + "FUTURES       CASH"},
+      kDMarkFigures);
   rows.insert(rows.end(), {"", "", ""});
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(h.trimmed(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
@@ -143,30 +143,49 @@ struct CurrencySheet {
 };
 
 const CurrencySheet kCurrencySheets[] = {
-    {"1", "DM.ASC", "910612,66,66,65,65.5,1,1", "20", blanks(37) + "D MARK",
-     blanks(18) + "D MARK",
+    {"1", "DM.ASC", "910612,66,66,65,65.5,1,1", "20", blanks(37) + "D MARK", blanks(18) + "D MARK",
      kDMarkFigures},
-    {"2", "SF.ASC", "910612,75.5,75.77,75.20,75.55,1,1", "-35", blanks(37) + "SWISS",
+    {"2",
+     "SF.ASC",
+     "910612,75.5,75.77,75.20,75.55,1,1",
+     "-35",
+     blanks(37) + "SWISS",
      blanks(18) + "SWISS'",
      {"0.7669      1.2980", "0.7638      1.3032", "0.7608      1.3084", "0.7581      1.3130",
       "0.7551      1.3183", "0.7524      1.3229", "0.7494      1.3283", "0.7467      1.3329",
       "0.7441      1.3376"}},
-    {"3", "JY.ASC", "910612,73.5,73.88,73.10,73.61,1,1", "12", blanks(38) + "YEN",
+    {"3",
+     "JY.ASC",
+     "910612,73.5,73.88,73.10,73.61,1,1",
+     "12",
+     blanks(38) + "YEN",
      blanks(19) + "YEN",
      {"0.7517      1.3324", "0.7474      1.3401", "0.7431      1.3479", "0.7396      1.3543",
       "0.7353      1.3622", "0.7318      1.3687", "0.7275      1.3768", "0.7240      1.3835",
       "0.7205      1.3902"}},
-    {"4", "CD.ASC", "910612,.81,.8123,.8071,.8110,1,1", "", blanks(37) + "CANADA",
+    {"4",
+     "CD.ASC",
+     "910612,.81,.8123,.8071,.8110,1,1",
+     "",
+     blanks(37) + "CANADA",
      blanks(18) + "CANADA",
      {"0.8214      1.2174", "0.8184      1.2219", "0.8153      1.2265", "0.8132      1.2298",
       "0.8101      1.2344", "0.8080      1.2377", "0.8049      1.2423", "0.8028      1.2457",
       "0.8006      1.2491"}},
-    {"5", "BP.ASC", "910612,1.89,1.8988,1.8810,1.8902,1,1", "-42", blanks(36) + "STERLING",
+    {"5",
+     "BP.ASC",
+     "910612,1.89,1.8988,1.8810,1.8902,1,1",
+     "-42",
+     blanks(36) + "STERLING",
      blanks(17) + "STERLING",
      {"1.9258      1.9216", "1.9168      1.9126", "1.9078      1.9036", "1.8990      1.8948",
       "1.8900      1.8858", "1.8812      1.8770", "1.8722      1.8680", "1.8634      1.8592",
       "1.8546      1.8504"}},
-    {"6", "AD.ASC", "910612,74.1,74.33,73.95,74.01,1,1", "-8", blanks(37) + "AUSSIE",
+    {"6",
+     "AD.ASC",
+     "910612,74.1,74.33,73.95,74.01,1,1",
+     "-8",
+     blanks(37) + "AUSSIE",
      blanks(18) + "AUSSIE",
      {"0.7477      0.7469", "0.7462      0.7454", "0.7448      0.7440", "0.7424      0.7416",
       "0.7410      0.7402", "0.7386      0.7378", "0.7372      0.7364", "0.7348      0.7340",
@@ -299,7 +318,7 @@ TEST_F(SupportResistance, NoRecordEverReadShowsZeros) {
 struct Failing {
   const char* name;
   const char* keys;
-  const char* file;     // written to DM.ASC unless null
+  const char* file;  // written to DM.ASC unless null
   bool printer_ready;
   const char* message;  // on row 12
 };

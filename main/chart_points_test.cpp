@@ -12,8 +12,8 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/headless.h"
-#include "console/test_support.h"
 #include "console/terminal.h"
+#include "console/test_support.h"
 
 namespace qv {
 namespace {

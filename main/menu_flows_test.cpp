@@ -63,8 +63,8 @@ TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
   const struct {
     const char* keys;
   } cases[] = {
-      {"1\rM"},     {"7\r8\r"},   {"8\r10\r"},     {"9\r9\r"},  {"10\r9\r"},
-      {"11\r9\r"}, {"12\r\r"},   {"13\r10\r"},    {"13\r1\rY8\r"}, {"14\rM"},
+      {"1\rM"},    {"7\r8\r"}, {"8\r10\r"},  {"9\r9\r"},      {"10\r9\r"},
+      {"11\r9\r"}, {"12\r\r"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},
   };
   const MenuFlows flows = main_menu_flows();
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@
 namespace qv {
 
 struct ProgramState : SharedRecords {
-  float menu_choice = 0;     // last number typed at the main menu
-  float history_choice = 0;  // last number typed at the data history menu
+  float menu_choice = 0;       // last number typed at the main menu
+  float history_choice = 0;    // last number typed at the data history menu
   std::string spot_commodity;  // the name of the last single spot conversion
 };
 

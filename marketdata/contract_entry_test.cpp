@@ -13,11 +13,11 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/test_support.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
-#include "console/file_size_limit.h"
-#include "console/test_support.h"
 
 namespace qv {
 namespace {

@@ -132,9 +132,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
 // clang-format on
 }  // namespace
 
-std::span<const Currency> currencies() {
-  return kCurrencies;
-}
+std::span<const Currency> currencies() { return kCurrencies; }
 
 const Currency* currency_for_choice(float choice) {
   for (const Currency& c : kCurrencies) {

@@ -95,7 +95,7 @@ PnlCalculated<SideTotals> side_of(std::span<const TradeEntry> entries, TradeSide
 }  // namespace
 
 PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
-                                   std::span<const TradeEntry> sells) {
+                                         std::span<const TradeEntry> sells) {
   const PnlCalculated<SideTotals> b = side_of(buys, TradeSide::Buys);
   if (!b) return b.failure();
   const PnlCalculated<float> long_average = side_average(*b, TradeSide::Buys);

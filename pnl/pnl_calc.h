@@ -53,14 +53,14 @@ PnlCalculated<float> side_average(const SideTotals& side, TradeSide which);
 enum class PositionKind { Flat, Long, Short };
 
 struct PnlResult {
-  float long_average;   // average price of the buys
+  float long_average;  // average price of the buys
   float buy_count;
   float short_average;  // average price of the sells
   float sell_count;
-  float position;       // buy count - sell count
-  float difference;     // short average - long average
-  float matched;        // contracts valued: the buy count when flat or short, else the sell count
-  float p_and_s;        // difference x matched x 12.5, in that order
+  float position;    // buy count - sell count
+  float difference;  // short average - long average
+  float matched;     // contracts valued: the buy count when flat or short, else the sell count
+  float p_and_s;     // difference x matched x 12.5, in that order
 };
 
 // Flat at 0, long above it, short below.
@@ -72,6 +72,6 @@ PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals
 // A whole session: the first entry of each list opens its side, the others
 // are added in order. An empty list holds no contracts and cannot average.
 PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
-                                   std::span<const TradeEntry> sells);
+                                         std::span<const TradeEntry> sells);
 
 }  // namespace qv

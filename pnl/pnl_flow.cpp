@@ -143,9 +143,7 @@ void result_screen(Console& con, const PnlResult& r) {
   con.print_number(r.sell_count);
   empty_lines(con, 1);
   switch (position_kind(r.position)) {
-    case PositionKind::Flat:
-      con.print_text("       Position----------------> Flat");
-      break;
+    case PositionKind::Flat: con.print_text("       Position----------------> Flat"); break;
     case PositionKind::Long:
       con.print_text("       Long Position----------->", Ending::Stay);
       con.print_number(r.position);

@@ -296,8 +296,7 @@ TEST_F(PnlFlow, ArithmeticThatCannotGoOnEndsTheProgramWithItsReason) {
        "THE SELLS ADD UP TO 0 CONTRACTS - CANNOT AVERAGE"},
       {"a purchase too large", "C3E38\r2\r", "RESULT TOO LARGE"},
       {"a total too large", "C3E38\r1\r3E38\r1\r", "RESULT TOO LARGE"},
-      {"a result too large", session_keys({{"-3E37", "10"}}, {{"3E37", "10"}}),
-       "RESULT TOO LARGE"},
+      {"a result too large", session_keys({{"-3E37", "10"}}, {{"3E37", "10"}}), "RESULT TOO LARGE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,9 +6,7 @@
 namespace qv::data {
 
 namespace {
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string shown_name)

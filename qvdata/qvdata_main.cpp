@@ -3,6 +3,4 @@
 
 #include "qvdata/qvdata_tool.h"
 
-int main(int argc, char** argv) {
-  return qv::data::run_qvdata(argc, argv, stdout, stderr);
-}
+int main(int argc, char** argv) { return qv::data::run_qvdata(argc, argv, stdout, stderr); }

@@ -9,18 +9,14 @@ namespace qv::data {
 
 namespace {
 
-bool is_leap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int days_in_month(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
 }
 
-bool is_day(int y, int m, int d) {
-  return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m);
-}
+bool is_day(int y, int m, int d) { return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m); }
 
 // A run of 1 to `most` digits at `pos`, moved past; -1 if there is none.
 int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t most) {
@@ -61,9 +57,7 @@ DateReading from_parts(std::string_view text, int y, int m, int d) {
 }
 
 // Two-digit years: 70 to 99 are 1970 to 1999, below 70 the 2000s.
-int full_year(int yy) {
-  return yy >= 70 ? 1900 + yy : 2000 + yy;
-}
+int full_year(int yy) { return yy >= 70 ? 1900 + yy : 2000 + yy; }
 
 }  // namespace
 
@@ -108,9 +102,7 @@ std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
   return y * 10000 + m * 100 + d;
 }
 
-float yymmdd_of(DayNumber day) {
-  return static_cast<float>(day % 1000000);
-}
+float yymmdd_of(DayNumber day) { return static_cast<float>(day % 1000000); }
 
 std::string iso_date(DayNumber day) {
   char buf[16];

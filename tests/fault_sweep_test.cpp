@@ -11,15 +11,15 @@
 // through the console's record files (so that its calls pass the seam),
 // and its keys must end the flow's run at the screen after the write, or at
 // the failure message.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -46,9 +46,9 @@ namespace fs = std::filesystem;
 struct WriteOperation {
   const char* name;
   std::vector<std::pair<std::string, std::string>> before;  // file name, bytes
-  std::vector<std::string> written;                        // the files it writes, in turn
-  std::string keys;                                        // typed until the write is done
-  std::function<void(Console&, ProgramState&)> flow;       // the screen flow that writes
+  std::vector<std::string> written;                         // the files it writes, in turn
+  std::string keys;                                         // typed until the write is done
+  std::function<void(Console&, ProgramState&)> flow;        // the screen flow that writes
   std::string failure_message;  // on the screen (in a longer line) when the write fails
 };
 
@@ -60,21 +60,29 @@ const std::string kHistory =
 
 const std::vector<WriteOperation>& write_operations() {
   static const std::vector<WriteOperation> ops = {
-      {"the day append", {{"DM.ASC", kHistory}, {"CHM.ASC", ".685,.571\r\n"}}, {"DM.ASC"},
+      {"the day append",
+       {{"DM.ASC", kHistory}, {"CHM.ASC", ".685,.571\r\n"}},
+       {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) { run_data_entry(con, state, currency(1)); },
        "THE DAY WAS NOT RECORDED"},
       {"the day append to a file ending in an end-of-file mark",
-       {{"DM.ASC", kHistory + "\x1a"}, {"CHM.ASC", ".685,.571\r\n"}}, {"DM.ASC"},
+       {{"DM.ASC", kHistory + "\x1a"}, {"CHM.ASC", ".685,.571\r\n"}},
+       {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) { run_data_entry(con, state, currency(1)); },
        "THE DAY WAS NOT RECORDED"},
-      {"the contract replace", {{"CHM.ASC", ".7,.5\r\n"}}, {"CHM.ASC"}, "1\r.685\r.571\r\r",
+      {"the contract replace",
+       {{"CHM.ASC", ".7,.5\r\n"}},
+       {"CHM.ASC"},
+       "1\r.685\r.571\r\r",
        [](Console& con, ProgramState& state) { run_contract_highs_lows(con, state); },
        "CANNOT WRITE CHM.ASC - THE FILE IS UNCHANGED"},
       // The spot list's parameters, replaced once the list's headings are up;
       // the first key wait of the list ends the run.
-      {"the spot list", {{"SPOT.ASC", "\"OLD\",1,.001,1\r\n"}}, {"SPOT.ASC"},
+      {"the spot list",
+       {{"SPOT.ASC", "\"OLD\",1,.001,1\r\n"}},
+       {"SPOT.ASC"},
        "2\rDM\r1.5\r20\r3\r",
        [](Console& con, ProgramState& state) { run_spot_converter(con, state.spot_commodity); },
        "CANNOT WRITE SPOT.ASC"},
@@ -90,9 +98,10 @@ const std::vector<WriteOperation>& write_operations() {
       // the temporary file, then the daily file is rebuilt from it (the line
       // the hand edit left without its CR comes back with one).
       {"the correction's rebuild",
-       {{"DM.ASC", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
-                   "910612,65.43,65.81,65.22,65.7,150000,67890\n"
-                   "910613,.6544,.6581,.6522,.657,24561,67900\r\n"},
+       {{"DM.ASC",
+         "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
+         "910612,65.43,65.81,65.22,65.7,150000,67890\n"
+         "910613,.6544,.6581,.6522,.657,24561,67900\r\n"},
         {"DM2.ASC", ""}},
        {"DM.ASC"},
        "1\r" + std::string(24, '\r'),
@@ -216,7 +225,8 @@ bool each_old_or_new(const Files& now, const Files& old, const Files& after,
   bool all_new = true;
   for (const auto& [name, bytes] : now) {
     EXPECT_TRUE(bytes == old.at(name) || bytes == after.at(name))
-        << what << ": " << name << " is neither the old file nor the new:\n" << bytes;
+        << what << ": " << name << " is neither the old file nor the new:\n"
+        << bytes;
     all_new = all_new && bytes == after.at(name);
   }
   return all_new;
@@ -259,11 +269,10 @@ void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const Fil
   }
   run_flow(fresh, op);
   EXPECT_FALSE(screen_names_a_failure(fresh, op)) << op.name << ", " << what << ":\n"
-                                                   << fresh.text();
+                                                  << fresh.text();
   EXPECT_EQ(written_files(fresh, op), after) << op.name << ", " << what;
   EXPECT_EQ(temp_files(fresh.dir()), std::vector<std::string>{}) << op.name << ", " << what;
 }
-
 
 class FaultSweep : public ::testing::TestWithParam<std::size_t> {
  protected:
@@ -280,8 +289,7 @@ TEST_P(FaultSweep, EachCallFailingInTurn) {
   ASSERT_GT(dry.write_from, 0);
   for (int error : {ENOSPC, EIO}) {
     for (int k = 1; k <= dry.calls; ++k) {
-      const std::string what = std::string(std::strerror(error)) + " at call " +
-                               std::to_string(k);
+      const std::string what = std::string(std::strerror(error)) + " at call " + std::to_string(k);
       Headless h;
       set_up(h, op());
       SweepCalls calls(op());

@@ -4,7 +4,6 @@
 #include "helppages/pages.h"
 
 int main(int argc, char** argv) {
-  return qv::run_program("misc", argc, argv, [](qv::Console& con) {
-    qv::show_help_page(con, qv::misc_help_page());
-  });
+  return qv::run_program("misc", argc, argv,
+                         [](qv::Console& con) { qv::show_help_page(con, qv::misc_help_page()); });
 }

@@ -33,7 +33,8 @@ TEST(DataEntryInTerminal, ADayTypedAndConfirmedIsAppendedToTheDailyFile) {
   term->type("\r");
   ASSERT_TRUE(term->wait_for("WOULD YOU LIKE TO MAKE MORE ENTRIES?", 12));
   // The record is on disk before the question is answered.
-  EXPECT_EQ(read_file_bytes(dir / "DM.ASC"), before + "260105,.6544,.6581,.6522,.657,24561,67890\r\n");
+  EXPECT_EQ(read_file_bytes(dir / "DM.ASC"),
+            before + "260105,.6544,.6581,.6522,.657,24561,67890\r\n");
   term->type("N");
   ASSERT_TRUE(term->wait_for("DO YOU WANT A PRINTOUT?", 15));
   term->type("P");

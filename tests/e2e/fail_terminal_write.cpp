@@ -1,7 +1,7 @@
 // Interposed into a program under test: once the file named by
 // QV_FAIL_TERMINAL_WRITE exists, the next write of a screen's worth to the
-// terminal (standard output, 200 bytes or more) fails with EIO, as a flaky line or a terminal going away for a
-// moment would make it fail, and the file is removed so that only one does.
+// terminal (standard output, 200 bytes or more) fails with EIO, as a flaky line or a terminal going
+// away for a moment would make it fail, and the file is removed so that only one does.
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdlib.h>

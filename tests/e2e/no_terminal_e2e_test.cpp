@@ -36,7 +36,8 @@ Outcome run_without_terminal(const char* name) {
   ::close(out[1]);
   Outcome o{};
   char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) o.output.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    o.output.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
   int st = 0;
   ::waitpid(pid, &st, 0);

@@ -119,10 +119,10 @@ TEST_F(OutsidePrograms, AHelpProgramPrintsOverTheDataEntryScreen) {
 TEST_F(OutsidePrograms, AFailedHelpProgramsWordsStayUntilAKey) {
   struct Case {
     const char* name;
-    const char* program;  // run alone, where no help program is found
+    const char* program;   // run alone, where no help program is found
     const char* own_help;  // a failing DATA.EXE of the user's own, or none
-    const char* screen;   // the calling screen's key line
-    int row;              // where the words stand
+    const char* screen;    // the calling screen's key line
+    int row;               // where the words stand
     const char* words;
   };
   const Case cases[] = {

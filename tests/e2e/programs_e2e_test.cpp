@@ -21,7 +21,8 @@ struct ProgramsInTerminal : ::testing::Test {
   void expect_menu_back() {
     ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
     term->settle();
-    EXPECT_NE(term->row(3).find("D MARK....................................1.)"), std::string::npos);
+    EXPECT_NE(term->row(3).find("D MARK....................................1.)"),
+              std::string::npos);
     term->type("18\r");
     EXPECT_EQ(term->wait_exit(), 0);
   }

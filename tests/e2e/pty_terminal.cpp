@@ -123,7 +123,9 @@ PtyTerminal::~PtyTerminal() {
 }
 
 bool PtyTerminal::pump(std::chrono::milliseconds wait) {
-  struct pollfd p {master_, POLLIN, 0};
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
   if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
   char buf[8192];
   const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -225,7 +227,7 @@ bool PtyTerminal::wait_for(const std::string& text, int at_row, std::chrono::mil
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (at_row > 0 ? row(at_row).find(text) != std::string::npos
-                : screen_text().find(text) != std::string::npos) {
+                   : screen_text().find(text) != std::string::npos) {
       return true;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -295,8 +297,8 @@ std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const fs::path& dir,
                                                   std::map<std::string, std::string> env,
                                                   std::string* failure, const fs::path& program,
                                                   bool background_erase) {
-  auto term = std::make_unique<PtyTerminal>(program.empty() ? program_path("qvmain") : program,
-                                            dir, std::move(env));
+  auto term = std::make_unique<PtyTerminal>(program.empty() ? program_path("qvmain") : program, dir,
+                                            std::move(env));
   if (!background_erase) term->without_background_erase();
   struct Step {
     const char* key;

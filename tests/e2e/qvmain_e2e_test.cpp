@@ -27,20 +27,31 @@ std::vector<std::string> menu_rows() {
   };
   std::vector<std::string> rows;
   std::string top = "\u2554";
-  for (int c = 2; c <= 79; ++c) top += (c >= 37 && c <= 42) ? std::string(1, " MENU "[c - 37]) : "\u2550";
+  for (int c = 2; c <= 79; ++c)
+    top += (c >= 37 && c <= 42) ? std::string(1, " MENU "[c - 37]) : "\u2550";
   rows.push_back(top + "\u2557");
   rows.push_back(framed(21, "              DATA ENTRY"));
   const char* lines[] = {
-      "D MARK....................................1.)", "SWISS.....................................2.)",
-      "YEN.......................................3.)", "CANADA....................................4.)",
-      "STERLING..................................5.)", "AUSSIE DOLLAR.............................6.)",
-      "CONTRACT HIGHS AND LOWS ..................7.)", "",
-      "                  FORMULAS", "SUPP/RES NUMBERS..........................8.)",
-      "R.S.I.....................................9.)", "MOVING AVERAGES..........................10.)",
-      "FIBONACCI SUPP/RES.......................11.)", "SPOT CONVERTER...........................12.)",
-      "                DATA HISTORY", "DATA FILES...............................13.)",
-      "CHART POINTS.............................14.)", "HELP GUIDE...............................15.)",
-      "DOS SHELL................................16.)", "P and S..................................17.)",
+      "D MARK....................................1.)",
+      "SWISS.....................................2.)",
+      "YEN.......................................3.)",
+      "CANADA....................................4.)",
+      "STERLING..................................5.)",
+      "AUSSIE DOLLAR.............................6.)",
+      "CONTRACT HIGHS AND LOWS ..................7.)",
+      "",
+      "                  FORMULAS",
+      "SUPP/RES NUMBERS..........................8.)",
+      "R.S.I.....................................9.)",
+      "MOVING AVERAGES..........................10.)",
+      "FIBONACCI SUPP/RES.......................11.)",
+      "SPOT CONVERTER...........................12.)",
+      "                DATA HISTORY",
+      "DATA FILES...............................13.)",
+      "CHART POINTS.............................14.)",
+      "HELP GUIDE...............................15.)",
+      "DOS SHELL................................16.)",
+      "P and S..................................17.)",
       "EXIT QUOVANT.............................18.)",
   };
   for (const char* l : lines) rows.push_back(framed(18, l));
@@ -98,8 +109,9 @@ TEST_F(QvmainInTerminal, AFailedWriteToTheTerminalDoesNotGarbleLaterScreens) {
   term->settle();
   EXPECT_FALSE(fs::exists(trigger));  // the write did fail
   const std::string blank = "\u2551" + std::string(78, ' ') + "\u2551";
-  EXPECT_EQ(term->row(7), "\u2551" + std::string(34, ' ') + "DATA ENTRY" + std::string(34, ' ') +
-                              "\u2551") << term->screen_text();
+  EXPECT_EQ(term->row(7),
+            "\u2551" + std::string(34, ' ') + "DATA ENTRY" + std::string(34, ' ') + "\u2551")
+      << term->screen_text();
   for (int r : {3, 13, 20}) EXPECT_EQ(term->row(r), blank) << r << "\n" << term->screen_text();
   term->type("M");
   ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();

@@ -58,7 +58,8 @@ void expect_terminal_given_back(PtyTerminal& term, const std::string& what) {
   const std::string& out = term.tail();
   auto undone = [&](const std::string& set, const std::string& reset) {
     const auto s = out.rfind(set);
-    return s == std::string::npos || (out.rfind(reset) != std::string::npos && out.rfind(reset) > s);
+    return s == std::string::npos ||
+           (out.rfind(reset) != std::string::npos && out.rfind(reset) > s);
   };
   EXPECT_TRUE(undone("\x1b[?1049h", "\x1b[?1049l")) << what << ": alternate screen left on";
   EXPECT_TRUE(undone("\x1b[?1h", "\x1b[?1l")) << what << ": keypad mode left on";
