@@ -19,7 +19,8 @@ struct ColorRole {
 
 // Bright white on blue: every menu and screen.
 inline constexpr ColorRole kScreenColors{15, 1, 0};
-// Bright white on black: the screen the DOS shell runs on.
+// Bright white on black: the screen the DOS shell runs on, and the cleared
+// screen QVPNL ends on when the user wants no more calculations.
 inline constexpr ColorRole kShellColors{15, 0, 0};
 // White on black: what the main program leaves behind when it ends.
 inline constexpr ColorRole kLeavingColors{7, 0, 0};

@@ -170,7 +170,7 @@ bool more_calculations(Console& con) {
   }
   if (key == 'N') {
     con.clear_screen();
-    con.set_colors(15, 0);
+    use_colors(con, kShellColors);
     con.clear_screen();
   }
   return false;
