@@ -177,10 +177,11 @@ void CursesTerminal::stop(bool cleared, bool keep_screen) {
   put_terminfo(exit_attribute_mode);
   put_terminfo(orig_pair);
   put_terminfo(cursor_normal);
-  // A program that clears at its end leaves the terminal clean in its usual
-  // colours (when no program ran, leaving the alternate screen already
-  // brought back what the shell showed before).
-  if (cleared && normal_painted_) put_terminfo(clear_screen);
+  // A program that clears at its end, or is stopped, leaves the terminal
+  // clean in its usual colours rather than a screen of ours painted there
+  // for a program it ran (when no program ran, leaving the alternate screen
+  // already brought back what the shell showed before).
+  if (normal_painted_ && (cleared || !keep_screen)) put_terminfo(clear_screen);
   std::fflush(stdout);
   delwin(win(input_));
   input_ = nullptr;

@@ -64,6 +64,11 @@ void expect_terminal_given_back(PtyTerminal& term, const std::string& what) {
   EXPECT_TRUE(undone("\x1b[?1049h", "\x1b[?1049l")) << what << ": alternate screen left on";
   EXPECT_TRUE(undone("\x1b[?1h", "\x1b[?1l")) << what << ": keypad mode left on";
   EXPECT_TRUE(undone("\x1b[?25l", "\x1b[?25h")) << what << ": cursor left hidden";
+  // No screen of ours stays behind: the start-up batch file's banner was
+  // painted on the terminal's own screen while it ran.
+  EXPECT_EQ(term.screen_text().find("QUOVANT"), std::string::npos)
+      << what << ": a screen of ours left behind\n"
+      << term.screen_text();
   expect_own_colours(term, what);
 }
 
