@@ -36,6 +36,14 @@ void run_outside_program_over_screen(Console& con, std::string_view name) {
   }
 }
 
+int print_rows(Console& con, int row, int col, std::span<const char* const> texts) {
+  for (const char* text : texts) {
+    con.locate(row++, col);
+    con.print_text(text);
+  }
+  return row;
+}
+
 std::string indented(int blanks, std::string_view text) {
   std::string row(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' ');
   row += text;

@@ -4,6 +4,8 @@
 // a row of blanks followed by a text.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,5 +48,12 @@ void run_outside_program_over_screen(Console& con, std::string_view name);
 // `blanks` blanks and then `text`: a row that starts further right, built
 // for print_text, print_line or a prompt.
 std::string indented(int blanks, std::string_view text);
+
+// Each text at column `col`, one row after another from `row` on (a menu's
+// choices); returns the row after the last.
+int print_rows(Console& con, int row, int col, std::span<const char* const> texts);
+inline int print_rows(Console& con, int row, int col, std::initializer_list<const char*> texts) {
+  return print_rows(con, row, col, std::span<const char* const>(texts.begin(), texts.size()));
+}
 
 }  // namespace qv

@@ -215,17 +215,14 @@ float correction_menu(Console& con) {
   con.clear_screen();
   draw_full_frame(con);
   print_underlined(con, 4, 35, "DATA HISTORY");
-  int row = 8;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 22);
-    con.print_text(c.correction.menu_line);
-  }
-  for (const char* line :
-       {"EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
-        "DOS SHELL....................... 9.)"}) {
-    con.locate(row++, 22);
-    con.print_text(line);
-  }
+  const int row = print_rows(
+      con, 8, 22, currency_lines([](const Currency& c) { return c.correction.menu_line; }));
+  print_rows(con, row, 22,
+             {
+                 "EXIT TO DATA MENU............... 7.)",
+                 "EXIT TO MAIN MENU............... 8.)",
+                 "DOS SHELL....................... 9.)",
+             });
   con.locate(19, 22);
   return con.read_number("MAKE A SELECTION............<ENTER>");
 }

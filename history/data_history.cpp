@@ -90,18 +90,15 @@ class DataHistory {
   float menu() {
     open_menu_screen(con_);
     print_underlined(con_, 4, 35, "DATA HISTORY");
-    int row = 9;
-    for (const Currency& c : currencies()) {
-      con_.locate(row++, 20);
-      con_.print_text(c.history.menu_line);
-    }
-    for (const char* line : {"ALL CURRENCIES LAST ENTRIES............7.)",
-                             "DOS SHELL..............................8.)",
-                             "HELP...................................9.)",
-                             "MAIN MENU.............................10.)"}) {
-      con_.locate(row++, 20);
-      con_.print_text(line);
-    }
+    const int row = print_rows(
+        con_, 9, 20, currency_lines([](const Currency& c) { return c.history.menu_line; }));
+    print_rows(con_, row, 20,
+               {
+                   "ALL CURRENCIES LAST ENTRIES............7.)",
+                   "DOS SHELL..............................8.)",
+                   "HELP...................................9.)",
+                   "MAIN MENU.............................10.)",
+               });
     con_.locate(22, 24);
     choice_ = con_.read_number("MAKE A SELECTION..........<ENTER>");
     return choice_;

@@ -128,15 +128,14 @@ enum class Next { MaMenu, KindMenu };
 float show_menu(Console& con) {
   open_menu_screen(con);
   print_underlined(con, 4, 33, "MOVING AVERAGES");
-  int row = 7;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 31);
-    con.print_text(c.moving_average.menu_line);
-  }
-  for (const char* line : {"DOS SHELL...... 7.)", "HELP........... 8.)", "MAIN MENU...... 9.)"}) {
-    con.locate(row++, 31);
-    con.print_text(line);
-  }
+  const int row = print_rows(
+      con, 7, 31, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
+  print_rows(con, row, 31,
+             {
+                 "DOS SHELL...... 7.)",
+                 "HELP........... 8.)",
+                 "MAIN MENU...... 9.)",
+             });
   con.locate(19, 26);
   return con.read_number("MAKE A SELECTION........<ENTER>");
 }

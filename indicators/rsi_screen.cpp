@@ -31,16 +31,14 @@ constexpr std::string_view kFigureMask = "###.##";
 float show_menu(Console& con) {
   open_menu_screen(con);
   print_underlined(con, 5, 29, "RELATIVE STRENGTH INDEX");
-  int row = 8;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 30);
-    con.print_text(c.rsi.menu_line);
-  }
-  for (const char* line :
-       {"DOS SHELL........ 7.)", "HELP............. 8.)", "MAIN MENU........ 9.)"}) {
-    con.locate(row++, 30);
-    con.print_text(line);
-  }
+  const int row =
+      print_rows(con, 8, 30, currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
+  print_rows(con, row, 30,
+             {
+                 "DOS SHELL........ 7.)",
+                 "HELP............. 8.)",
+                 "MAIN MENU........ 9.)",
+             });
   con.locate(19, 26);
   return con.read_number("MAKE A SELECTION........<ENTER>");
 }

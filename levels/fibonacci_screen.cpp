@@ -39,16 +39,14 @@ std::string cannot_compute(ArithmeticFailure why, const std::string& figures) {
 float show_menu(Console& con) {
   open_menu_screen(con);
   print_underlined(con, 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS");
-  int row = 9;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 27);
-    con.print_text(c.fibonacci.menu_line);
-  }
-  for (const char* line :
-       {"DOS SHELL............ 7.)", "HELP................. 8.)", "MAIN MENU............ 9.)"}) {
-    con.locate(row++, 27);
-    con.print_text(line);
-  }
+  const int row = print_rows(
+      con, 9, 27, currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
+  print_rows(con, row, 27,
+             {
+                 "DOS SHELL............ 7.)",
+                 "HELP................. 8.)",
+                 "MAIN MENU............ 9.)",
+             });
   con.locate(20, 24);
   return con.read_number("MAKE A SELECTION..........<ENTER>");
 }

@@ -36,14 +36,11 @@ float show_menu(Console& con) {
   con.print_text("THIS ROUTINE WILL PRODUCE INACCURATE RESULTS");
   con.locate(8, 23);
   con.print_text("FOR STERLING AND AUSSIE DOLLAR!!!");
-  int row = 11;
-  for (const char* line : {"FOR SINGLE CONVERTIONS PRESS.............. <1> ",
-                           "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
-                           "FOR HELP PRESS............................ <3>",
-                           "FOR MAIN MEMU PRESS....................... <ENTER>"}) {
-    con.locate(row++, 17);
-    con.print_text(line);
-  }
+  print_rows(con, 11, 17,
+             {"FOR SINGLE CONVERTIONS PRESS.............. <1> ",
+              "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
+              "FOR HELP PRESS............................ <3>",
+              "FOR MAIN MEMU PRESS....................... <ENTER>"});
   con.locate(19, 33);
   return con.read_number("MAKE SELECTION");
 }

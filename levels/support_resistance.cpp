@@ -20,16 +20,15 @@ constexpr float kMainMenu = 10;
 float show_menu(Console& con) {
   open_menu_screen(con);
   print_underlined(con, 5, 26, "DAILY SUPPORT AND RESISTANCE");
-  int row = 9;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 28);
-    con.print_text(c.levels.menu_line);
-  }
-  for (const char* line : {"CONTROLED S/R......  7.)", "DOS SHELL..........  8.)",
-                           "HELP...............  9.)", "MAIN MENU.......... 10.)"}) {
-    con.locate(row++, 28);
-    con.print_text(line);
-  }
+  const int row =
+      print_rows(con, 9, 28, currency_lines([](const Currency& c) { return c.levels.menu_line; }));
+  print_rows(con, row, 28,
+             {
+                 "CONTROLED S/R......  7.)",
+                 "DOS SHELL..........  8.)",
+                 "HELP...............  9.)",
+                 "MAIN MENU.......... 10.)",
+             });
   con.locate(22, 25);
   return con.read_number("MAKE A SELECTION.......<ENTER>");
 }

@@ -54,15 +54,9 @@ void draw_main_menu(Console& con) {
   con.print_text(" MENU ");
   con.locate(2, 21);
   con.print_text("              DATA ENTRY");
-  int row = 3;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 18);
-    con.print_text(c.main_menu_line);
-  }
-  for (const char* line : kMenuLines) {
-    con.locate(row++, 18);
-    con.print_text(line);
-  }
+  const int row =
+      print_rows(con, 3, 18, currency_lines([](const Currency& c) { return c.main_menu_line; }));
+  print_rows(con, row, 18, kMenuLines);
 }
 
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {

@@ -26,15 +26,9 @@ constexpr const char* kMenuLines[] = {"DOS SHELL..... 7.)", "MAIN MENU..... 8.)"
 float contract_menu(Console& con) {
   open_menu_screen(con);
   print_underlined(con, 5, 29, "CONTRACT HIGHS AND LOWS");
-  int row = 8;
-  for (const Currency& c : currencies()) {
-    con.locate(row++, 32);
-    con.print_text(c.contract_entry.menu_line);
-  }
-  for (const char* line : kMenuLines) {
-    con.locate(row++, 32);
-    con.print_text(line);
-  }
+  const int row = print_rows(
+      con, 8, 32, currency_lines([](const Currency& c) { return c.contract_entry.menu_line; }));
+  print_rows(con, row, 32, kMenuLines);
   con.locate(17, 27);
   con.print_text("HELP AVAILABLE IN HELP GUIDE");
   con.locate(20, 26);

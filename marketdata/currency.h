@@ -8,6 +8,7 @@
 // currency.cpp; it never keeps a table of its own.
 #pragma once
 
+#include <array>
 #include <span>
 
 namespace qv {
@@ -116,5 +117,15 @@ std::span<const Currency> currencies();
 const Currency* currency_for_choice(float choice);
 // By number 1 to 6 (precondition).
 const Currency& currency(int number);
+
+// Each currency's line of one menu, in menu order, as `line_of` takes it
+// from the currency's row: currency_lines([](const Currency& c) { return
+// c.rsi.menu_line; }), for print_rows.
+template <class LineOf>
+std::array<const char*, 6> currency_lines(LineOf line_of) {
+  std::array<const char*, 6> lines{};
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = line_of(currencies()[i]);
+  return lines;
+}
 
 }  // namespace qv
