@@ -36,6 +36,10 @@ void run_outside_program_over_screen(Console& con, std::string_view name) {
   }
 }
 
+void blank_lines(Console& con, int count) {
+  for (int i = 0; i < count; ++i) con.print_text("");
+}
+
 int print_rows(Console& con, int row, int col, std::span<const char* const> texts) {
   for (const char* text : texts) {
     con.locate(row++, col);

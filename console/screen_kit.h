@@ -49,6 +49,10 @@ void run_outside_program_over_screen(Console& con, std::string_view name);
 // for print_text, print_line or a prompt.
 std::string indented(int blanks, std::string_view text);
 
+// `count` empty lines on the screen from where the cursor stands (rows of
+// blanks between the texts of a screen built line by line).
+void blank_lines(Console& con, int count);
+
 // Each text at column `col`, one row after another from `row` on (a menu's
 // choices); returns the row after the last.
 int print_rows(Console& con, int row, int col, std::span<const char* const> texts);

@@ -118,7 +118,7 @@ class CorrectionRun {
       con_.flush_file(kTempFile);  // a run stopped later still leaves this day
       con_.clear_screen();
     }
-    for (int i = 0; i < 10; ++i) con_.print_text("");
+    blank_lines(con_, 10);
     con_.print_text("                            DATA CORRECTION COMPLETED");
     con_.pause_ms(kCompletedPauseMs);
   }

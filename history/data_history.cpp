@@ -55,7 +55,7 @@ void print_contract_lines(Console& con, const ContractPair& pair, Dest dest) {
 // rows down; the files are closed before the key is read.
 void press_any_key(Console& con, int empty_rows) {
   con.clear_screen();
-  for (int i = 0; i < empty_rows; ++i) con.print_text("");
+  blank_lines(con, empty_rows);
   con.print_text(kPressAnyKey);
   con.close_file({kDailyFile, kContractFile});
   con.wait_any_key();

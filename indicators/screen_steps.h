@@ -1,15 +1,10 @@
-// Steps the indicator screens share: rows of blank lines printed from the
-// cursor, and a file number kept open for one step of a flow.
+// A step the indicator screens share: a file number kept open for one step
+// of a flow.
 #pragma once
 
 #include "console/console.h"
 
 namespace qv {
-
-// `count` empty lines on the screen, from where the cursor stands.
-inline void blank_lines(Console& con, int count) {
-  for (int i = 0; i < count; ++i) con.print_text("");
-}
 
 // Closes a file number opened for reading whatever way the step holding it
 // is left: its end, a failure, or a key script or a program that stops.

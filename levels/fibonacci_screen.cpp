@@ -55,11 +55,11 @@ float show_menu(Console& con) {
 int choose_path(Console& con) {
   for (;;) {
     con.clear_screen();
-    for (int i = 0; i < 4; ++i) con.print_text("");
+    blank_lines(con, 4);
     con.print_text(indented(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS       "));
     con.locate(6, 21);
     con.print_text(cp437::repeat(cp437::kHLine, 40));
-    for (int i = 0; i < 5; ++i) con.print_text("");
+    blank_lines(con, 5);
     con.print_text(indented(24, "FOR DAILY FIB. PRESS...........<D>"));
     con.print_text(indented(22, "FOR LONG TERM FIB. PRESS...........<L>"));
     con.print_text(indented(19, "FOR FIBONACCI MENU PRESS................<M>"));
@@ -108,7 +108,7 @@ void print_daily_copy(Console& con, const Currency& cur, const DailyFib& sheet) 
   con.print_line("***************QUOVANT****************");
   con.end_printout();
   con.clear_screen();
-  for (int i = 0; i < 12; ++i) con.print_text("");
+  blank_lines(con, 12);
   con.print_text(indented(24, "PRESS................<ANY KEY>"), Ending::Stay);
   con.wait_any_key();
 }
@@ -119,7 +119,7 @@ void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
   scale_prices(records.current);
   const float close = records.current.close;
   con.clear_screen();
-  for (int i = 0; i < 8; ++i) con.print_text("");
+  blank_lines(con, 8);
   const float forward = con.read_number(indented(32, "ENTER FORWARD"));
   const Calculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
   if (!sheet) {
@@ -174,7 +174,7 @@ void show_long_term_sheet(Console& con, const Currency& cur, float a, float b,
   for (FibLevel l : sheet) {
     level_line(con, Dest::screen(), indented(13, "RETRACEMENT......................"), l, 6);
   }
-  for (int i = 0; i < 4; ++i) con.print_text("");
+  blank_lines(con, 4);
   con.print_text(indented(31, "DO YOU WANT A COPY?"));
   con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
 }
@@ -196,11 +196,11 @@ void print_long_term_copy(Console& con, const Currency& cur, float a, float b,
 
 void run_long_term_path(Console& con, const Currency& cur) {
   con.clear_screen();
-  for (int i = 0; i < 5; ++i) con.print_text("");
+  blank_lines(con, 5);
   con.print_text(indented(26, "LONG TERM FIBONACCI NUMBERS"));
   con.locate(7, 27);
   con.print_text(cp437::repeat(cp437::kHLine, 27));
-  for (int i = 0; i < 4; ++i) con.print_text("");
+  blank_lines(con, 4);
   const float forward = con.read_number(indented(32, "ENTER FORWARD"));
   const float a = ask_point(con, 20);
   const float b = ask_point(con, 0);

@@ -24,10 +24,6 @@ constexpr const char* kListFile = "SPOT.ASC";
 constexpr int kListNumber = 1;
 constexpr std::string_view kMask = "#.####";
 
-void blank_lines(Console& con, int n) {
-  for (int i = 0; i < n; ++i) con.print_text("");
-}
-
 float show_menu(Console& con) {
   con.clear_screen();
   draw_full_frame(con);

@@ -38,7 +38,7 @@ float contract_menu(Console& con) {
 // The unframed entry screen; returns the confirmation answer.
 float entry_screen(Console& con, SharedRecords& state, const ContractEntryTexts& t) {
   con.clear_screen();
-  for (int i = 0; i < 4; ++i) con.print_text("");
+  blank_lines(con, 4);
   con.print_text(indented(28, "CONTRACT HIGHS AND LOWS"));
   con.print_text("");
   con.print_text("");

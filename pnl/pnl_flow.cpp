@@ -26,10 +26,6 @@ constexpr std::string_view kBuyPrice = "                             Enter price
 constexpr std::string_view kSellPrice = "                             Enter price of 'Sells'";
 constexpr std::string_view kContracts = "                             How many contracts";
 
-void empty_lines(Console& con, int n) {
-  for (int i = 0; i < n; ++i) con.print_text("");
-}
-
 // Bright white on red with a white border: the "Sell High!!" screen.
 constexpr ColorRole kSellHighColors{15, 4, 7};
 
@@ -42,21 +38,21 @@ void fresh_screen(Console& con, const ColorRole& colors) {
 
 void title_screens(Console& con) {
   fresh_screen(con, kScreenColors);
-  empty_lines(con, 7);
+  blank_lines(con, 7);
   con.print_text("                                      QUOVANT");
-  empty_lines(con, 1);
+  blank_lines(con, 1);
   con.print_text("                           COMMODITIES PURCHASE AND SALE");
   con.print_text("                      Gross profit and loss before commissions");
-  empty_lines(con, 1);
+  blank_lines(con, 1);
   con.pause_ms(kTitlePauseMs);
 
   fresh_screen(con, kScreenColors);
-  empty_lines(con, 10);
+  blank_lines(con, 10);
   con.print_text("                                     Buy Low!!");
   con.pause_ms(kBuyLowPauseMs);
 
   fresh_screen(con, kSellHighColors);
-  empty_lines(con, 10);
+  blank_lines(con, 10);
   con.print_text("                                    Sell High!!");
   con.pause_ms(kSellHighPauseMs);
 }
@@ -65,10 +61,10 @@ void title_screens(Console& con) {
 bool start_screen(Console& con) {
   for (;;) {
     fresh_screen(con, kScreenColors);
-    empty_lines(con, 4);
+    blank_lines(con, 4);
     con.print_text("                        Do NOT include any decimal points!!");
     con.print_text("                         Results may be off a few dollars");
-    empty_lines(con, 2);
+    blank_lines(con, 2);
     con.print_text("                             <E>xit <H>elp <C>ontinue");
     const int key = con.read_key();
     if (key == 'E') return false;
@@ -92,9 +88,9 @@ SideTotals further_entries(Console& con, SideTotals side, std::string_view price
                            TradeSide which) {
   for (;;) {
     con.clear_screen();
-    empty_lines(con, 2);
+    blank_lines(con, 2);
     con.print_text("                          Press <ENTER> Twice When Done");
-    empty_lines(con, 2);
+    blank_lines(con, 2);
     const float price = con.read_number(price_prompt);
     const float contracts = con.read_number(kContracts);
     side = value_or_stop(add_to_side(side, TradeEntry{price, contracts}));
@@ -107,7 +103,7 @@ SideTotals further_entries(Console& con, SideTotals side, std::string_view price
 
 // The purchases; none when the first price is 0 (back to the start screen).
 std::optional<SideTotals> purchases(Console& con) {
-  empty_lines(con, 3);
+  blank_lines(con, 3);
   const float price = con.read_number(kBuyPrice);
   if (price == 0.0f) return std::nullopt;
   const float contracts = nonzero_contracts(con);
@@ -120,9 +116,9 @@ SideTotals sales(Console& con) {
   float price = 0.0f;
   while (price == 0.0f) {
     con.clear_screen();
-    empty_lines(con, 2);
+    blank_lines(con, 2);
     con.print_text("                        Do NOT Include any Decimal Points!!");
-    empty_lines(con, 2);
+    blank_lines(con, 2);
     price = con.read_number(kSellPrice);
   }
   const float contracts = nonzero_contracts(con);
@@ -132,16 +128,16 @@ SideTotals sales(Console& con) {
 
 void result_screen(Console& con, const PnlResult& r) {
   con.clear_screen();
-  empty_lines(con, 2);
+  blank_lines(con, 2);
   con.print_text("                                    QUOVANT");
-  empty_lines(con, 2);
+  blank_lines(con, 2);
   con.print_masked("       Longs  Average---------->#######.##", r.long_average);
   con.print_text("       Number of Buys---------->", Ending::Stay);
   con.print_number(r.buy_count);
   con.print_masked("       Shorts Average---------->#######.##", r.short_average);
   con.print_text("       Number of Sells--------->", Ending::Stay);
   con.print_number(r.sell_count);
-  empty_lines(con, 1);
+  blank_lines(con, 1);
   switch (position_kind(r.position)) {
     case PositionKind::Flat: con.print_text("       Position----------------> Flat"); break;
     case PositionKind::Long:
@@ -153,9 +149,9 @@ void result_screen(Console& con, const PnlResult& r) {
       con.print_number(r.position);
       break;
   }
-  empty_lines(con, 2);
+  blank_lines(con, 2);
   con.print_masked("       P and S --------------->$#######.#", r.p_and_s);
-  empty_lines(con, 2);
+  blank_lines(con, 2);
   con.print_text("                       Would you like to do more calculations?");
   con.print_text("                        If so, press <Y>   If not, press <N> ");
 }
