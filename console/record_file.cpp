@@ -79,11 +79,13 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Replacement files of a data file are named ".NAME.XXXXXX" beside it.
+// Replacement and backup files of a data file are named
+// ".NAME.quovant-new.XXXXXX" beside it: the program's own word in the name
+// keeps the clean-up away from a user's ".NAME.backup" or ".NAME.saved1".
 std::string temp_prefix(const fs::path& target) {
   std::string prefix = ".";
   prefix += target.filename().string();
-  prefix += '.';
+  prefix += ".quovant-new.";
   return prefix;
 }
 constexpr std::size_t kTempSuffix = 6;
@@ -96,7 +98,8 @@ fs::path folder_of(const fs::path& target) {
   return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
-// Another name of the form ".NAME.XXXXXX" beside the replacement `temp`.
+// Another name of the form ".NAME.quovant-new.XXXXXX" beside the
+// replacement `temp`.
 std::string sibling_name(const std::string& temp, unsigned attempt) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uint64_t h =

@@ -685,8 +685,15 @@ TEST_F(Files, AFileThatCannotBeReadIsNotAMissingFile) {
 // are cleared away by the next write of that file that succeeds; those of
 // other files and other names stay.
 TEST_F(Files, LeftOverReplacementsGoWithTheNextWrite) {
-  const char* stale[] = {".CHM.ASC.a1B2c3", ".CHM.ASC.zzzzzz"};
-  const char* kept[] = {".CHM.ASC.toolong1", ".CHS.ASC.a1B2c3", "CHM.ASC.a1B2c3"};
+  const char* stale[] = {".CHM.ASC.quovant-new.a1B2c3", ".CHM.ASC.quovant-new.zzzzzz"};
+  // The user's own files beside the data file stay, however they are named.
+  const char* kept[] = {".CHM.ASC.toolong1",
+                        ".CHS.ASC.quovant-new.a1B2c3",
+                        "CHM.ASC.quovant-new.a1B2c3",
+                        ".CHM.ASC.a1B2c3",
+                        ".CHM.ASC.backup",
+                        ".CHM.ASC.saved1",
+                        ".CHM.ASC.quovant-new.toolong"};
   for (const char* n : stale) h.write_file(n, ".7,");
   for (const char* n : kept) h.write_file(n, ".7,");
   h.write_file("CHM.ASC", ".7,.6\r\n");
@@ -697,11 +704,15 @@ TEST_F(Files, LeftOverReplacementsGoWithTheNextWrite) {
   for (const char* n : stale) EXPECT_FALSE(h.file_exists(n)) << n;
   for (const char* n : kept) EXPECT_TRUE(h.file_exists(n)) << n;
   // An append clears them too.
-  for (const char* n : {".DM.ASC.q1w2e3"}) h.write_file(n, "9");
+  h.write_file(".DM.ASC.quovant-new.q1w2e3", "9");
+  h.write_file(".DM.ASC.q1w2e3", "mine");
+  h.write_file(".DM.ASC.backup", "mine");
   con.open_file("DM.ASC", FileMode::Append, 1);
   append_day(con, 1);
   con.close_file({1});
-  EXPECT_FALSE(h.file_exists(".DM.ASC.q1w2e3"));
+  EXPECT_FALSE(h.file_exists(".DM.ASC.quovant-new.q1w2e3"));
+  EXPECT_EQ(h.read_file(".DM.ASC.q1w2e3"), "mine");
+  EXPECT_EQ(h.read_file(".DM.ASC.backup"), "mine");
 }
 
 TEST_F(Files, DeleteFileRemovesItAndAMissingOneIsAFailure) {
