@@ -152,12 +152,17 @@ TEST_F(Qvdata, OnlyDaysAfterTheLastDayAreAppended) {
   const Outcome again = run({"import", "D MARK", csv(kDays)});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out,
-            "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 day already in DM.ASC\n");
+            "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 row on or before DM.ASC's "
+            "last day left out\n");
   EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
 
+  // Nothing could be taken: said so, with the ways to take them, and exit 1.
   const Outcome none = run({"import", "D MARK", csv(kDays)});
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.out, "DM.ASC: 0 days appended, 3 days already in DM.ASC\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err,
+            "qvdata: 3 rows are on or before DM.ASC's last day, 1991-06-17: nothing appended; "
+            "--merge or --replace\n");
   EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
 }
 
@@ -179,8 +184,8 @@ TEST_F(Qvdata, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
             p + " line 3: high .6571 is below low .6612\n" + p +
-                " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY "
-                "or YYMMDD)\n" +
+                " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY, "
+                "MM/DD/YYYY or YYMMDD)\n" +
                 p + " line 5: close 'abc' is not a number\n" + p +
                 " line 6: 1991-06-13 repeats the date of line 2\n" + p +
                 " line 7: 1991-06-12 comes before the date of line 2\n" + p +
@@ -216,9 +221,11 @@ TEST_F(Qvdata, InANewestFirstFileARowAgainstThatOrderIsBad) {
           "1991-06-18,.658,.663,.6577,.6625\n"
           "1991-06-14,.6598,.6612,.6571,.658\n"
           "1991-06-13,.657,.66,.6555,.6598\n");
-  const Outcome o = run({"import", "--skip-bad", "DM.ASC", p});
+  const Outcome o = run({"import", "--skip-bad", "--no-volume", "--no-oi", "DM.ASC", p});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, p + " line 3: 1991-06-18 comes after the date of line 2 (the rows run newest "
+  EXPECT_EQ(o.err, p + ": no volume column, 0 stored as every day's volume\n" + p +
+                       ": no open interest column, 0 stored as every day's open interest\n" + p +
+                       " line 3: 1991-06-18 comes after the date of line 2 (the rows run newest "
                        "first)\n");
   EXPECT_EQ(read("DM.ASC"), kHistory +
                                 "910613,.657,.66,.6555,.6598,0,0\r\n"
