@@ -622,6 +622,12 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
     const std::string detail = !e.detail().empty() ? e.detail()
                                : err_no != 0       ? std::strerror(err_no)
                                                    : "";
+    // A new file whose rename could not be made durable is taken away
+    // again: where there was no file, a failure leaves none.
+    if (!existed) {
+      std::error_code ec;
+      fs::remove(dir / daily_name, ec);
+    }
     throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
                     (detail.empty() ? "" : " (" + detail + ")") +
                     (existed ? ", left as it was" : ", no file made"));
