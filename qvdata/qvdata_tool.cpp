@@ -710,7 +710,7 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
       mode == ImportMode::Append
           ? count(rows.days(), "day", "days") + " appended" + rows.span() + before
       : mode == ImportMode::Merge
-          ? count(merged, "day", "days") + " merged" + rows.span() +
+          ? count(merged, "day", "days") + " merged" + (merged > 0 ? rows.span() : "") +
                 (already > 0 ? ", " + count(already, "day", "days") + " already there" : "")
           : count(rows.days(), "day", "days") +
                 (daily.exists ? " in place of the old ones" : " written") + rows.span();

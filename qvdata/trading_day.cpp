@@ -35,7 +35,12 @@ int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t 
 }
 
 // The text as the user wrote it, in single quotes, control bytes shown.
-std::string in_quotes(std::string_view text) { return "'" + quoted(text) + "'"; }
+std::string in_quotes(std::string_view text) {
+  std::string q = quoted(text);
+  q.insert(q.begin(), '\'');
+  q.push_back('\'');
+  return q;
+}
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
