@@ -385,7 +385,7 @@ bool empty_row(std::string_view line) {
 // month anywhere (a first number above 12) makes the file's slashed dates
 // DD/MM; a month before the day, MM/DD; both, or neither where some date
 // could be read either way, is refused unless --date-format decides. The rows
-// run newest first when the last readable date is before the first.
+// run newest first when the last date that can be read is before the first.
 CsvShape settle_shape(const fs::path& csv, const std::string& shown,
                       std::optional<DateFormat> given) {
   CsvLines lines(csv, shown);
@@ -419,6 +419,11 @@ CsvShape settle_shape(const fs::path& csv, const std::string& shown,
         either_text = date;
       }
     }
+    // Only dates that can be read count for the order of the rows.
+    const bool readable = given ? read_csv_date(date, DateRule{*given}).day.has_value()
+                                : read_csv_date(date, DateRule{}).day ||
+                                      read_csv_date(date, DateRule{DateFormat::Any, true}).day;
+    if (!readable) continue;
     if (first_date.empty()) {
       first_date = date;
     } else {

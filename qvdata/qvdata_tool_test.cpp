@@ -235,6 +235,22 @@ TEST_F(Qvdata, InANewestFirstFileARowAgainstThatOrderIsBad) {
                                 "910617,.658,.663,.6577,.6625,0,0\r\n");
 }
 
+TEST_F(Qvdata, TheFirstAndLastDatesThatCanBeReadSettleTheOrderOfTheRows) {
+  for (const char* junk : {"total,,,,,,\n", "n/a,.65,.66,.64,.655,1,1\n"}) {
+    SCOPED_TRACE(junk);
+    write("DM.ASC", kHistory);
+    const std::string p = csv("date,open,high,low,close,volume,oi\n" + std::string(junk) +
+                              "1991-06-17,0.6580,0.6630,0.6577,0.6625,26001,69000\n"
+                              "1991-06-14,0.6598,0.6612,0.6571,0.6580,,\n"
+                              "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n" +
+                              junk);
+    const Outcome o = run({"import", "--skip-bad", "DM.ASC", p});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("comes"), std::string::npos) << o.err;
+    EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+  }
+}
+
 TEST_F(Qvdata, ExportThenImportGivesTheDailyFileByteForByte) {
   const std::string daily = read_file_bytes(fs::path(QV_SOURCE_DIR) / "sample" / "BP.ASC");
   ASSERT_FALSE(daily.empty());
