@@ -107,7 +107,12 @@ bool CsvLines::next(std::string_view& line) {
       more();
       continue;
     }
-    line_.append(buf_.data() + pos_, i - pos_);
+    // The usual case: the whole line stands in the buffer and is handed
+    // out from there.
+    const bool in_buffer = line_.empty() && !any;
+    if (!in_buffer) line_.append(buf_.data() + pos_, i - pos_);
+    const std::string_view whole =
+        in_buffer ? std::string_view(buf_.data() + pos_, i - pos_) : std::string_view(line_);
     std::size_t end = i + 1;
     if (buf_[i] == '\r') {
       if (end < len_ && buf_[end] == '\n') {
@@ -118,7 +123,7 @@ bool CsvLines::next(std::string_view& line) {
     }
     pos_ = end;
     ++line_no_;
-    line = line_;
+    line = whole;
     return true;
   }
 }

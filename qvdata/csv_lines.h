@@ -20,8 +20,9 @@ class CsvLines {
   CsvLines(const CsvLines&) = delete;
   CsvLines& operator=(const CsvLines&) = delete;
 
-  // The next line without its line end; false at the end. Throws ToolError
-  // for a read error or a line longer than kMaxLine.
+  // The next line without its line end (valid until the next call); false
+  // at the end. Throws ToolError for a read error or a line longer than
+  // kMaxLine.
   bool next(std::string_view& line);
   long line_number() const { return line_no_; }
 

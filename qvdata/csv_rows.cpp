@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/number_format.h"
+#include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"
 #include "qvdata/quote.h"
 
@@ -134,7 +135,8 @@ bool split_fields(std::string_view line, char separator, std::vector<std::string
       }
       while (i < line.size() && line[i] != separator) ++i;  // blanks behind the quote
     } else {
-      const std::size_t end = std::min(line.find(separator, i), line.size());
+      std::size_t end = i;
+      while (end < line.size() && line[end] != separator) ++end;
       field.assign(trim(line.substr(i, end - i)));
       i = end;
     }
@@ -263,7 +265,7 @@ std::string export_row(DayNumber day, const DailyRecord& rec) {
   std::string line = iso_date(day);
   for (float v : {rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest}) {
     line += ',';
-    line += format_file(v);
+    append_file_form(line, v);
   }
   return line;
 }

@@ -33,6 +33,7 @@
 #include "qvdata/csv_lines.h"
 #include "qvdata/csv_rows.h"
 #include "qvdata/daily_reader.h"
+#include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"
 #include "qvdata/quote.h"
 
@@ -207,7 +208,7 @@ std::string daily_line(const DailyRecord& r) {
   std::string line;
   for (float v : {r.date, r.open, r.high, r.low, r.close, r.volume, r.open_interest}) {
     if (!line.empty()) line += ',';
-    line += format_file(v);
+    append_file_form(line, v);
   }
   return line;
 }
@@ -381,6 +382,27 @@ bool empty_row(std::string_view line) {
   return line.find_first_not_of(" \t,;") == std::string_view::npos;
 }
 
+// The date field of a row: found by counting separators where the row has
+// no quotes, else through the whole row's fields. False for a row too short
+// or with a quote never closed.
+bool date_field(std::string_view line, char separator, std::size_t column,
+                std::vector<std::string>& fields, std::string_view& text) {
+  if (line.find('"') == std::string_view::npos) {
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < column; ++n) {
+      const std::size_t next = line.find(separator, start);
+      if (next == std::string_view::npos) return false;
+      start = next + 1;
+    }
+    text = line.substr(start, std::min(line.find(separator, start), line.size()) - start);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return true;
+  }
+  if (!split_fields(line, separator, fields) || fields.size() <= column) return false;
+  text = fields[column];
+  return true;
+}
+
 // The first reading: the header, then every row's date. A day before the
 // month anywhere (a first number above 12) makes the file's slashed dates
 // DD/MM; a month before the day, MM/DD; both, or neither where some date
@@ -400,10 +422,8 @@ CsvShape settle_shape(const fs::path& csv, const std::string& shown,
   std::string first_date, last_date;
   while (lines.next(line)) {
     if (empty_row(line)) continue;
-    if (!split_fields(line, shape.layout.separator, fields) || fields.size() <= date_column) {
-      continue;
-    }
-    const std::string_view text = fields[date_column];
+    std::string_view text;
+    if (!date_field(line, shape.layout.separator, date_column, fields, text)) continue;
     const std::string_view date = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
     if (!given) {
       const OrderHint hint = order_hint(date);

@@ -126,9 +126,12 @@ OrderHint order_hint(std::string_view text) {
 }
 
 DateReading read_csv_date(std::string_view text, DateRule rule) {
-  const DateReading unreadable{
-      std::nullopt, "cannot read the date " + in_quotes(text) + " " + form_names(rule.format),
-      "cannot read the date"};
+  // The message is made only for a date that needs it.
+  const auto unreadable = [&] {
+    return DateReading{std::nullopt,
+                       "cannot read the date " + in_quotes(text) + " " + form_names(rule.format),
+                       "cannot read the date"};
+  };
   std::array<int, 3> p{};
   switch (rule.format) {
     case DateFormat::Any:
@@ -148,35 +151,35 @@ DateReading read_csv_date(std::string_view text, DateRule rule) {
                       "its leading zero (--date-format YYMMDD reads it as YYMMDD)",
                   "five-digit dates"};
         }
-        return unreadable;
+        return unreadable();
       }
       if (three_parts(text, "-/.", kYearFirst, p)) return from_parts(text, p[0], p[1], p[2]);
       if (three_parts(text, "/.", kYearLast, p)) {
         return rule.day_first ? from_parts(text, p[2], p[1], p[0])
                               : from_parts(text, p[2], p[0], p[1]);
       }
-      return unreadable;
+      return unreadable();
     case DateFormat::DMY:
       if (three_parts(text, "/.-", kYearLast, p)) return from_parts(text, p[2], p[1], p[0]);
-      return unreadable;
+      return unreadable();
     case DateFormat::MDY:
       if (three_parts(text, "/.-", kYearLast, p)) return from_parts(text, p[2], p[0], p[1]);
-      return unreadable;
+      return unreadable();
     case DateFormat::YMD:
       if (all_digits(text) && text.size() == 8) {
         const int v = std::stoi(std::string(text));
         return from_parts(text, v / 10000, v / 100 % 100, v % 100);
       }
       if (three_parts(text, "-/.", kYearFirst, p)) return from_parts(text, p[0], p[1], p[2]);
-      return unreadable;
+      return unreadable();
     case DateFormat::YYMMDD:
       if (all_digits(text) && (text.size() == 6 || text.size() == 5)) {
         const int v = std::stoi(std::string(text));
         return from_parts(text, full_year(v / 10000), v / 100 % 100, v % 100);
       }
-      return unreadable;
+      return unreadable();
   }
-  return unreadable;
+  return unreadable();
 }
 
 std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
