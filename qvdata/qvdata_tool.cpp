@@ -711,6 +711,10 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
                  ": nothing appended; --merge or --replace");
     return 1;
   }
+  if (rows.days() == 0 && bad > 0) {
+    say(err, "qvdata: no row of " + shown + " could be taken, nothing written to " + daily_name);
+    return 1;
+  }
   if (mode == ImportMode::Replace && rows.days() == 0) {
     say(err, "qvdata: no days in " + shown + ", " + daily_name + " left as it was");
     return 1;
@@ -776,7 +780,10 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const char* doing = mode == ImportMode::Append  ? "append"
                       : mode == ImportMode::Merge ? "merge"
                                                   : "write";
-  write_daily_file(o.dir, daily_name, daily.exists, doing, new_lines);
+  // Nothing new for the file: it stays as it is, and a missing one is not
+  // started empty.
+  const bool nothing_new = mode == ImportMode::Merge ? merged == 0 : rows.days() == 0;
+  if (!nothing_new) write_daily_file(o.dir, daily_name, daily.exists, doing, new_lines);
   say(out, daily_name + ": " + what + left_out);
   return 0;
 }

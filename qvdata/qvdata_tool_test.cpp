@@ -251,6 +251,41 @@ TEST_F(Qvdata, TheFirstAndLastDatesThatCanBeReadSettleTheOrderOfTheRows) {
   }
 }
 
+TEST_F(Qvdata, AnImportWithNothingToTakeWritesNothing) {
+  const std::string all_bad =
+      csv("date,open,high,low,close,volume,oi\n"
+          "1991-06-13,.65,.66,.64,x,1,1\n"
+          "1991-06-14,.65,.66,.64,y,1,1\n",
+          "bad.csv");
+  const std::string no_rows = csv("date,open,high,low,close,volume,oi\n", "empty.csv");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string last_err;  // the last line on standard error
+  };
+  const Case cases[] = {
+      {{"import", "--skip-bad", "AD.ASC", all_bad},
+       1,
+       "qvdata: no row of " + all_bad + " could be taken, nothing written to AD.ASC"},
+      {{"import", "--skip-bad", "--merge", "AD.ASC", all_bad},
+       1,
+       "qvdata: no row of " + all_bad + " could be taken, nothing written to AD.ASC"},
+      {{"import", "AD.ASC", no_rows}, 0, ""},
+      {{"import", "--merge", "AD.ASC", no_rows}, 0, ""},
+      {{"import", "--replace", "AD.ASC", no_rows},
+       1,
+       "qvdata: no days in " + no_rows + ", AD.ASC left as it was"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status);
+    const std::string err = o.err.empty() ? "" : o.err.substr(0, o.err.size() - 1);
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), c.last_err) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "AD.ASC"));  // not started empty
+  }
+}
+
 TEST_F(Qvdata, ExportThenImportGivesTheDailyFileByteForByte) {
   const std::string daily = read_file_bytes(fs::path(QV_SOURCE_DIR) / "sample" / "BP.ASC");
   ASSERT_FALSE(daily.empty());
