@@ -377,6 +377,13 @@ struct CsvShape {
   bool newest_first = false;
 };
 
+// " (1991-06-13 to 1991-06-17)", " (1991-06-13)" for one day, nothing for
+// none.
+std::string span_of(long days, DayNumber first, DayNumber last) {
+  if (days == 0) return "";
+  return " (" + iso_date(first) + (last != first ? " to " + iso_date(last) : "") + ")";
+}
+
 // Whether a row holds nothing but separators and blanks.
 bool empty_row(std::string_view line) {
   return line.find_first_not_of(" \t,;") == std::string_view::npos;
@@ -510,9 +517,7 @@ class Rows {
   bool newest_first() const { return sign_ < 0; }
   long days() const { return days_; }
   long on_or_before() const { return on_or_before_; }
-  std::string span() const {
-    return days_ > 0 ? " (" + iso_date(first_) + " to " + iso_date(last_) + ")" : "";
-  }
+  std::string span() const { return span_of(days_, first_, last_); }
 
  private:
   std::string of_previous() const { return " the date of line " + std::to_string(previous_line_); }
@@ -592,11 +597,21 @@ void copy_old_lines(const fs::path& path, const std::string& name, const LineSin
   if (in.bad()) throw ToolError(where(name) + std::strerror(errno));
 }
 
-// The old daily file's days and the CSV file's in date order. A day in both
-// is written once when its values agree; otherwise it is a conflict, listed
-// with both lines.
-long merge_days(const fs::path& daily_path, const std::string& daily_name, bool exists, Rows& rows,
-                const std::string& csv_shown, Problems& conflicts, const LineSink& sink) {
+// The days a merge adds: how many, the first and the last.
+struct Added {
+  long days = 0;
+  DayNumber first = 0;
+  DayNumber last = 0;
+  std::string span() const { return span_of(days, first, last); }
+};
+
+// The old daily file's days and the CSV file's in date order, every line to
+// `sink` and the added ones also to `added_sink`. A day in both is written
+// once when its values agree; otherwise it is a conflict, listed with both
+// lines.
+Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool exists, Rows& rows,
+                 const std::string& csv_shown, Problems& conflicts, const LineSink& sink,
+                 const LineSink& added_sink) {
   std::optional<DailyFileReader> old;
   if (exists) old.emplace(daily_path, daily_name);
   DayStore& store = rows.store();
@@ -605,7 +620,7 @@ long merge_days(const fs::path& daily_path, const std::string& daily_name, bool 
   long n_line = 0;
   bool have_old = old && old->next(o);
   bool have_new = store.next(n, n_line);
-  long added = 0;
+  Added added;
   while (have_old || have_new) {
     const DayNumber od = have_old ? *day_of_yymmdd(o.date) : 0;
     const DayNumber nd = have_new ? *day_of_yymmdd(n.date) : 0;
@@ -613,8 +628,11 @@ long merge_days(const fs::path& daily_path, const std::string& daily_name, bool 
       sink(daily_line(o));
       have_old = old->next(o);
     } else if (have_new && (!have_old || nd < od)) {
-      sink(daily_line(n));
-      ++added;
+      const std::string line = daily_line(n);
+      sink(line);
+      added_sink(line);
+      if (added.days++ == 0) added.first = nd;
+      added.last = nd;
       have_new = store.next(n, n_line);
     } else {
       if (!same_values(o, n)) {
@@ -722,11 +740,12 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
 
   // A merge is tried first without writing, so that a day the two files
   // give different values for stops it before anything is written.
-  long merged = 0;
+  const LineSink nowhere = [](const std::string&) {};
+  Added added;
   if (mode == ImportMode::Merge) {
     Problems conflicts;
-    merged = merge_days(daily_path, daily_name, daily.exists, rows, shown, conflicts,
-                        [](const std::string&) {});
+    added =
+        merge_days(daily_path, daily_name, daily.exists, rows, shown, conflicts, nowhere, nowhere);
     if (conflicts.total() > 0) {
       for (const std::string& line : conflicts.lines(shown, "days")) say(err, line);
       say(err, "qvdata: " + count(conflicts.total(), "day is", "days are") + " in " + shown +
@@ -734,12 +753,13 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
       return 1;
     }
   }
+  const long merged = added.days;
   const long already = rows.days() - merged;
   const std::string what =
       mode == ImportMode::Append
           ? count(rows.days(), "day", "days") + " appended" + rows.span() + before
       : mode == ImportMode::Merge
-          ? count(merged, "day", "days") + " merged" + (merged > 0 ? rows.span() : "") +
+          ? count(merged, "day", "days") + " merged" + added.span() +
                 (already > 0 ? ", " + count(already, "day", "days") + " already there" : "")
           : count(rows.days(), "day", "days") +
                 (daily.exists ? " in place of the old ones" : " written") + rows.span();
@@ -748,7 +768,7 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const auto new_lines = [&](const LineSink& sink) {
     if (mode == ImportMode::Merge) {
       Problems none;
-      merge_days(daily_path, daily_name, daily.exists, rows, shown, none, sink);
+      merge_days(daily_path, daily_name, daily.exists, rows, shown, none, sink, nowhere);
       return;
     }
     if (mode == ImportMode::Append && daily.exists) copy_old_lines(daily_path, daily_name, sink);
@@ -758,13 +778,16 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
     while (store.next(r)) sink(daily_line(r));
   };
   if (o.dry_run) {
-    if (mode == ImportMode::Append) {
+    // The days that would be put in, in date order.
+    const LineSink show = [&](const std::string& line) { say(out, line); };
+    if (mode == ImportMode::Merge) {
+      Problems none;
+      merge_days(daily_path, daily_name, daily.exists, rows, shown, none, nowhere, show);
+    } else {
       DayStore& store = rows.store();
       store.start_reading(rows.newest_first());
       DailyRecord r;
-      while (store.next(r)) say(out, daily_line(r));
-    } else {
-      new_lines([&](const std::string& line) { say(out, line); });
+      while (store.next(r)) show(daily_line(r));
     }
     std::string would = what;
     for (const char* done : {" appended", " merged", " in place of", " written"}) {

@@ -456,8 +456,7 @@ TEST_F(Qvdata, OlderDaysAreMergedOrReplaceTheFile) {
       {{"--merge", "--dry-run"},
        0,
        "910613,.657,.66,.6555,.6598,25000,68000\n910614,.6598,.6612,.6571,.658,0,0\n"
-       "910617,.658,.663,.6577,.6625,26001,69000\n251230,.6522,.6561,.6501,.6544,23000,66000\n"
-       "251231,.6544,.6581,.6522,.657,24561,67890\n"
+       "910617,.658,.663,.6577,.6625,26001,69000\n"
        "DM.ASC: 3 days would be merged (1991-06-13 to 1991-06-17); nothing written\n",
        "",
        year_end},
@@ -487,7 +486,7 @@ TEST_F(Qvdata, AMergeTakesEachDayOnceAndStopsAtADayWithOtherValues) {
       "1991-06-14,0.6598,0.6612,0.6571,0.6580,0,0\n";
   const Outcome o = run({"import", "--merge", "DM.ASC", csv(overlap)});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out, "DM.ASC: 1 day merged (1991-06-14 to 1991-06-17), 2 days already there\n");
+  EXPECT_EQ(o.out, "DM.ASC: 1 day merged (1991-06-15), 2 days already there\n");
   EXPECT_EQ(read("DM.ASC"), kHistory +
                                 "910613,.657,.66,.6555,.6598,25000,68000\r\n"
                                 "910614,.6598,.6612,.6571,.658,0,0\r\n"
