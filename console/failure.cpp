@@ -35,7 +35,7 @@ namespace {
 
 std::string write_refusal(const std::string& detail) {
   if (detail == kWriteProtected) return " - IT IS WRITE-PROTECTED";
-  if (detail == kOtherNames) return " - IT HAS OTHER NAMES (HARD LINKS)";
+  if (detail == kOtherNames) return " - IT HAS HARD LINKS";
   if (detail == kLinkLeadsNowhere) return " - ITS LINK LEADS NOWHERE";
   return "";
 }

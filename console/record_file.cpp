@@ -277,7 +277,9 @@ void finish_journal(const fs::path& dir, const fs::path& journal) {
   }
   // Every file is in place and durable: the journal has done its work. One
   // that cannot be removed now is removed by the next finish.
-  if (posix().unlink(journal.c_str()) == 0) sync_folder(dir);
+  if (posix().unlink(journal.c_str()) == 0 || posix().unlink(journal.c_str()) == 0) {
+    sync_folder(dir);
+  }
 }
 
 std::vector<fs::path> journals_in(const fs::path& dir) {

@@ -348,10 +348,10 @@ TEST(RsiScreen, NoIndexLeavesBothFiles) {
   }
 }
 
-// A write that fails (a full disk) leaves the old averages whole, and no
-// copy is offered for results that were not saved. Yesterday's index, put in
-// place before the averages, is the day's: the same day entered again gives
-// it again from the old averages.
+// A write that fails (a full disk) leaves the old pair whole, and no copy is
+// offered for results that were not saved: yesterday's index is not the
+// day's while the averages are the old ones, so the same day entered again
+// gives it again from the old averages.
 TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
   for (const char* after : {"", " "}) {
     Headless h;
@@ -367,7 +367,7 @@ TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
       expect_screen(h, rsi_menu());
     }
     EXPECT_EQ(h.read_file("DRSI.ASC"), " 1             2 \r\n");
-    EXPECT_EQ(h.read_file("DRSI1.ASC"), kStartRsi);
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
     EXPECT_FALSE(h.console().is_open(1));
     EXPECT_FALSE(h.console().is_open(2));
   }
