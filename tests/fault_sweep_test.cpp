@@ -18,6 +18,7 @@
 // message.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@
 #include "marketdata/contract_entry.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
+#include "qvdata/qvdata_tool.h"
 
 namespace qv {
 namespace {
@@ -591,6 +593,76 @@ TEST_P(FaultSweep, ADiskThatRefusesFromOneCallOn) {
   }
 }
 
+// What the user set up around a file the operation writes stays as it was:
+// a symbolic link stays a link and its target, in another folder, is
+// written there; a file whose mode lets no one write it is refused by that
+// mode (the sweep runs as root, who could write it), the message says why
+// and every written file stays old; a mode and an owner are kept; a file
+// with a second name is written in place of both names, or refused with a
+// message and both left old.
+TEST_P(FaultSweep, KeepsWhatTheUserSetUp) {
+  const DryRun dry = dry_run(op());
+  const Files before(op().before.begin(), op().before.end());
+  for (const std::string& file : op().written) {
+    if (!before.count(file)) continue;  // made by the operation: nothing set up around it
+    const std::string what = std::string(op().name) + ", " + file;
+    {
+      Headless h;
+      set_up(h, op());
+      fs::create_directory(h.dir() / "real");
+      fs::rename(h.dir() / file, h.dir() / "real" / file);
+      fs::create_symlink(fs::path("real") / file, h.dir() / file);
+      run_flow(h, op());
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(h.dir() / file))) << what << ": a link";
+      EXPECT_EQ(read_file_bytes(h.dir() / "real" / file), dry.after.at(file)) << what << ": a link";
+      EXPECT_FALSE(screen_names_a_failure(h, op())) << what << ": a link\n" << h.text();
+      EXPECT_EQ(program_files(h, op()), std::vector<std::string>{}) << what << ": a link";
+      EXPECT_EQ(temp_files(h.dir() / "real", {}), std::vector<std::string>{}) << what << ": a link";
+      expect_user_files_kept(h, op(), what + ": a link");
+    }
+    for (mode_t mode : {mode_t{0444}, mode_t{0640}}) {
+      Headless h;
+      set_up(h, op());
+      const fs::path path = h.dir() / file;
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      const bool given_away = ::chown(path.c_str(), 4321, 4321) == 0;  // where this may
+      run_flow(h, op());
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << what;
+      if (given_away) {
+        EXPECT_EQ(st.st_uid, 4321u) << what;
+        EXPECT_EQ(st.st_gid, 4321u) << what;
+      }
+      if (mode == 0444) {
+        EXPECT_EQ(written_files(h, op()), old()) << what << ": write-protected";
+        EXPECT_TRUE(screen_shows(h, "CANNOT WRITE " + file + " - IT IS WRITE-PROTECTED"))
+            << what << ":\n"
+            << h.text();
+      } else {
+        EXPECT_EQ(written_files(h, op()), dry.after) << what;
+      }
+      EXPECT_EQ(program_files(h, op()), std::vector<std::string>{}) << what;
+    }
+    {
+      Headless h;
+      set_up(h, op());
+      fs::create_hard_link(h.dir() / file, h.dir() / "SECOND.NAME");
+      run_flow(h, op());
+      const std::string now = h.read_file(file);
+      EXPECT_EQ(h.read_file("SECOND.NAME"), now) << what << ": the two names part";
+      if (written_files(h, op()) == old()) {
+        EXPECT_TRUE(screen_shows(h, "CANNOT WRITE " + file + " - IT HAS HARD LINKS"))
+            << what << ":\n"
+            << h.text();
+      } else {
+        EXPECT_EQ(written_files(h, op()), dry.after) << what << ": hard-linked";
+      }
+      EXPECT_EQ(program_files(h, op()), std::vector<std::string>{}) << what;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(WriteOperations, FaultSweep,
                          ::testing::Range<std::size_t>(0, write_operations().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
@@ -600,6 +672,46 @@ INSTANTIATE_TEST_SUITE_P(WriteOperations, FaultSweep,
                            }
                            return name;
                          });
+
+// The import into a daily file, killed at no call: the user's own hidden
+// files beside the daily file and the CSV survive it, whether the daily
+// file is new or had days, and nothing of the program's is left.
+TEST(ImportBesideUserFiles, TheUsersHiddenFilesSurvive) {
+  struct Case {
+    const char* name;
+    const char* daily;  // null: no daily file yet
+  };
+  const Case cases[] = {{"into a new daily file", nullptr},
+                        {"into a daily file with days", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"},
+                        {"into a daily file ending in a mark", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n\x1a"}};
+  for (const Case& c : cases) {
+    Headless h;
+    if (c.daily) h.write_file("DM.ASC", c.daily);
+    h.write_file("IN.CSV", "date,open,high,low,close,volume,oi\n1991-06-12,.6544,.6581,.6522,.657,24561,67890\n");
+    Files users;
+    for (const char* name : {"DM.ASC", "IN.CSV"}) {
+      for (const char* suffix : kUserSuffixes) {
+        users[std::string(".") + name + suffix] = std::string("the user's own ") + name;
+      }
+    }
+    for (const auto& [name, bytes] : users) h.write_file(name, bytes);
+    const std::string dir = h.dir().string();
+    const std::string csv = (h.dir() / "IN.CSV").string();
+    const char* argv[] = {"qvdata", "--dir", dir.c_str(), "import", "dm", csv.c_str()};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(data::run_qvdata(6, argv, out, err), 0) << c.name;
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_NE(h.read_file("DM.ASC").find("910612,"), std::string::npos) << c.name;
+    for (const auto& [name, bytes] : users) {
+      EXPECT_TRUE(h.file_exists(name) && h.read_file(name) == bytes) << c.name << ": " << name;
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : users) names.push_back(name);
+    EXPECT_EQ(temp_files(h.dir(), names), std::vector<std::string>{}) << c.name;
+  }
+}
 
 // The figures of the sweep, for the record of what was tried.
 class SweepFigures : public ::testing::Environment {
