@@ -22,8 +22,8 @@ std::string short_reason(const std::string& detail) {
     const char* words;
   };
   static constexpr Reason kReasons[] = {
-      {EIO, "I/O ERROR"},          {ENOSPC, "DISK FULL"},  {EDQUOT, "DISK QUOTA FULL"},
-      {EROFS, "READ-ONLY DISK"},   {EACCES, "NO PERMISSION"}, {EPERM, "NO PERMISSION"},
+      {EIO, "I/O ERROR"},        {ENOSPC, "DISK FULL"},     {EDQUOT, "DISK QUOTA FULL"},
+      {EROFS, "READ-ONLY DISK"}, {EACCES, "NO PERMISSION"}, {EPERM, "NO PERMISSION"},
   };
   for (const Reason& r : kReasons) {
     if (detail == std::strerror(r.error)) return r.words;

@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <algorithm>
-
 #include <map>
 #include <set>
 #include <vector>

@@ -137,8 +137,8 @@ int sync_folder(const fs::path& folder) {
 constexpr std::string_view kTempWord = ".quovant-new.";
 bool is_marked_temp(const std::string& file) {
   if (file.size() < 2 + kTempWord.size() + kTempSuffix || file[0] != '.') return false;
-  return file.compare(file.size() - kTempSuffix - kTempWord.size(), kTempWord.size(),
-                      kTempWord) == 0;
+  return file.compare(file.size() - kTempSuffix - kTempWord.size(), kTempWord.size(), kTempWord) ==
+         0;
 }
 
 // The journal of replacements committed together: ".NAME.quovant-pair"
@@ -226,13 +226,15 @@ bool read_exactly(int fd, char* buf, std::size_t n, std::uint64_t offset) {
 using JournalEntries = std::vector<std::pair<std::string, std::string>>;
 JournalEntries read_journal(const fs::path& journal) {
   const int fd = posix().open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+  if (fd < 0)
+    throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
   FdCloser closer{fd};
   std::string text;
   char buf[4096];
   for (std::uint64_t at = 0;;) {
     const ssize_t got = read_at(fd, buf, sizeof buf, at);
-    if (got < 0) throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+    if (got < 0)
+      throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
     if (got == 0) break;
     text.append(buf, static_cast<std::size_t>(got));
     at += static_cast<std::uint64_t>(got);
@@ -247,7 +249,8 @@ JournalEntries read_journal(const fs::path& journal) {
   }
   if (lines.empty() || lines.back() != "end" || lines.size() % 2 != 1) return {};
   JournalEntries entries;
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) entries.emplace_back(lines[i], lines[i + 1]);
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    entries.emplace_back(lines[i], lines[i + 1]);
   return entries;
 }
 
@@ -268,7 +271,8 @@ void finish_journal(const fs::path& dir, const fs::path& journal) {
       throw ConsoleError(Failure::CannotWrite, name, errno_text(errno));
     }
     const fs::path folder = folder_of(target);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
   }
   for (const fs::path& folder : folders) {
     if (sync_folder(folder) != 0) {

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
@@ -732,22 +732,48 @@ TEST_F(Files, AFailureTooLateToTakeBackSaysTheNewLinesMayBeThere) {
   };
   const std::string day = kOld + "\r\n";
   const Case cases[] = {
-      {"a replace whose folder sync fails, the old file put back", FileMode::Replace, day,
-       {{SysCall::Fsync, {2}}}, Failure::CannotWrite, day},
-      {"a replace whose folder sync fails with no second name to put back", FileMode::Replace, day,
-       {{SysCall::Link, {1}}, {SysCall::Fsync, {2}}}, Failure::MayBeWritten, kDayLine},
+      {"a replace whose folder sync fails, the old file put back",
+       FileMode::Replace,
+       day,
+       {{SysCall::Fsync, {2}}},
+       Failure::CannotWrite,
+       day},
+      {"a replace whose folder sync fails with no second name to put back",
+       FileMode::Replace,
+       day,
+       {{SysCall::Link, {1}}, {SysCall::Fsync, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
       {"a replace whose folder sync fails and whose old file cannot be put back",
-       FileMode::Replace, day, {{SysCall::Fsync, {2}}, {SysCall::Rename, {2}}},
-       Failure::MayBeWritten, kDayLine},
-      {"a new file whose folder sync fails, taken away again", FileMode::Replace, std::nullopt,
-       {{SysCall::Fsync, {2}}}, Failure::CannotWrite, std::nullopt},
-      {"an append creating the file whose folder sync fails", FileMode::Append, std::nullopt,
-       {{SysCall::Fsync, {2}}}, Failure::MayBeWritten, kDayLine},
-      {"an append whose sync fails, cut back", FileMode::Append, day, {{SysCall::Fsync, {1}}},
-       Failure::CannotWrite, day},
-      {"an append whose sync, cut and blanking all fail", FileMode::Append, day,
+       FileMode::Replace,
+       day,
+       {{SysCall::Fsync, {2}}, {SysCall::Rename, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
+      {"a new file whose folder sync fails, taken away again",
+       FileMode::Replace,
+       std::nullopt,
+       {{SysCall::Fsync, {2}}},
+       Failure::CannotWrite,
+       std::nullopt},
+      {"an append creating the file whose folder sync fails",
+       FileMode::Append,
+       std::nullopt,
+       {{SysCall::Fsync, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
+      {"an append whose sync fails, cut back",
+       FileMode::Append,
+       day,
+       {{SysCall::Fsync, {1}}},
+       Failure::CannotWrite,
+       day},
+      {"an append whose sync, cut and blanking all fail",
+       FileMode::Append,
+       day,
        {{SysCall::Fsync, {1}}, {SysCall::Ftruncate, {1}}, {SysCall::Pwrite, {2}}},
-       Failure::MayBeWritten, day + kDayLine},
+       Failure::MayBeWritten,
+       day + kDayLine},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(h.dir() / "DM.ASC");
@@ -781,8 +807,12 @@ TEST_F(Files, AFailureTooLateToTakeBackSaysTheNewLinesMayBeThere) {
 TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
   const char* stale[] = {".CHM.ASC.quovant-new.a1B2c3", ".DM.ASC.quovant-new.zzzzzz",
                          ".SPOT.ASC.quovant-new.000000"};
-  const char* kept[] = {".CHM.ASC.toolong1", "CHM.ASC.quovant-new.a1B2c3", ".CHM.ASC.a1B2c3",
-                        ".DM.ASC.backup",    ".DM.ASC.saved1",             ".quovant-new.a1B2c3",
+  const char* kept[] = {".CHM.ASC.toolong1",
+                        "CHM.ASC.quovant-new.a1B2c3",
+                        ".CHM.ASC.a1B2c3",
+                        ".DM.ASC.backup",
+                        ".DM.ASC.saved1",
+                        ".quovant-new.a1B2c3",
                         ".CHM.ASC.quovant-new.toolong"};
   for (const char* n : stale) h.write_file(n, ".7,");
   for (const char* n : kept) h.write_file(n, "mine");
@@ -803,8 +833,9 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
   std::vector<std::string> left = temp_files();
   std::sort(left.begin(), left.end());
   std::vector<std::string> want(std::begin(kept), std::end(kept));
-  want.erase(std::remove_if(want.begin(), want.end(), [](const std::string& n) { return n[0] != '.'; }),
-             want.end());
+  want.erase(
+      std::remove_if(want.begin(), want.end(), [](const std::string& n) { return n[0] != '.'; }),
+      want.end());
   std::sort(want.begin(), want.end());
   EXPECT_EQ(left, want);
   for (const char* n : kept) EXPECT_EQ(h.read_file(n), "mine") << n;
@@ -812,8 +843,8 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
   // A pair whose renames fail keeps its journal and the files it needs, and
   // the next try finishes it.
   h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", "71\r\n");
-  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
-                                             "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
+  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
+                                             (dir / "DRSI1.ASC").string() + "\nend\n");
   FaultyCalls faults;
   faults.fail_kind = true;
   faults.kind = SysCall::Rename;
@@ -862,6 +893,71 @@ TEST_F(Files, AnAppendBehindAMarkWritesTheFileAnew) {
   con.close_file({3});
   EXPECT_EQ(h.read_file("CHM.ASC"), ".7,.6\r\n\x1a");
   EXPECT_EQ(temp_files(), std::vector<std::string>{});
+}
+
+// A data file's name that is a symbolic link is written through it, in the
+// folder of the file it leads to, whichever way it is written; a link that
+// leads round in a circle is refused with a message naming it.
+TEST_F(Files, ALinkIsWrittenThroughInItsTargetsFolder) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;  // the link made, the target's path
+  };
+  const Case cases[] = {
+      {"a relative link into a folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "real");
+         fs::create_symlink("real/DM.ASC", dir / "DM.ASC");
+         return dir / "real" / "DM.ASC";
+       }},
+      {"an absolute link",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "real");
+         fs::create_symlink(fs::absolute(dir / "real" / "DM.ASC"), dir / "DM.ASC");
+         return dir / "real" / "DM.ASC";
+       }},
+      {"a link to a link",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "a" / "b");
+         fs::create_symlink("b/DM.ASC", dir / "a" / "DM.ASC");
+         fs::create_symlink("a/DM.ASC", dir / "DM.ASC");
+         return dir / "a" / "b" / "DM.ASC";
+       }},
+  };
+  for (FileMode mode : {FileMode::Append, FileMode::Replace}) {
+    for (const Case& c : cases) {
+      for (const auto& e : fs::directory_iterator(h.dir())) fs::remove_all(e.path());
+      const fs::path target = c.make(h.dir());
+      for (const std::string& before : {std::string("none"), kOld + "\r\n", kOld + "\r\n\x1a"}) {
+        fs::remove(target);
+        if (before != "none") {
+          std::FILE* f = std::fopen(target.c_str(), "wb");
+          std::fwrite(before.data(), 1, before.size(), f);
+          std::fclose(f);
+        }
+        con.open_file("DM.ASC", mode, 1);
+        append_day(con, 1);
+        con.close_file({1});
+        const std::string kept = mode == FileMode::Replace || before == "none" ? "" : kOld + "\r\n";
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(h.dir() / "DM.ASC"))) << c.name;
+        EXPECT_EQ(read_file_bytes(target), kept + kDayLine) << c.name << ", " << before;
+        for (const auto& e : fs::recursive_directory_iterator(h.dir())) {
+          EXPECT_NE(e.path().filename().string()[0], '.') << c.name << ": " << e.path();
+        }
+      }
+    }
+  }
+  for (const auto& e : fs::directory_iterator(h.dir())) fs::remove_all(e.path());
+  fs::create_symlink("CHM.ASC", h.dir() / "CHM.ASC");
+  for (FileMode mode : {FileMode::Append, FileMode::Replace}) {
+    try {
+      con.open_file("CHM.ASC", mode, 3);
+      ADD_FAILURE() << "a link in a circle was written";
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.message(), "CANNOT WRITE CHM.ASC - ITS LINK LEADS NOWHERE");
+    }
+  }
 }
 
 TEST_F(Files, DeleteFileRemovesItAndAMissingOneIsAFailure) {

@@ -332,8 +332,8 @@ bool files_finished(Console& con) {
   try {
     finish_replacements(con.data_dir());
   } catch (const ConsoleError& err) {
-    show_message(con, "CANNOT FINISH THE LAST SAVE OF " + err.name() + " - " +
-                          short_reason(err.detail()));
+    show_message(
+        con, "CANNOT FINISH THE LAST SAVE OF " + err.name() + " - " + short_reason(err.detail()));
     return false;
   }
   return true;

@@ -4,9 +4,8 @@
 // index, the copy, and each failure with the files as last written.
 #include "indicators/rsi_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
@@ -403,7 +402,8 @@ class UnreadableFile : public PosixCalls {
  public:
   UnreadableFile(std::string name, bool at_open) : name_(std::move(name)), at_open_(at_open) {}
   int open(const char* path, int flags, mode_t mode) override {
-    const bool ours = std::filesystem::path(path).filename() == name_ && (flags & O_ACCMODE) == O_RDONLY;
+    const bool ours =
+        std::filesystem::path(path).filename() == name_ && (flags & O_ACCMODE) == O_RDONLY;
     if (ours && at_open_) {
       errno = EIO;
       return -1;
@@ -462,7 +462,8 @@ TEST(RsiScreen, AnAveragesFileThatCannotBeReadIsNamedAndNotOverwritten) {
         EXPECT_FALSE(run(h, std::string("1\rN\r") + after));
       }
       if (*after == '\0') {
-        EXPECT_EQ(h.row(12).find(c.message) != std::string::npos, true) << c.name << "\n" << h.text();
+        EXPECT_EQ(h.row(12).find(c.message) != std::string::npos, true) << c.name << "\n"
+                                                                        << h.text();
         EXPECT_EQ(h.text().find("HOLDS NO TWO AVERAGES"), std::string::npos) << c.name;
       } else {
         expect_screen(h, rsi_menu());
@@ -493,8 +494,8 @@ TEST(RsiScreen, AHalfReplacedPairIsFinishedBeforeItIsRead) {
     h.write_file("DRSI.ASC", kStartAverages);  // already the new averages
     h.write_file("DRSI1.ASC", "33.33333\r\n");
     h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", kStartRsi);
-    h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI.ASC.quovant-new.Z9y8X7").string() +
-                                               "\n" + (dir / "DRSI.ASC").string() + "\n" +
+    h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI.ASC.quovant-new.Z9y8X7").string() + "\n" +
+                                               (dir / "DRSI.ASC").string() + "\n" +
                                                (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
                                                "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
     FaultyCalls faults;

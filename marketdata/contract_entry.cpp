@@ -70,8 +70,8 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
     } else if (err.what() == Failure::CannotWrite && err.name() == cur.contract_file) {
       show_message(con, err.message() + " - THE FILE IS UNCHANGED");
     } else {
-      show_message(con, std::string("CANNOT WRITE ") + cur.contract_file +
-                            " - THE FILE IS UNCHANGED");
+      show_message(con,
+                   std::string("CANNOT WRITE ") + cur.contract_file + " - THE FILE IS UNCHANGED");
     }
   }
 }

@@ -57,8 +57,8 @@ struct WriteOperation {
   std::vector<std::string> written;                         // the files it writes, in turn
   std::string keys;                                         // typed until the write is done
   std::function<void(Console&, ProgramState&)> flow;        // the screen flow that writes
-  std::string failure_message;  // on the screen (in a longer line) when the write fails
-  std::string may_message;      // on the screen when it failed with the new bytes in place
+  std::string failure_message;   // on the screen (in a longer line) when the write fails
+  std::string may_message;       // on the screen when it failed with the new bytes in place
   int write_begins_at_open = 1;  // the open to write one of `written` that begins the write
 };
 
@@ -75,14 +75,16 @@ const std::vector<WriteOperation>& write_operations() {
        {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) { run_data_entry(con, state, currency(1)); },
-       "THE DAY WAS NOT RECORDED", "THE DAY MAY BE IN DM.ASC - CHECK IT"},
+       "THE DAY WAS NOT RECORDED",
+       "THE DAY MAY BE IN DM.ASC - CHECK IT"},
       // The first day of a new daily file: the append creates it.
       {"the day append to a new daily file",
        {{"CHM.ASC", ".685,.571\r\n"}},
        {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) { run_data_entry(con, state, currency(1)); },
-       "THE DAY WAS NOT RECORDED", "THE DAY MAY BE IN DM.ASC - CHECK IT",
+       "THE DAY WAS NOT RECORDED",
+       "THE DAY MAY BE IN DM.ASC - CHECK IT",
        3},  // the first two opens create the file empty, before the day is typed
       // Written anew beside the old file, the mark gone, and renamed over it.
       {"the day append to a file ending in an end-of-file mark",
@@ -90,13 +92,15 @@ const std::vector<WriteOperation>& write_operations() {
        {"DM.ASC"},
        "C910613\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
        [](Console& con, ProgramState& state) { run_data_entry(con, state, currency(1)); },
-       "THE DAY WAS NOT RECORDED", "THE DAY MAY BE IN DM.ASC - CHECK IT"},
+       "THE DAY WAS NOT RECORDED",
+       "THE DAY MAY BE IN DM.ASC - CHECK IT"},
       {"the contract replace",
        {{"CHM.ASC", ".7,.5\r\n"}},
        {"CHM.ASC"},
        "1\r.685\r.571\r\r",
        [](Console& con, ProgramState& state) { run_contract_highs_lows(con, state); },
-       "CANNOT WRITE CHM.ASC - THE FILE IS UNCHANGED", "THE NEW PAIR MAY BE IN CHM.ASC - CHECK IT"},
+       "CANNOT WRITE CHM.ASC - THE FILE IS UNCHANGED",
+       "THE NEW PAIR MAY BE IN CHM.ASC - CHECK IT"},
       // The spot list's parameters, replaced once the list's headings are up;
       // the first key wait of the list ends the run.
       {"the spot list",
@@ -104,7 +108,8 @@ const std::vector<WriteOperation>& write_operations() {
        {"SPOT.ASC"},
        "2\rDM\r1.5\r20\r3\r",
        [](Console& con, ProgramState& state) { run_spot_converter(con, state.spot_commodity); },
-       "CANNOT WRITE SPOT.ASC", "THE NEW LINES MAY BE IN SPOT.ASC - CHECK IT"},
+       "CANNOT WRITE SPOT.ASC",
+       "THE NEW LINES MAY BE IN SPOT.ASC - CHECK IT"},
       // A nine-day start of the relative strength index: the averages and
       // yesterday's index, replaced together on the results screen.
       {"the relative strength files",
@@ -112,7 +117,8 @@ const std::vector<WriteOperation>& write_operations() {
        {"DRSI.ASC", "DRSI1.ASC"},
        "1\rN1\r30\r20\r10\r0\r15\r15\r0\r",
        [](Console& con, ProgramState&) { run_relative_strength(con); },
-       "CANNOT WRITE", "THE NEW AVERAGES MAY BE IN DRSI.ASC - CHECK THEM"},
+       "CANNOT WRITE",
+       "THE NEW AVERAGES MAY BE IN DRSI.ASC - CHECK THEM"},
       // The daily update: the saved averages read, moved by the day and put
       // back together with the day's index.
       {"the relative strength daily update",
@@ -120,7 +126,8 @@ const std::vector<WriteOperation>& write_operations() {
        {"DRSI.ASC", "DRSI1.ASC"},
        "1\rN\r15\rU",
        [](Console& con, ProgramState&) { run_relative_strength(con); },
-       "CANNOT WRITE", "THE NEW AVERAGES MAY BE IN DRSI.ASC - CHECK THEM"},
+       "CANNOT WRITE",
+       "THE NEW AVERAGES MAY BE IN DRSI.ASC - CHECK THEM"},
       // A correction run over three days, every field kept: the days go to
       // the temporary file, then the daily file is rebuilt from it (the line
       // the hand edit left without its CR comes back with one).
@@ -159,8 +166,8 @@ class SweepCalls : public FaultyCalls {
     }
     return FaultyCalls::open(path, flags, mode);
   }
-  int write_opens = 0;               // opens to write or create, so far
-  int refuse_write_opens_from = 0;   // these fail with `error` from this one on; 0: none
+  int write_opens = 0;              // opens to write or create, so far
+  int refuse_write_opens_from = 0;  // these fail with `error` from this one on; 0: none
   int mkstemp(char* pattern) override {
     if (write_from == 0 && write_open_ <= 1) write_from = static_cast<int>(made.size()) + 1;
     return FaultyCalls::mkstemp(pattern);
@@ -254,7 +261,8 @@ bool screen_names_a_failure(const Headless&, const WriteOperation& op) {
   }
   for (const std::string& row : rows) {
     if (row.find("CANNOT ") == std::string::npos && row.find("BAD VALUE") == std::string::npos &&
-        row.find("INCOMPLETE") == std::string::npos && row.find(" MAY BE IN ") == std::string::npos) {
+        row.find("INCOMPLETE") == std::string::npos &&
+        row.find(" MAY BE IN ") == std::string::npos) {
       continue;
     }
     for (const auto& [name, bytes] : op.before) {
@@ -406,8 +414,8 @@ void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const Fil
 void expect_screen_tells_the_truth(const Headless& h, const WriteOperation& op, bool all_new,
                                    bool one_fault, bool write_begun, const std::string& where) {
   if (!all_new) {
-    EXPECT_TRUE(screen_names_a_failure(h, op) || screen_shows(h, op.may_message))
-        << where << ":\n" << h.text();
+    EXPECT_TRUE(screen_names_a_failure(h, op) || screen_shows(h, op.may_message)) << where << ":\n"
+                                                                                  << h.text();
     if (one_fault) {
       EXPECT_FALSE(screen_shows(h, op.may_message)) << where << ":\n" << h.text();
       if (write_begun) {
@@ -415,8 +423,8 @@ void expect_screen_tells_the_truth(const Headless& h, const WriteOperation& op, 
       }
     }
   } else {
-    EXPECT_TRUE(!screen_names_a_failure(h, op) || screen_shows(h, op.may_message))
-        << where << ":\n" << h.text();
+    EXPECT_TRUE(!screen_names_a_failure(h, op) || screen_shows(h, op.may_message)) << where << ":\n"
+                                                                                   << h.text();
   }
 }
 
@@ -544,8 +552,8 @@ TEST_P(FaultSweep, ADiskThatRefusesFromOneCallOn) {
   struct Refusal {
     const char* disk;
     int error;
-    bool opens;        // opens to write or create fail
-    SysCall kind;      // and so do the calls of this kind
+    bool opens;    // opens to write or create fail
+    SysCall kind;  // and so do the calls of this kind
   };
   const Refusal refusals[] = {
       {"read-only", EROFS, true, SysCall::Mkstemp},
@@ -564,7 +572,8 @@ TEST_P(FaultSweep, ADiskThatRefusesFromOneCallOn) {
     run_flow(h, op());
   }
   for (const Refusal& r : refusals) {
-    const int of_kind = static_cast<int>(std::count(counted.made.begin(), counted.made.end(), r.kind));
+    const int of_kind =
+        static_cast<int>(std::count(counted.made.begin(), counted.made.end(), r.kind));
     const int from_max = std::max(of_kind, r.opens ? counted.write_opens : 0);
     for (int from = 1; from <= from_max; ++from) {
       const std::string what = std::string("a ") + r.disk + " disk (" + std::strerror(r.error) +
@@ -681,13 +690,16 @@ TEST(ImportBesideUserFiles, TheUsersHiddenFilesSurvive) {
     const char* name;
     const char* daily;  // null: no daily file yet
   };
-  const Case cases[] = {{"into a new daily file", nullptr},
-                        {"into a daily file with days", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"},
-                        {"into a daily file ending in a mark", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n\x1a"}};
+  const Case cases[] = {
+      {"into a new daily file", nullptr},
+      {"into a daily file with days", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"},
+      {"into a daily file ending in a mark", "910611,.6522,.6561,.6501,.6544,23000,66000\r\n\x1a"}};
   for (const Case& c : cases) {
     Headless h;
     if (c.daily) h.write_file("DM.ASC", c.daily);
-    h.write_file("IN.CSV", "date,open,high,low,close,volume,oi\n1991-06-12,.6544,.6581,.6522,.657,24561,67890\n");
+    h.write_file(
+        "IN.CSV",
+        "date,open,high,low,close,volume,oi\n1991-06-12,.6544,.6581,.6522,.657,24561,67890\n");
     Files users;
     for (const char* name : {"DM.ASC", "IN.CSV"}) {
       for (const char* suffix : kUserSuffixes) {
