@@ -88,9 +88,9 @@ class RecordFile {
   // replacement is written, synced and renamed over the old file, and the
   // rename synced. A step that fails throws CannotWrite and leaves the file
   // as every reader saw it before; a failure after the new bytes were in
-  // place that could not be taken back (a folder sync or a close failing)
-  // throws MayBeWritten instead. A commit that succeeds also removes
-  // replacement files of this name left behind by a program that was killed.
+  // place that could not be taken back (a folder sync failing, or the undo
+  // of a failed append failing too) throws MayBeWritten instead. A commit that succeeds also
+  // removes replacement files of this name left behind by a program that was killed.
   void commit();
 
   // Commits replacements that belong together (all opened to Replace): after
