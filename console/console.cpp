@@ -316,6 +316,29 @@ void Console::close_file(std::initializer_list<int> numbers) {
   if (first_failure) throw *first_failure;
 }
 
+void Console::close_files_together(std::initializer_list<int> numbers) {
+  std::vector<std::unique_ptr<RecordFile>> files;
+  std::optional<ConsoleError> first_failure;
+  for (int n : numbers) {
+    auto it = files_.find(n);
+    if (it == files_.end()) continue;
+    files.push_back(std::move(it->second));
+    files_.erase(it);
+    auto line = file_lines_.find(n);
+    if (line == file_lines_.end()) continue;
+    try {
+      if (!line->second.text.empty()) files.back()->write_line(line->second.text);
+    } catch (const ConsoleError& e) {
+      if (!first_failure) first_failure = e;
+    }
+    file_lines_.erase(line);
+  }
+  if (first_failure) throw *first_failure;  // the replacements are discarded, the old files kept
+  std::vector<RecordFile*> together;
+  for (const auto& f : files) together.push_back(f.get());
+  RecordFile::commit_together(together);
+}
+
 void Console::close_all_files() {
   std::optional<ConsoleError> first_failure;
   while (!files_.empty()) {

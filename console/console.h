@@ -110,6 +110,9 @@ class Console {
   // Text record files.
   void open_file(std::string_view name, FileMode mode, int number);
   void close_file(std::initializer_list<int> numbers);
+  // Closes files opened to Replace that change together: every reader finds
+  // all of them old or all new, whatever fails (RecordFile::commit_together).
+  void close_files_together(std::initializer_list<int> numbers);
   void close_all_files();
   // After a failure: every open file is closed, a replacement being written
   // is discarded so the old file stays whole.

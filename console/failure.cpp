@@ -1,6 +1,9 @@
 // Failure texts for the screen: one upper-case line naming what failed.
 #include "console/failure.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace qv {
 
 namespace {
@@ -9,6 +12,32 @@ std::string upper(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
+}
+
+}  // namespace
+
+std::string short_reason(const std::string& detail) {
+  struct Reason {
+    int error;
+    const char* words;
+  };
+  static constexpr Reason kReasons[] = {
+      {EIO, "I/O ERROR"},        {ENOSPC, "DISK FULL"},     {EDQUOT, "DISK QUOTA FULL"},
+      {EROFS, "READ-ONLY DISK"}, {EACCES, "NO PERMISSION"}, {EPERM, "NO PERMISSION"},
+  };
+  for (const Reason& r : kReasons) {
+    if (detail == std::strerror(r.error)) return r.words;
+  }
+  return upper(detail);
+}
+
+namespace {
+
+std::string write_refusal(const std::string& detail) {
+  if (detail == kWriteProtected) return " - IT IS WRITE-PROTECTED";
+  if (detail == kOtherNames) return " - IT HAS HARD LINKS";
+  if (detail == kLinkLeadsNowhere) return " - ITS LINK LEADS NOWHERE";
+  return "";
 }
 
 std::string describe(Failure what, const std::string& name, const std::string& detail) {
@@ -23,7 +52,9 @@ std::string describe(Failure what, const std::string& name, const std::string& d
       return "BAD VALUE IN " + name;
     case Failure::CannotRead:
       return "CANNOT READ " + name + (detail.empty() ? "" : " - " + upper(detail));
-    case Failure::CannotWrite: return "CANNOT WRITE " + name;
+    case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(detail);
+    case Failure::MayBeWritten:
+      return "THE NEW LINES MAY BE IN " + name + " - CHECK IT BEFORE WRITING THEM AGAIN";
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
     case Failure::InterpreterMissing: return "CANNOT START " + name;

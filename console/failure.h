@@ -15,7 +15,9 @@ enum class Failure {
   WrongMode,           // writing to a number opened for reading, reading one opened for writing
   BadValue,            // a value in a record file that is not a number
   CannotRead,          // a file that is there but cannot be read: a folder, a device, an error
-  CannotWrite,         // a file that cannot be created, written or replaced
+  CannotWrite,         // a file that cannot be created, written or replaced: it is as it was
+  MayBeWritten,        // a write that failed after its new bytes were in place and could not
+                       // be taken back: the file may hold them
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
 };
@@ -23,6 +25,18 @@ enum class Failure {
 // The detail of a BadValue for a record file that holds values behind its
 // end-of-file mark: a reader stops at the mark and would never see them.
 inline constexpr const char* kValuesBehindMark = "values behind the end-of-file mark";
+
+// The details of a CannotWrite refused before anything was written: a file
+// whose mode gives no one leave to write it (root included), and one with
+// other names (hard links) that a replacement would part from it.
+inline constexpr const char* kWriteProtected = "write-protected";
+inline constexpr const char* kOtherNames = "other names";
+// A symbolic link that leads round in a circle or through too many links.
+inline constexpr const char* kLinkLeadsNowhere = "link leads nowhere";
+
+// A system error's text (strerror) in the few words of the screens:
+// "I/O ERROR", "DISK FULL", ...; any other text in upper case.
+std::string short_reason(const std::string& detail);
 
 // Not a std::exception: what() names the failure, and flows catch it by type.
 class ConsoleError {

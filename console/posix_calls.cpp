@@ -27,6 +27,7 @@ const char* sys_call_name(SysCall call) {
     case SysCall::Fsync: return "fsync";
     case SysCall::Ftruncate: return "ftruncate";
     case SysCall::Fchmod: return "fchmod";
+    case SysCall::Fchown: return "fchown";
     case SysCall::Mkstemp: return "mkstemp";
     case SysCall::Link: return "link";
     case SysCall::Rename: return "rename";
@@ -82,6 +83,10 @@ int PosixCalls::ftruncate(int fd, off_t length) {
 int PosixCalls::fchmod(int fd, mode_t mode) {
   QV_BEFORE(SysCall::Fchmod);
   return ::fchmod(fd, mode);
+}
+int PosixCalls::fchown(int fd, uid_t owner, gid_t group) {
+  QV_BEFORE(SysCall::Fchown);
+  return ::fchown(fd, owner, group);
 }
 int PosixCalls::mkstemp(char* pattern) {
   QV_BEFORE(SysCall::Mkstemp);

@@ -21,6 +21,7 @@ enum class SysCall {
   Fsync,
   Ftruncate,
   Fchmod,
+  Fchown,
   Mkstemp,
   Link,
   Rename,
@@ -41,6 +42,7 @@ class PosixCalls {
   virtual int fsync(int fd);
   virtual int ftruncate(int fd, off_t length);
   virtual int fchmod(int fd, mode_t mode);
+  virtual int fchown(int fd, uid_t owner, gid_t group);
   virtual int mkstemp(char* pattern);
   virtual int link(const char* from, const char* to);
   virtual int rename(const char* from, const char* to);

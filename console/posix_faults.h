@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -24,6 +26,8 @@ class FaultyCalls : public PosixCalls {
   SysCall kind = SysCall::Pwrite;
   int kind_from = 1;
   int kind_count = 0;
+  // The n-th calls (from 1) of each kind listed that fail (with `error`).
+  std::map<SysCall, std::set<int>> fail_nth;
 
  protected:
   int before(SysCall call) override {
@@ -31,6 +35,10 @@ class FaultyCalls : public PosixCalls {
     const int n = static_cast<int>(made.size());
     if (n == kill_at) ::raise(SIGKILL);
     if (fail_at.count(n)) return error;
+    if (auto it = fail_nth.find(call); it != fail_nth.end()) {
+      const auto nth = static_cast<int>(std::count(made.begin(), made.end(), call));
+      if (it->second.count(nth)) return error;
+    }
     if (fail_kind && call == kind) {
       int seen = 0;
       for (SysCall c : made) seen += c == kind;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -121,6 +122,180 @@ struct FdCloser {
   }
 };
 
+// Syncs a folder, so that the names made or removed in it last.
+int sync_folder(const fs::path& folder) {
+  const int fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int r = sync_fd(fd);
+  const int err = errno;
+  posix().close(fd);
+  errno = err;
+  return r;
+}
+
+// Any replacement or backup file: ".NAME.quovant-new.XXXXXX".
+constexpr std::string_view kTempWord = ".quovant-new.";
+bool is_marked_temp(const std::string& file) {
+  if (file.size() < 2 + kTempWord.size() + kTempSuffix || file[0] != '.') return false;
+  return file.compare(file.size() - kTempSuffix - kTempWord.size(), kTempWord.size(), kTempWord) ==
+         0;
+}
+
+// The journal of replacements committed together: ".NAME.quovant-pair"
+// beside the first of them, in the data folder.
+constexpr std::string_view kJournalWord = ".quovant-pair";
+fs::path journal_of(const fs::path& dir, const std::string& name) {
+  return dir / ("." + name + std::string(kJournalWord));
+}
+bool is_journal(const std::string& file) {
+  return file.size() > 1 + kJournalWord.size() && file[0] == '.' &&
+         file.compare(file.size() - kJournalWord.size(), kJournalWord.size(), kJournalWord) == 0;
+}
+
+// The file a data file's name leads to: symbolic links followed, each
+// relative one from its own folder. A name that is no link is itself.
+fs::path final_target(const fs::path& path, const std::string& name) {
+  fs::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (ec || !fs::is_symlink(st)) return at;
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+    at = to.is_absolute() ? to : folder_of(at) / to;
+  }
+  throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+}
+
+// A file whose mode lets no one write it. Checked by the mode itself, for
+// the system lets the superuser write it all the same.
+bool write_protected(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// The files read to their end and found to hold nothing behind an
+// end-of-file mark, as they stood when opened: an append to one of them
+// still unchanged needs only the file's end, not a second read of it all.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  bool operator==(const FileIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+FileIdentity identity_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+std::vector<FileIdentity>& checked_files() {
+  static std::vector<FileIdentity> files;
+  return files;
+}
+void note_checked(const FileIdentity& id) {
+  auto& files = checked_files();
+  std::erase_if(files, [&](const FileIdentity& f) { return f.dev == id.dev && f.ino == id.ino; });
+  if (files.size() >= 16) files.erase(files.begin());
+  files.push_back(id);
+}
+bool was_checked(const FileIdentity& id) {
+  const auto& files = checked_files();
+  return std::find(files.begin(), files.end(), id) != files.end();
+}
+
+// Reads exactly `n` bytes at `offset`; false on an error or a short file.
+bool read_exactly(int fd, char* buf, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    const ssize_t got = read_at(fd, buf, n, offset);
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    const auto g = static_cast<std::size_t>(got);
+    buf += g;
+    n -= g;
+    offset += g;
+  }
+  return true;
+}
+
+// The replacements named by a journal, in order: (replacement, target).
+// Empty when the journal is not whole (it is put in place whole, by a
+// rename, so that only a foreign file could be so).
+using JournalEntries = std::vector<std::pair<std::string, std::string>>;
+JournalEntries read_journal(const fs::path& journal) {
+  const int fd = posix().open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0)
+    throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+  FdCloser closer{fd};
+  std::string text;
+  char buf[4096];
+  for (std::uint64_t at = 0;;) {
+    const ssize_t got = read_at(fd, buf, sizeof buf, at);
+    if (got < 0)
+      throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+    if (got == 0) break;
+    text.append(buf, static_cast<std::size_t>(got));
+    at += static_cast<std::uint64_t>(got);
+    if (text.size() > 64 * 1024) return {};
+  }
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = text.find('\n', from);
+    if (to == std::string::npos) return {};
+    lines.push_back(text.substr(from, to - from));
+    from = to + 1;
+  }
+  if (lines.empty() || lines.back() != "end" || lines.size() % 2 != 1) return {};
+  JournalEntries entries;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    entries.emplace_back(lines[i], lines[i + 1]);
+  return entries;
+}
+
+// Puts the journal's replacements in place (each one not yet renamed),
+// syncs their folders, then removes the journal. Throws CannotWrite naming
+// the file that could not be put in place.
+void finish_journal(const fs::path& dir, const fs::path& journal) {
+  const JournalEntries entries = read_journal(journal);
+  std::vector<fs::path> folders;
+  for (const auto& [temp, target] : entries) {
+    const std::string name = fs::path(target).filename().string();
+    struct stat st {};
+    if (posix().stat(temp.c_str(), &st) == 0) {
+      if (posix().rename(temp.c_str(), target.c_str()) != 0) {
+        throw ConsoleError(Failure::CannotWrite, name, errno_text(errno));
+      }
+    } else if (errno != ENOENT) {
+      throw ConsoleError(Failure::CannotWrite, name, errno_text(errno));
+    }
+    const fs::path folder = folder_of(target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  for (const fs::path& folder : folders) {
+    if (sync_folder(folder) != 0) {
+      throw ConsoleError(Failure::CannotWrite, entries.front().second, errno_text(errno));
+    }
+  }
+  // Every file is in place and durable: the journal has done its work. One
+  // that cannot be removed now is removed by the next finish.
+  if (posix().unlink(journal.c_str()) == 0 || posix().unlink(journal.c_str()) == 0) {
+    sync_folder(dir);
+  }
+}
+
+std::vector<fs::path> journals_in(const fs::path& dir) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (is_journal(entry.path().filename().string())) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 }  // namespace
 
 fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
@@ -136,6 +311,7 @@ fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
 std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_view name,
                                              FileMode mode) {
   std::unique_ptr<RecordFile> f(new RecordFile(std::string(name), mode));
+  f->dir_ = dir;
   f->target_ = resolve_data_file(dir, name);
   switch (mode) {
     case FileMode::Read: f->open_for_read(); break;
@@ -161,20 +337,28 @@ void RecordFile::open_for_read() {
   }
   if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
+  opened_ = st;
   fd_ = fd;
   closer.fd = -1;
 }
 
 // The end of the file is looked at before anything is written: the file is
 // read once to its end (a daily file of twenty years is a quarter of a
-// megabyte) for the first end-of-file mark and what stands behind it.
+// megabyte) for the first end-of-file mark and what stands behind it. A
+// file this program has just read to its end and found clean, unchanged
+// since, is only read at its end.
 void RecordFile::open_for_append() {
+  target_ = final_target(target_, name_);
   bool readable = true;
-  int fd = posix().open(target_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = posix().open(target_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ENOENT) {
+    fd = posix().open(target_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+    created_ = fd >= 0;
+  }
   if (fd < 0 && errno == EACCES) {
     // A file that may be written but not read: appended to as it stands.
     readable = false;
-    fd = posix().open(target_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd = posix().open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
   }
   if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   FdCloser closer{fd};
@@ -183,9 +367,37 @@ void RecordFile::open_for_append() {
   if (posix().fstat(fd, &st) != 0)
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
+  if (!created_) check_writable(st);
   old_length_ = static_cast<std::uint64_t>(st.st_size);
   write_at_ = old_length_;
-  if (readable) {
+  if (readable && was_checked(identity_of(st))) {
+    // Nothing but marks and filler stands behind the first mark, so that
+    // mark opens the run of filler at the end.
+    std::string tail;
+    std::uint64_t from = old_length_;
+    while (from > 0) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(from, 4096));
+      from -= n;
+      std::string chunk(n, '\0');
+      if (!read_exactly(fd, chunk.data(), n, from)) {
+        throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+      }
+      tail.insert(0, chunk);
+      if (!std::all_of(chunk.begin(), chunk.end(), is_filler)) break;
+    }
+    std::size_t run = tail.size();
+    while (run > 0 && is_filler(tail[run - 1])) --run;
+    const std::size_t mark = tail.find(kEofMark, run);
+    char last = '\n';
+    if (mark == std::string::npos) {
+      if (!tail.empty()) last = tail.back();
+    } else {
+      write_at_ = from + mark;
+      old_tail_ = tail.substr(mark);
+      if (mark > 0) last = tail[mark - 1];
+    }
+    line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
+  } else if (readable) {
     std::unique_ptr<char[]> buf(new char[kBufferSize]);
     std::uint64_t offset = 0;
     bool marked = false;
@@ -214,7 +426,6 @@ void RecordFile::open_for_append() {
       for (const char* p = rest; p < end && !values_behind_mark; ++p) {
         values_behind_mark = !is_filler(*p);
       }
-      // The marks and filler are kept to put back if the append fails.
       if (marked) old_tail_.append(rest, end);
       offset += n;
       if (values_behind_mark) break;
@@ -228,18 +439,43 @@ void RecordFile::open_for_append() {
     if (!marked) write_at_ = offset;
     line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
   }
+  if (!old_tail_.empty()) {
+    start_rewrite(fd, st);  // the old file stays as it is until the commit
+    return;
+  }
   fd_ = fd;
   closer.fd = -1;
 }
 
-// Written beside the old file and renamed over it on commit, so a crash or
-// a full disk leaves the old file or the new one, never a mixture.
-void RecordFile::open_for_replace() {
-  struct stat st {};
-  if (posix().stat(target_.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
+// Refuses a file the user has protected from writing, whoever runs this.
+void RecordFile::check_writable(const struct stat& st) {
+  if (write_protected(st)) throw ConsoleError(Failure::CannotWrite, name_, kWriteProtected);
+}
+
+// Backups of this file (other names of it with the program's mark) that a
+// program killed in a replace left beside it.
+void RecordFile::remove_stale_backups(const struct stat& st) {
+  const std::string prefix = temp_prefix(target_);
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (const auto& entry : fs::directory_iterator(folder_of(target_), ec)) {
+    struct stat other {};
+    if (is_temp_of(entry.path().filename().string(), prefix) &&
+        ::lstat(entry.path().c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+        other.st_ino == st.st_ino) {
+      stale.push_back(entry.path());
+    }
+  }
+  for (const fs::path& p : stale) posix().unlink(p.c_str());
+  if (!stale.empty()) sync_folder(folder_of(target_));
+}
+
+// The replacement file beside the target, with the old file's mode and,
+// where the system allows it, its owner; `old` is null for a new file.
+void RecordFile::create_replacement(const struct stat* old) {
+  if (old) {
     old_exists_ = true;
-    replace_mode_ = st.st_mode & 07777;  // the replacement keeps the old file's permissions
+    replace_mode_ = old->st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -253,13 +489,71 @@ void RecordFile::open_for_replace() {
   if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   temp_ = pattern;
   fd_ = fd;
-  if (posix().fchmod(fd, replace_mode_) != 0) {
-    const int err = errno;
-    posix().close(fd_);
-    fd_ = -1;
-    posix().unlink(temp_.c_str());
-    temp_.clear();
+  int err = 0;
+  if (posix().fchmod(fd, replace_mode_) != 0) err = errno;
+  if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+      posix().fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM) {
+    // Only the superuser may give a file away: anyone else keeps the mode.
+    err = errno;
+  }
+  if (err) {
+    discard_replacement();
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+  }
+}
+
+// Written beside the old file and renamed over it on commit, so a crash or
+// a full disk leaves the old file or the new one, never a mixture.
+void RecordFile::open_for_replace() {
+  target_ = final_target(target_, name_);
+  struct stat st {};
+  if (posix().stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotWrite, name_, "not a plain file");
+    check_writable(st);
+    if (st.st_nlink > 1) {
+      remove_stale_backups(st);
+      if (posix().stat(target_.c_str(), &st) != 0) {
+        throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+      }
+      // A new file in its place would leave the other names with the old.
+      if (st.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+    }
+    create_replacement(&st);
+  } else if (errno == ENOENT) {
+    create_replacement(nullptr);
+  } else {
+    throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  }
+}
+
+// An append to a file that ends in end-of-file marks: the records in front
+// of the first mark copied into a replacement, where the new lines follow.
+void RecordFile::start_rewrite(int fd, const struct stat& st) {
+  if (st.st_nlink > 1) {
+    remove_stale_backups(st);
+    struct stat now {};
+    if (posix().fstat(fd, &now) != 0) {
+      throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+    }
+    if (now.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+  }
+  create_replacement(&st);
+  rewrite_ = true;
+  std::unique_ptr<char[]> buf(new char[kBufferSize]);
+  for (std::uint64_t at = 0; at < write_at_;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, write_at_ - at));
+    std::uint64_t done = 0;
+    if (!read_exactly(fd, buf.get(), n, at)) {
+      const int err = errno;
+      discard_replacement();
+      throw ConsoleError(Failure::CannotRead, name_, errno_text(err));
+    }
+    if (!write_at(fd_, std::string_view(buf.get(), n), at, &done)) {
+      const int err = errno;
+      discard_replacement();
+      throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+    }
+    at += n;
   }
 }
 
@@ -458,8 +752,11 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
   std::array<float, kMaxScanValues> record{};
   const std::span<float> found(record.data(), values.size());
   switch (scan_last_record(read, found)) {
-    case ScanOutcome::Found: std::copy(found.begin(), found.end(), values.begin()); break;
-    case ScanOutcome::NoRecord: break;
+    case ScanOutcome::Found:
+      std::copy(found.begin(), found.end(), values.begin());
+      note_checked(identity_of(opened_));
+      break;
+    case ScanOutcome::NoRecord: note_checked(identity_of(opened_)); break;
     case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);
     case ScanOutcome::ValuesBehindMark:
@@ -487,33 +784,28 @@ void RecordFile::flush_pending() {
   if (!ok) {
     const int err = errno;
     failed_ = true;
-    if (mode_ == FileMode::Append) undo_append();
+    if (mode_ == FileMode::Append && !rewrite_ && !undo_append()) {
+      throw ConsoleError(Failure::MayBeWritten, name_, errno_text(err));
+    }
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
   }
 }
 
 // After a failed write or sync the file goes back to what it was when
-// opened, so the next append never lands on a half line: the marks and
-// filler that stood at the end are written back over the new bytes, and the
-// file is cut back to its old length. Should the cut fail as well, the new
-// bytes beyond the old end are overwritten with blanks (which need no room
-// on the disk), and what every reader sees is the old file still.
-void RecordFile::undo_append() {
-  if (fd_ < 0) return;
+// opened, so the next append never lands on a half line: the file is cut
+// back to its old length. Should the cut fail, the new bytes beyond the old
+// end are overwritten with blanks (which need no room on the disk), and
+// what every reader sees is the old file still.
+bool RecordFile::undo_append() {
+  if (fd_ < 0) return true;
   const std::uint64_t end = write_at_ + written_;
-  bool whole = old_tail_.empty() || write_at(fd_, old_tail_, write_at_, nullptr);
-  if (!whole) {
-    // The marks could not be put back: cut to the records in front of them.
-    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_)) != 0 && end > write_at_) {
-      write_at(fd_, std::string(end - write_at_, ' '), write_at_, nullptr);
-    }
-  } else if (end > old_length_) {
-    if (posix().ftruncate(fd_, static_cast<off_t>(old_length_)) != 0) {
-      write_at(fd_, std::string(end - old_length_, ' '), old_length_, nullptr);
-    }
+  bool undone = true;
+  if (end > old_length_ && posix().ftruncate(fd_, static_cast<off_t>(old_length_)) != 0) {
+    undone = write_at(fd_, std::string(end - old_length_, ' '), old_length_, nullptr);
   }
   sync_fd(fd_);
   written_ = 0;
+  return undone;
 }
 
 void RecordFile::commit() {
@@ -523,7 +815,17 @@ void RecordFile::commit() {
       posix().close(fd_);
       fd_ = -1;
       return;
-    case FileMode::Append: commit_append(); return;
+    case FileMode::Append:
+      if (rewrite_) {
+        if (written_ == 0 && pending_.empty() && !failed_) {
+          discard_replacement();  // nothing to add: the file stays as it is
+          return;
+        }
+        commit_replace();
+        return;
+      }
+      commit_append();
+      return;
     case FileMode::Replace: commit_replace(); return;
   }
 }
@@ -532,7 +834,7 @@ void RecordFile::commit_append() {
   struct Closer {
     RecordFile* f;
     ~Closer() {
-      posix().close(f->fd_);
+      if (f->fd_ >= 0) posix().close(f->fd_);
       f->fd_ = -1;
     }
   } closer{this};
@@ -542,45 +844,61 @@ void RecordFile::commit_append() {
   if (sync_fd(fd_) != 0) {
     const int err = errno;
     failed_ = true;
-    undo_append();
-    throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
+    const bool undone = undo_append();
+    throw ConsoleError(undone ? Failure::CannotWrite : Failure::MayBeWritten, name_,
+                       errno_text(err));
   }
-  // Filler that stood behind the marks and reaches past the new lines is
-  // cut off; if it cannot be, it is still filler behind the last record.
-  if (write_at_ + written_ < old_length_) {
-    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_ + written_)) == 0) sync_fd(fd_);
+  // The lines are durable from here: a failure now cannot take them back.
+  if (created_ && sync_folder(folder_of(target_)) != 0) {
+    throw ConsoleError(Failure::MayBeWritten, name_, errno_text(errno));
   }
+  // The closer closes the file: its lines are synced, so an error the close
+  // reports takes nothing from them.
   remove_stale_temps();
 }
 
-// The replacement is made durable before it takes the old file's place, and
-// the old file is kept under a second name until the rename is durable too:
-// if the folder cannot be synced, the old file is put back.
-void RecordFile::commit_replace() {
-  const fs::path folder = folder_of(target_);
-  int dir_fd = -1;
-  std::string backup;
-  auto fail = [&](int err) {
-    if (fd_ >= 0) posix().close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) posix().unlink(temp_.c_str());
-    temp_.clear();
-    if (!backup.empty()) posix().unlink(backup.c_str());
-    if (dir_fd >= 0) posix().close(dir_fd);
+void RecordFile::discard_replacement() {
+  if (fd_ >= 0) posix().close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) posix().unlink(temp_.c_str());
+  temp_.clear();
+}
+
+// The replacement whole on the disk before it takes the old file's place.
+void RecordFile::seal_replacement() {
+  auto fail = [this](int err) {
+    discard_replacement();
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
   };
   if (failed_) fail(EIO);
   try {
     flush_pending();
   } catch (const ConsoleError&) {
-    fail(errno);
+    discard_replacement();
+    throw;
   }
   if (sync_fd(fd_) != 0) fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (posix().close(fd) != 0) fail(errno);
-  dir_fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir_fd < 0) fail(errno);
+}
+
+// The sealed replacement renamed over the old file. The old file is kept
+// under a second name until the rename is durable: if the folder cannot be
+// synced, the old file is put back; where it cannot be, the new one may
+// stand (MayBeWritten).
+void RecordFile::put_in_place() {
+  const fs::path folder = folder_of(target_);
+  std::string backup;
+  int dir_fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  auto fail = [&](Failure kind, int err) {
+    if (!temp_.empty()) posix().unlink(temp_.c_str());
+    temp_.clear();
+    if (!backup.empty() && posix().unlink(backup.c_str()) == 0 && dir_fd >= 0) sync_fd(dir_fd);
+    if (dir_fd >= 0) posix().close(dir_fd);
+    throw ConsoleError(kind, name_, errno_text(err));
+  };
+  if (dir_fd < 0) fail(Failure::CannotWrite, errno);
   if (old_exists_) {
     // A second name for the old file, in the form of a replacement file so
     // that a program killed here leaves nothing the next write does not
@@ -594,19 +912,107 @@ void RecordFile::commit_replace() {
       }
     }
   }
-  if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(Failure::CannotWrite, errno);
   temp_.clear();
   if (sync_fd(dir_fd) != 0) {
     const int err = errno;
-    if (!backup.empty() && posix().rename(backup.c_str(), target_.c_str()) == 0) {
-      backup.clear();
-      sync_fd(dir_fd);
+    bool undone = false;
+    if (!backup.empty()) {
+      undone = posix().rename(backup.c_str(), target_.c_str()) == 0;
+      if (undone) backup.clear();
+    } else if (!old_exists_) {
+      undone = posix().unlink(target_.c_str()) == 0;  // there was no file before
     }
-    fail(err);
+    if (undone) sync_fd(dir_fd);
+    fail(undone ? Failure::CannotWrite : Failure::MayBeWritten, err);
   }
-  if (!backup.empty()) posix().unlink(backup.c_str());
+  if (!backup.empty() && posix().unlink(backup.c_str()) == 0) sync_fd(dir_fd);
   posix().close(dir_fd);
   remove_stale_temps();
+}
+
+void RecordFile::commit_replace() {
+  seal_replacement();
+  put_in_place();
+}
+
+// The set's journal goes beside the first file's name in the data folder;
+// it is written as a replacement file (so that a kill leaves nothing the
+// clean-up does not know) and renamed into place whole.
+void RecordFile::commit_together(std::span<RecordFile* const> files) {
+  if (files.empty()) return;
+  for (RecordFile* f : files) {
+    if (f->mode_ != FileMode::Replace || f->fd_ < 0) {
+      for (RecordFile* g : files) g->commit();
+      return;
+    }
+  }
+  RecordFile& first = *files.front();
+  auto discard_all = [&] {
+    for (RecordFile* f : files) f->discard_replacement();
+  };
+  for (RecordFile* f : files) {
+    try {
+      f->seal_replacement();
+    } catch (const ConsoleError&) {
+      discard_all();
+      throw;
+    }
+  }
+  std::string text;
+  for (RecordFile* f : files) {
+    std::error_code ec;
+    text += fs::absolute(f->temp_, ec).string() + '\n';
+    text += fs::absolute(f->target_, ec).string() + '\n';
+  }
+  text += "end\n";
+  const fs::path journal = journal_of(first.dir_, first.name_);
+  std::string jtemp = (first.dir_ / (temp_prefix(first.dir_ / first.name_) + "XXXXXX")).string();
+  int jfd = -1;
+  int dir_fd = -1;
+  auto fail = [&](int err) {
+    if (jfd >= 0) posix().close(jfd);
+    if (!jtemp.empty()) posix().unlink(jtemp.c_str());
+    if (dir_fd >= 0) posix().close(dir_fd);
+    discard_all();
+    throw ConsoleError(Failure::CannotWrite, first.name_, errno_text(err));
+  };
+  do {
+    jfd = posix().mkstemp(jtemp.data());
+  } while (jfd < 0 && errno == EINTR);
+  if (jfd < 0) {
+    jtemp.clear();
+    fail(errno);
+  }
+  if (!write_at(jfd, text, 0, nullptr) || sync_fd(jfd) != 0) fail(errno);
+  const int closing = jfd;
+  jfd = -1;
+  if (posix().close(closing) != 0) fail(errno);
+  dir_fd = posix().open(first.dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir_fd < 0) fail(errno);
+  if (posix().rename(jtemp.c_str(), journal.c_str()) != 0) fail(errno);
+  jtemp.clear();
+  if (sync_fd(dir_fd) != 0) {
+    // The journal may not last: taken back, the old files stand.
+    const int err = errno;
+    if (posix().unlink(journal.c_str()) == 0) {
+      sync_fd(dir_fd);
+      fail(err);
+    }
+  }
+  posix().close(dir_fd);
+  // From here the set counts as written: the journal finishes it.
+  for (RecordFile* f : files) f->temp_.clear();
+  try {
+    finish_journal(first.dir_, journal);
+  } catch (const ConsoleError&) {
+    try {
+      finish_journal(first.dir_, journal);
+    } catch (const ConsoleError& again) {
+      throw ConsoleError(Failure::MayBeWritten, again.name(), again.detail());
+    }
+  }
+  for (RecordFile* f : files) f->remove_stale_temps();
 }
 
 // Replacement files of this name that a killed program left behind.
@@ -617,7 +1023,54 @@ void RecordFile::remove_stale_temps() {
   for (const auto& entry : fs::directory_iterator(folder_of(target_), ec)) {
     if (is_temp_of(entry.path().filename().string(), prefix)) stale.push_back(entry.path());
   }
-  for (const fs::path& p : stale) posix().unlink(p.c_str());
+  bool removed = false;
+  for (const fs::path& p : stale) removed = posix().unlink(p.c_str()) == 0 || removed;
+  if (removed) sync_folder(folder_of(target_));
+}
+
+void finish_replacements(const fs::path& dir) {
+  std::optional<ConsoleError> first_failure;
+  for (const fs::path& journal : journals_in(dir)) {
+    try {
+      finish_journal(dir, journal);
+    } catch (const ConsoleError& e) {
+      if (!first_failure) first_failure = e;
+    }
+  }
+  if (first_failure) throw *first_failure;
+}
+
+void tidy_data_folder(const fs::path& dir) {
+  try {
+    finish_replacements(dir);
+  } catch (const ConsoleError&) {
+  }
+  // Replacements still named by an unfinished journal are what it needs.
+  std::vector<std::string> needed;
+  for (const fs::path& journal : journals_in(dir)) {
+    try {
+      const JournalEntries entries = read_journal(journal);
+      if (entries.empty()) {
+        posix().unlink(journal.c_str());  // never a whole journal: it names nothing
+        continue;
+      }
+      for (const auto& [temp, target] : entries) {
+        needed.push_back(fs::path(temp).filename().string());
+      }
+    } catch (const ConsoleError&) {
+    }
+  }
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (is_marked_temp(file) && std::find(needed.begin(), needed.end(), file) == needed.end()) {
+      stale.push_back(entry.path());
+    }
+  }
+  bool removed = false;
+  for (const fs::path& p : stale) removed = posix().unlink(p.c_str()) == 0 || removed;
+  if (removed) sync_folder(dir);
 }
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 // a writer that appends durably or replaces the file whole.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,20 @@ namespace qv {
 // file whose name matches without regard to case, else the exact name.
 std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::string_view name);
 
+// What a program does first in its data folder: replacements committed
+// together but not all put in place when a program was killed are put in
+// place, and the replacement and backup files that killed programs and
+// power cuts left behind (the hidden names with the program's own mark) are
+// removed. Nothing else in the folder is touched. Throws nothing: a set of
+// replacements that cannot be finished stays for the next try, and the
+// screens that read those files say so.
+void tidy_data_folder(const std::filesystem::path& dir);
+
+// Puts in place the replacements committed together in `dir` that a killed
+// program left unfinished. Throws ConsoleError (CannotWrite, naming a file)
+// when one cannot be finished; its files are then not to be read.
+void finish_replacements(const std::filesystem::path& dir);
+
 class RecordFile {
  public:
   static constexpr char kEofMark = 26;  // nothing behind it is read
@@ -25,10 +41,19 @@ class RecordFile {
   // permission), CannotWrite when a file to write cannot be created or is
   // not a plain file. Nothing blocks: a pipe or a device under a data file's
   // name is refused, never waited on. Opening to append changes nothing yet:
-  // the commit writes the new lines over end-of-file marks (code 26) at the
-  // end, so that every reader sees them, and puts a line end in front of
-  // them when the last line lacks one. Values behind such a mark are neither
-  // cut nor hidden: the open fails with BadValue.
+  // the commit puts a line end in front of the new lines when the last line
+  // lacks one. A file that ends in end-of-file marks (code 26) is written
+  // anew beside the old one, its records then the new lines, and renamed
+  // over it, so that every reader sees them and a failure leaves the old
+  // file whole; the marks are gone after that. Values behind such a mark are
+  // neither cut nor hidden: the open fails with BadValue.
+  //
+  // Writing keeps what the user set up: a symbolic link is followed and its
+  // target written in the target's own folder; a replacement keeps the old
+  // file's mode and, where the system allows, its owner. A file whose mode
+  // lets no one write it is refused (CannotWrite, kWriteProtected) whoever
+  // runs the program, and so is a file with other names (kOtherNames) where
+  // a replacement would part it from them.
   static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir, std::string_view name,
                                           FileMode mode);
   // An uncommitted replacement is discarded, the old file kept; an append
@@ -61,10 +86,21 @@ class RecordFile {
   void flush() { flush_pending(); }
   // Makes the writes durable: appended lines are written and synced; a
   // replacement is written, synced and renamed over the old file, and the
-  // rename synced. Any step that fails throws CannotWrite and leaves the file
-  // byte for byte as it was. A commit that succeeds also removes replacement
-  // files of this name left behind by a program that was killed.
+  // rename synced. A step that fails throws CannotWrite and leaves the file
+  // as every reader saw it before; a failure after the new bytes were in
+  // place that could not be taken back (a folder sync failing, or the undo
+  // of a failed append failing too) throws MayBeWritten instead. A commit that succeeds also
+  // removes replacement files of this name left behind by a program that was killed.
   void commit();
+
+  // Commits replacements that belong together (all opened to Replace): after
+  // any failure, or a kill at any step, every reader finds all the old files
+  // or all the new. The new files are made durable first, then a marked
+  // journal naming them is put in the data folder; from then on the set
+  // counts as written, and the renames are finished here or, after a kill,
+  // by the next tidy_data_folder or finish_replacements. Throws CannotWrite
+  // (all old) or MayBeWritten (the journal in place, the renames unfinished).
+  static void commit_together(std::span<RecordFile* const> files);
 
  private:
   RecordFile(std::string name, FileMode mode) : name_(std::move(name)), mode_(mode) {}
@@ -73,9 +109,19 @@ class RecordFile {
   void open_for_replace();
   void commit_append();
   void commit_replace();
-  void flush_pending();  // throws CannotWrite
-  void undo_append();    // the file back as it was opened, as near as the disk allows
+  void flush_pending();  // throws CannotWrite (or MayBeWritten)
+  // The file back as it was opened, as near as the disk allows: true when
+  // every reader sees the old records again.
+  bool undo_append();
   void remove_stale_temps();
+  // Replacements: the file to write in place of the old one, beside it.
+  void check_writable(const struct stat& st);
+  void remove_stale_backups(const struct stat& st);
+  void create_replacement(const struct stat* old);
+  void start_rewrite(int fd, const struct stat& st);
+  void seal_replacement();     // written, synced, closed; throws CannotWrite
+  void discard_replacement();  // the replacement removed, the old file kept
+  void put_in_place();         // renamed over the old file, the rename synced
   bool scan_to_last_record(std::span<float> values);
   // The next character without taking it; EOF at the end or the mark.
   int peek() {
@@ -95,6 +141,8 @@ class RecordFile {
   std::string name_;
   FileMode mode_;
   int fd_ = -1;
+  std::filesystem::path dir_;     // the data folder
+  struct stat opened_ {};         // the file as it was when opened to read
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;
@@ -115,6 +163,8 @@ class RecordFile {
   std::string old_tail_;          // its end-of-file marks and what follows them
   bool line_end_first_ = false;   // the last line lacks its line end
   bool old_exists_ = false;       // a replaced file was there
+  bool rewrite_ = false;          // an append written as a replacement (the file had marks)
+  bool created_ = false;          // the append created the file
   mode_t replace_mode_ = 0666;
 };
 

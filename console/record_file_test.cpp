@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
@@ -713,6 +716,248 @@ TEST_F(Files, LeftOverReplacementsGoWithTheNextWrite) {
   EXPECT_FALSE(h.file_exists(".DM.ASC.quovant-new.q1w2e3"));
   EXPECT_EQ(h.read_file(".DM.ASC.q1w2e3"), "mine");
   EXPECT_EQ(h.read_file(".DM.ASC.backup"), "mine");
+}
+
+// A failure that comes after the new bytes are in place, where they cannot
+// be taken back, is no CannotWrite: the file may hold them. One that could
+// be taken back leaves the old file and says it is unchanged.
+TEST_F(Files, AFailureTooLateToTakeBackSaysTheNewLinesMayBeThere) {
+  struct Case {
+    const char* name;
+    FileMode mode;
+    std::optional<std::string> before;  // none: no file yet
+    std::map<SysCall, std::set<int>> failing;
+    Failure failure;
+    std::optional<std::string> after;  // none: no file
+  };
+  const std::string day = kOld + "\r\n";
+  const Case cases[] = {
+      {"a replace whose folder sync fails, the old file put back",
+       FileMode::Replace,
+       day,
+       {{SysCall::Fsync, {2}}},
+       Failure::CannotWrite,
+       day},
+      {"a replace whose folder sync fails with no second name to put back",
+       FileMode::Replace,
+       day,
+       {{SysCall::Link, {1}}, {SysCall::Fsync, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
+      {"a replace whose folder sync fails and whose old file cannot be put back",
+       FileMode::Replace,
+       day,
+       {{SysCall::Fsync, {2}}, {SysCall::Rename, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
+      {"a new file whose folder sync fails, taken away again",
+       FileMode::Replace,
+       std::nullopt,
+       {{SysCall::Fsync, {2}}},
+       Failure::CannotWrite,
+       std::nullopt},
+      {"an append creating the file whose folder sync fails",
+       FileMode::Append,
+       std::nullopt,
+       {{SysCall::Fsync, {2}}},
+       Failure::MayBeWritten,
+       kDayLine},
+      {"an append whose sync fails, cut back",
+       FileMode::Append,
+       day,
+       {{SysCall::Fsync, {1}}},
+       Failure::CannotWrite,
+       day},
+      {"an append whose sync, cut and blanking all fail",
+       FileMode::Append,
+       day,
+       {{SysCall::Fsync, {1}}, {SysCall::Ftruncate, {1}}, {SysCall::Pwrite, {2}}},
+       Failure::MayBeWritten,
+       day + kDayLine},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(h.dir() / "DM.ASC");
+    if (c.before) h.write_file("DM.ASC", *c.before);
+    FaultyCalls faults;
+    faults.fail_nth = c.failing;
+    std::optional<Failure> failure;
+    {
+      UsePosixCalls use(faults);
+      failure = failure_of([&] {
+        con.open_file("DM.ASC", c.mode, 1);
+        append_day(con, 1);
+        con.close_file({1});
+      });
+    }
+    con.abandon_files();
+    EXPECT_EQ(failure, c.failure) << c.name;
+    EXPECT_EQ(h.file_exists("DM.ASC"), c.after.has_value()) << c.name;
+    if (c.after && h.file_exists("DM.ASC")) {
+      EXPECT_EQ(h.read_file("DM.ASC"), *c.after) << c.name;
+    }
+    EXPECT_EQ(temp_files(), std::vector<std::string>{}) << c.name;
+  }
+  EXPECT_EQ(ConsoleError(Failure::MayBeWritten, "SPOT.ASC").message(),
+            "THE NEW LINES MAY BE IN SPOT.ASC - CHECK IT BEFORE WRITING THEM AGAIN");
+}
+
+// The start of a program tidies its data folder: sets of replacements a
+// killed program committed together are finished, its replacement and
+// backup files are removed, and nothing else is touched.
+TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
+  const char* stale[] = {".CHM.ASC.quovant-new.a1B2c3", ".DM.ASC.quovant-new.zzzzzz",
+                         ".SPOT.ASC.quovant-new.000000"};
+  const char* kept[] = {".CHM.ASC.toolong1",
+                        "CHM.ASC.quovant-new.a1B2c3",
+                        ".CHM.ASC.a1B2c3",
+                        ".DM.ASC.backup",
+                        ".DM.ASC.saved1",
+                        ".quovant-new.a1B2c3",
+                        ".CHM.ASC.quovant-new.toolong"};
+  for (const char* n : stale) h.write_file(n, ".7,");
+  for (const char* n : kept) h.write_file(n, "mine");
+  // A pair killed after its journal: the averages renamed, yesterday's not yet.
+  const auto dir = std::filesystem::absolute(h.dir());
+  h.write_file("DRSI.ASC", " 7             3 \r\n");
+  h.write_file("DRSI1.ASC", "50\r\n");
+  h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", "70\r\n");
+  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI.ASC.quovant-new.Z9y8X7").string() + "\n" +
+                                             (dir / "DRSI.ASC").string() + "\n" +
+                                             (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
+                                             "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
+  // A journal that was never whole names nothing.
+  h.write_file(".CRSI.ASC.quovant-pair", "half a line");
+  tidy_data_folder(h.dir());
+  EXPECT_EQ(h.read_file("DRSI.ASC"), " 7             3 \r\n");
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
+  std::vector<std::string> left = temp_files();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want(std::begin(kept), std::end(kept));
+  want.erase(
+      std::remove_if(want.begin(), want.end(), [](const std::string& n) { return n[0] != '.'; }),
+      want.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+  for (const char* n : kept) EXPECT_EQ(h.read_file(n), "mine") << n;
+
+  // A pair whose renames fail keeps its journal and the files it needs, and
+  // the next try finishes it.
+  h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", "71\r\n");
+  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
+                                             (dir / "DRSI1.ASC").string() + "\nend\n");
+  FaultyCalls faults;
+  faults.fail_kind = true;
+  faults.kind = SysCall::Rename;
+  {
+    UsePosixCalls use(faults);
+    tidy_data_folder(h.dir());
+    EXPECT_EQ(failure_of([&] { finish_replacements(h.dir()); }), Failure::CannotWrite);
+  }
+  EXPECT_TRUE(h.file_exists(".DRSI1.ASC.quovant-new.Q1w2E3"));
+  EXPECT_TRUE(h.file_exists(".DRSI.ASC.quovant-pair"));
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
+  finish_replacements(h.dir());
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "71\r\n");
+  EXPECT_FALSE(h.file_exists(".DRSI.ASC.quovant-pair"));
+}
+
+// An append to a file that ends in end-of-file marks writes the file anew
+// and renames it over the old one: the old file stays whole until then, the
+// mode stays, and the next append is a plain one.
+TEST_F(Files, AnAppendBehindAMarkWritesTheFileAnew) {
+  h.write_file("DM.ASC", kOld + "\r\n\x1a\x1a\r\n");
+  ASSERT_EQ(::chmod((h.dir() / "DM.ASC").c_str(), 0604), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat((h.dir() / "DM.ASC").c_str(), &before), 0);
+  con.open_file("DM.ASC", FileMode::Append, 1);
+  append_day(con, 1);
+  con.flush_file(1);
+  EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n\x1a\x1a\r\n");  // nothing in place before the close
+  con.close_file({1});
+  EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n" + kDayLine);
+  struct stat after {};
+  ASSERT_EQ(::stat((h.dir() / "DM.ASC").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  con.open_file("DM.ASC", FileMode::Append, 1);
+  append_day(con, 1);
+  con.close_file({1});
+  struct stat again {};
+  ASSERT_EQ(::stat((h.dir() / "DM.ASC").c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, after.st_ino);
+  EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n" + kDayLine + kDayLine);
+  EXPECT_EQ(temp_files(), std::vector<std::string>{});
+  // Opened and closed with nothing written, it stays as it is, marks and all.
+  h.write_file("CHM.ASC", ".7,.6\r\n\x1a");
+  con.open_file("CHM.ASC", FileMode::Append, 3);
+  con.close_file({3});
+  EXPECT_EQ(h.read_file("CHM.ASC"), ".7,.6\r\n\x1a");
+  EXPECT_EQ(temp_files(), std::vector<std::string>{});
+}
+
+// A data file's name that is a symbolic link is written through it, in the
+// folder of the file it leads to, whichever way it is written; a link that
+// leads round in a circle is refused with a message naming it.
+TEST_F(Files, ALinkIsWrittenThroughInItsTargetsFolder) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;  // the link made, the target's path
+  };
+  const Case cases[] = {
+      {"a relative link into a folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "real");
+         fs::create_symlink("real/DM.ASC", dir / "DM.ASC");
+         return dir / "real" / "DM.ASC";
+       }},
+      {"an absolute link",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "real");
+         fs::create_symlink(fs::absolute(dir / "real" / "DM.ASC"), dir / "DM.ASC");
+         return dir / "real" / "DM.ASC";
+       }},
+      {"a link to a link",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "a" / "b");
+         fs::create_symlink("b/DM.ASC", dir / "a" / "DM.ASC");
+         fs::create_symlink("a/DM.ASC", dir / "DM.ASC");
+         return dir / "a" / "b" / "DM.ASC";
+       }},
+  };
+  for (FileMode mode : {FileMode::Append, FileMode::Replace}) {
+    for (const Case& c : cases) {
+      for (const auto& e : fs::directory_iterator(h.dir())) fs::remove_all(e.path());
+      const fs::path target = c.make(h.dir());
+      for (const std::string& before : {std::string("none"), kOld + "\r\n", kOld + "\r\n\x1a"}) {
+        fs::remove(target);
+        if (before != "none") {
+          std::FILE* f = std::fopen(target.c_str(), "wb");
+          std::fwrite(before.data(), 1, before.size(), f);
+          std::fclose(f);
+        }
+        con.open_file("DM.ASC", mode, 1);
+        append_day(con, 1);
+        con.close_file({1});
+        const std::string kept = mode == FileMode::Replace || before == "none" ? "" : kOld + "\r\n";
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(h.dir() / "DM.ASC"))) << c.name;
+        EXPECT_EQ(read_file_bytes(target), kept + kDayLine) << c.name << ", " << before;
+        for (const auto& e : fs::recursive_directory_iterator(h.dir())) {
+          EXPECT_NE(e.path().filename().string()[0], '.') << c.name << ": " << e.path();
+        }
+      }
+    }
+  }
+  for (const auto& e : fs::directory_iterator(h.dir())) fs::remove_all(e.path());
+  fs::create_symlink("CHM.ASC", h.dir() / "CHM.ASC");
+  for (FileMode mode : {FileMode::Append, FileMode::Replace}) {
+    try {
+      con.open_file("CHM.ASC", mode, 3);
+      ADD_FAILURE() << "a link in a circle was written";
+    } catch (const ConsoleError& e) {
+      EXPECT_EQ(e.message(), "CANNOT WRITE CHM.ASC - ITS LINK LEADS NOWHERE");
+    }
+  }
 }
 
 TEST_F(Files, DeleteFileRemovesItAndAMissingOneIsAFailure) {

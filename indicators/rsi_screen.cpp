@@ -1,7 +1,9 @@
 // The relative strength index screens. Each currency keeps two files: its
 // averages file (the up and the down average on one print line) and
-// yesterday's RSI file (one record); both are replaced on every results
-// screen, each written beside the old one and renamed over it.
+// yesterday's RSI file (one record); both are replaced together on every
+// results screen, so that a reader finds the old pair or the new, never one
+// of each. A pair left half in place by a killed program is finished on the
+// visit of a currency, before either file is read.
 #include "indicators/rsi_screen.h"
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/record_file.h"
 #include "console/screen_kit.h"
 #include "indicators/rsi.h"
 #include "indicators/screen_steps.h"
@@ -58,11 +61,17 @@ bool wants_yesterday(Console& con) {
   }
 }
 
+// A file there that cannot be opened or read, named as such with the reason.
+std::string unreadable_text(const char* verb, const ConsoleError& err) {
+  return std::string(verb) + " " + err.name() + " - " + short_reason(err.detail());
+}
+
 std::string yesterday_failure_text(const ConsoleError& err, const Currency& currency) {
   if (err.what() == Failure::FileNotFound) {
     return std::string("NO RSI SAVED FOR ") + currency.name +
            " YET: " + currency.rsi_yesterday_file + " NOT FOUND";
   }
+  if (err.what() == Failure::CannotRead) return unreadable_text("CANNOT READ", err);
   return err.message();
 }
 
@@ -72,7 +81,13 @@ void show_yesterday(Console& con, const Currency& currency) {
   con.print_text(indented(31, "YESTERDAY'S RSI "));
   blank_lines(con, 4);
   try {
-    con.open_file(currency.rsi_yesterday_file, FileMode::Read, kYesterdayFile);
+    try {
+      con.open_file(currency.rsi_yesterday_file, FileMode::Read, kYesterdayFile);
+    } catch (const ConsoleError& err) {
+      if (err.what() != Failure::CannotRead) throw;
+      show_message(con, unreadable_text("CANNOT OPEN", err));
+      return;
+    }
     con.print_text(indented(currency.rsi.yesterday_blanks, currency.name));
     blank_lines(con, 2);
     while (!con.at_end(kYesterdayFile)) {
@@ -141,17 +156,23 @@ std::string arithmetic_failure_text(ArithmeticFailure failure) {
 }
 
 // The two files of the currency: the averages as a print line with zones,
-// yesterday's RSI as a record. Yesterday's RSI is put in place first: when it
-// cannot be, the averages are abandoned and neither file changes; when the
-// averages then cannot be, they stay as they were. Either way the same day
-// entered again counts its move once, never twice.
+// yesterday's RSI as a record, put in place together: when either cannot be
+// written both stay as they were, so the same day entered again counts its
+// move once, never twice.
 void save_rsi_files(Console& con, const Currency& currency, RsiAverages averages, float rsi) {
   con.open_file(currency.rsi_yesterday_file, FileMode::Replace, kYesterdayFile);
   con.write_record(kYesterdayFile, {rsi});
   con.print_number(averages.up, Ending::Zone, Dest::file(kAveragesFile));
   con.print_number(averages.down, Ending::Newline, Dest::file(kAveragesFile));
-  con.close_file({kYesterdayFile});
-  con.close_file({kAveragesFile});
+  con.close_files_together({kAveragesFile, kYesterdayFile});
+}
+
+std::string save_failure_text(const ConsoleError& err, const Currency& currency) {
+  if (err.what() == Failure::MayBeWritten) {
+    return std::string("THE NEW AVERAGES MAY BE IN ") + currency.rsi_averages_file +
+           " - CHECK THEM BEFORE TYPING AGAIN";
+  }
+  return err.message();
 }
 
 bool copy_wanted(Console& con) {
@@ -186,7 +207,7 @@ void show_results(Console& con, const Currency& currency, RsiAverages averages, 
     save_rsi_files(con, currency, averages, rsi);
   } catch (const ConsoleError& err) {
     con.abandon_files();
-    show_failure(con, err);
+    show_message(con, save_failure_text(err, currency));
     return;
   }
   blank_lines(con, 2);
@@ -225,24 +246,46 @@ void nine_day_start(Console& con, const Currency& currency) {
   show_results(con, currency, averages, rsi);
 }
 
-std::string averages_failure_text(const ConsoleError& err, const Currency& currency) {
+// What the averages file holds, when it holds no two averages to update.
+enum class SavedAverages {
+  Read,        // both averages read
+  None,        // no file, or no two averages in it: the nine-day start may make them
+  Unreadable,  // a file there that cannot be read: nothing is offered that would overwrite it
+};
+
+SavedAverages averages_failure(Console& con, const ConsoleError& err, const Currency& currency,
+                               bool opened) {
   const std::string start = " - START WITH THE NINE-DAY ENTRIES";
   if (err.what() == Failure::FileNotFound) {
-    return std::string("NO AVERAGES SAVED IN ") + currency.rsi_averages_file + start;
+    show_message(con, std::string("NO AVERAGES SAVED IN ") + currency.rsi_averages_file + start);
+    return SavedAverages::None;
   }
-  return std::string(currency.rsi_averages_file) + " HOLDS NO TWO AVERAGES" + start;
+  const bool no_two_averages =
+      err.what() == Failure::ReadPastEnd ||
+      (err.what() == Failure::BadValue && err.detail() != kValuesBehindMark);
+  if (no_two_averages) {
+    show_message(con, std::string(currency.rsi_averages_file) + " HOLDS NO TWO AVERAGES" + start);
+    return SavedAverages::None;
+  }
+  if (err.what() == Failure::CannotRead) {
+    show_message(con, unreadable_text(opened ? "CANNOT READ" : "CANNOT OPEN", err));
+  } else {
+    show_failure(con, err);
+  }
+  return SavedAverages::Unreadable;
 }
 
-// U and D as the averages file holds them, or a message and false.
-bool read_saved_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+// U and D as the averages file holds them, or a message.
+SavedAverages read_saved_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+  bool opened = false;
   try {
     con.open_file(currency.rsi_averages_file, FileMode::Read, kAveragesFile);
+    opened = true;
     con.read_values(kAveragesFile, {&averages.up, &averages.down});
   } catch (const ConsoleError& err) {
-    show_message(con, averages_failure_text(err, currency));
-    return false;
+    return averages_failure(con, err, currency, opened);
   }
-  return true;
+  return SavedAverages::Read;
 }
 
 DayMove ask_day_move(Console& con, float& change) {
@@ -259,29 +302,45 @@ DayMove ask_day_move(Console& con, float& change) {
   return DayMove::NoChange;
 }
 
-// The saved averages updated with today's move, or false when there are
-// none to update.
-bool updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
+// The saved averages updated with today's move, or what stood in the way.
+SavedAverages updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
   const ClosingFile file(con, kAveragesFile);
-  if (!read_saved_averages(con, currency, averages)) return false;
+  const SavedAverages saved = read_saved_averages(con, currency, averages);
+  if (saved != SavedAverages::Read) return saved;
   float change = 0;
   const DayMove move = ask_day_move(con, change);
   averages = update_averages(averages, move, change);
-  return true;
+  return saved;
 }
 
 // False when there are no saved averages to update: the start question
-// comes again.
+// comes again. An averages file that cannot be read ends the visit.
 bool daily_update(Console& con, const Currency& currency) {
   RsiAverages averages;
-  if (!updated_averages(con, currency, averages)) return false;
+  const SavedAverages saved = updated_averages(con, currency, averages);
+  if (saved == SavedAverages::None) return false;
+  if (saved == SavedAverages::Unreadable) return true;
   float rsi = 0;
   if (!index_of(con, averages, rsi)) return true;
   show_results(con, currency, averages, rsi);
   return true;
 }
 
+// A pair of files a killed program left half replaced is finished before
+// either is read; false (with the message) when it cannot be.
+bool files_finished(Console& con) {
+  try {
+    finish_replacements(con.data_dir());
+  } catch (const ConsoleError& err) {
+    show_message(
+        con, "CANNOT FINISH THE LAST SAVE OF " + err.name() + " - " + short_reason(err.detail()));
+    return false;
+  }
+  return true;
+}
+
 void run_currency(Console& con, const Currency& currency) {
+  if (!files_finished(con)) return;
   if (wants_yesterday(con)) {
     show_yesterday(con, currency);
     return;

@@ -4,9 +4,11 @@
 // index, the copy, and each failure with the files as last written.
 #include "indicators/rsi_screen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "console/cp437.h"
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/posix_faults.h"
 #include "console/test_support.h"
 #include "indicators/screen_test_support.h"
 #include "marketdata/currency.h"
@@ -348,10 +351,10 @@ TEST(RsiScreen, NoIndexLeavesBothFiles) {
   }
 }
 
-// A write that fails (a full disk) leaves the old averages whole, and no
-// copy is offered for results that were not saved. Yesterday's index, put in
-// place before the averages, is the day's: the same day entered again gives
-// it again from the old averages.
+// A write that fails (a full disk) leaves the old pair whole, and no copy is
+// offered for results that were not saved: yesterday's index is not the
+// day's while the averages are the old ones, so the same day entered again
+// gives it again from the old averages.
 TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
   for (const char* after : {"", " "}) {
     Headless h;
@@ -367,7 +370,7 @@ TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
       expect_screen(h, rsi_menu());
     }
     EXPECT_EQ(h.read_file("DRSI.ASC"), " 1             2 \r\n");
-    EXPECT_EQ(h.read_file("DRSI1.ASC"), kStartRsi);
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
     EXPECT_FALSE(h.console().is_open(1));
     EXPECT_FALSE(h.console().is_open(2));
   }
@@ -392,6 +395,128 @@ TEST(RsiScreen, UnsavedIndexLeavesTheAveragesForTheSameDayAgain) {
   EXPECT_FALSE(run(h, update));
   EXPECT_EQ(h.read_file("DRSI.ASC"), " 7.592593      3.333333 \r\n");
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "69.49153\r\n");
+}
+
+// Reads of one file fail: its open, or every read from it once open.
+class UnreadableFile : public PosixCalls {
+ public:
+  UnreadableFile(std::string name, bool at_open) : name_(std::move(name)), at_open_(at_open) {}
+  int open(const char* path, int flags, mode_t mode) override {
+    const bool ours =
+        std::filesystem::path(path).filename() == name_ && (flags & O_ACCMODE) == O_RDONLY;
+    if (ours && at_open_) {
+      errno = EIO;
+      return -1;
+    }
+    const int fd = PosixCalls::open(path, flags, mode);
+    if (ours && fd >= 0) fds_.insert(fd);
+    return fd;
+  }
+  ssize_t read(int fd, void* buf, std::size_t n) override {
+    if (fds_.count(fd)) {
+      errno = EIO;
+      return -1;
+    }
+    return PosixCalls::read(fd, buf, n);
+  }
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t at) override {
+    if (fds_.count(fd)) {
+      errno = EIO;
+      return -1;
+    }
+    return PosixCalls::pread(fd, buf, n, at);
+  }
+  int close(int fd) override {
+    fds_.erase(fd);
+    return PosixCalls::close(fd);
+  }
+
+ private:
+  std::string name_;
+  bool at_open_;
+  std::set<int> fds_;
+};
+
+// An averages file that is there but cannot be opened or read is named as
+// such, never as one without averages, and the nine-day start that would
+// overwrite it is not offered: the key after the message goes back to the
+// menu, and the file is as it was.
+TEST(RsiScreen, AnAveragesFileThatCannotBeReadIsNamedAndNotOverwritten) {
+  struct Case {
+    const char* name;
+    bool at_open;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the open failing", true, kStartAverages, "CANNOT OPEN DRSI.ASC - I/O ERROR"},
+      {"the read failing", false, kStartAverages, "CANNOT READ DRSI.ASC - I/O ERROR"},
+  };
+  for (const Case& c : cases) {
+    for (const char* after : {"", " "}) {
+      Headless h;
+      h.write_file("DRSI.ASC", c.bytes);
+      UnreadableFile faults("DRSI.ASC", c.at_open);
+      {
+        UsePosixCalls use(faults);
+        EXPECT_FALSE(run(h, std::string("1\rN\r") + after));
+      }
+      if (*after == '\0') {
+        EXPECT_EQ(h.row(12).find(c.message) != std::string::npos, true) << c.name << "\n"
+                                                                        << h.text();
+        EXPECT_EQ(h.text().find("HOLDS NO TWO AVERAGES"), std::string::npos) << c.name;
+      } else {
+        expect_screen(h, rsi_menu());
+      }
+      EXPECT_EQ(h.read_file("DRSI.ASC"), c.bytes) << c.name;
+      EXPECT_FALSE(h.console().is_open(1)) << c.name;
+    }
+  }
+  // Yesterday's file the same way.
+  Headless h;
+  h.write_file("DRSI1.ASC", kStartRsi);
+  UnreadableFile faults("DRSI1.ASC", true);
+  {
+    UsePosixCalls use(faults);
+    EXPECT_FALSE(run(h, "1\rY"));
+  }
+  EXPECT_NE(h.text().find("CANNOT OPEN DRSI1.ASC - I/O ERROR"), std::string::npos) << h.text();
+}
+
+// A pair a killed program left half replaced (its journal in place, one
+// file renamed, the other not yet) is finished on the visit, before either
+// file is read; when it cannot be finished, the visit says so and reads
+// neither.
+TEST(RsiScreen, AHalfReplacedPairIsFinishedBeforeItIsRead) {
+  for (bool finishing_fails : {false, true}) {
+    Headless h;
+    const auto dir = std::filesystem::absolute(h.dir());
+    h.write_file("DRSI.ASC", kStartAverages);  // already the new averages
+    h.write_file("DRSI1.ASC", "33.33333\r\n");
+    h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", kStartRsi);
+    h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI.ASC.quovant-new.Z9y8X7").string() + "\n" +
+                                               (dir / "DRSI.ASC").string() + "\n" +
+                                               (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
+                                               "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
+    FaultyCalls faults;
+    if (finishing_fails) faults.fail_nth = {{SysCall::Rename, {1}}};
+    {
+      UsePosixCalls use(faults);
+      EXPECT_FALSE(run(h, finishing_fails ? "1\r" : "1\rY"));
+    }
+    if (finishing_fails) {
+      EXPECT_NE(h.text().find("CANNOT FINISH THE LAST SAVE OF DRSI1.ASC - I/O ERROR"),
+                std::string::npos)
+          << h.text();
+      EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
+      EXPECT_TRUE(h.file_exists(".DRSI.ASC.quovant-pair"));
+    } else {
+      EXPECT_EQ(h.row(11), row_of(25, "YESTERDAY'S RSI..... 66.67")) << h.text();
+      EXPECT_EQ(h.read_file("DRSI1.ASC"), kStartRsi);
+      EXPECT_FALSE(h.file_exists(".DRSI.ASC.quovant-pair"));
+      EXPECT_FALSE(h.file_exists(".DRSI1.ASC.quovant-new.Q1w2E3"));
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // QVMAIN: the start-up screens, then the main menu until the user leaves.
 #include "console/app.h"
 #include "console/console.h"
+#include "console/record_file.h"
 #include "console/screen_kit.h"
 #include "main/main_menu.h"
 #include "main/menu_flows.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     using namespace qv;
     ProgramState state;
     const MenuFlows flows = main_menu_flows();
+    // What a killed program or a power cut left in the data folder is put
+    // right before any screen reads a file.
+    tidy_data_folder(con.data_dir());
     use_colors(con, kScreenColors);
     run_startup(con);
     run_main_menu(con, state, flows);

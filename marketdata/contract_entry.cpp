@@ -59,13 +59,20 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
     con.open_file(cur.contract_file, FileMode::Replace, kContractFile);
     con.write_record(kContractFile, {pair.high, pair.low});
     con.close_file({kContractFile});
-  } catch (const ConsoleError&) {
+  } catch (const ConsoleError& err) {
     try {
       con.close_file({kContractFile});
     } catch (const ConsoleError&) {
     }
-    show_message(con,
-                 std::string("CANNOT WRITE ") + cur.contract_file + " - THE FILE IS UNCHANGED");
+    if (err.what() == Failure::MayBeWritten) {
+      show_message(con, std::string("THE NEW PAIR MAY BE IN ") + cur.contract_file +
+                            " - CHECK IT BEFORE TYPING IT AGAIN");
+    } else if (err.what() == Failure::CannotWrite && err.name() == cur.contract_file) {
+      show_message(con, err.message() + " - THE FILE IS UNCHANGED");
+    } else {
+      show_message(con,
+                   std::string("CANNOT WRITE ") + cur.contract_file + " - THE FILE IS UNCHANGED");
+    }
   }
 }
 

@@ -200,11 +200,20 @@ class DataEntry {
       con_.close_file({kDailyFile, kContractFile});
     } catch (const ConsoleError& err) {
       close_quietly(con_);
-      show_message(con_, err.message() + " - THE DAY WAS NOT RECORDED");
+      show_message(con_, write_failure_text(err));
       return false;
     }
     con_.clear_screen();
     return true;
+  }
+
+  // A write that failed before the day was in place says so; one that
+  // failed after (a folder sync on a failing disk) cannot say it was not.
+  std::string write_failure_text(const ConsoleError& err) const {
+    if (err.what() == Failure::MayBeWritten) {
+      return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
+    }
+    return err.message() + " - THE DAY WAS NOT RECORDED";
   }
 
   // The more-entries screen: "Y" enters another day; "N" offers the printout.

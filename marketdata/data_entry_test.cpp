@@ -422,6 +422,51 @@ TEST_F(DataEntryTest, FailedWriteLeavesTheFileAsItWas) {
   expect_no_file_open();
 }
 
+// The daily file is read once before the day is appended: the read to the
+// last day is all the append needs, bar the file's last few bytes.
+TEST_F(DataEntryTest, TheDailyFileIsReadOnceBeforeTheAppend) {
+  struct CountedReads : PosixCalls {
+    std::size_t bytes = 0;
+    ssize_t read(int fd, void* buf, std::size_t n) override {
+      const ssize_t got = PosixCalls::read(fd, buf, n);
+      if (got > 0) bytes += static_cast<std::size_t>(got);
+      return got;
+    }
+    ssize_t pread(int fd, void* buf, std::size_t n, off_t at) override {
+      const ssize_t got = PosixCalls::pread(fd, buf, n, at);
+      if (got > 0) bytes += static_cast<std::size_t>(got);
+      return got;
+    }
+  };
+  std::string history;
+  for (int i = 0; i < 5000; ++i) history += kHistory;
+  h.write_file("DM.ASC", history);
+  CountedReads counted;
+  {
+    UsePosixCalls use(counted);
+    EXPECT_FALSE(rerun("C" + kTyped + "\r"));
+  }
+  EXPECT_EQ(h.read_file("DM.ASC"), history + kTypedLine);
+  EXPECT_LE(counted.bytes, history.size() + 8192) << "the daily file read more than once";
+}
+
+// A write that failed after the day was in the file, where it could not be
+// taken out again, never says the day was not recorded.
+TEST_F(DataEntryTest, AWriteThatMayHaveLandedSaysSo) {
+  FaultyCalls faults;
+  faults.fail_nth = {{SysCall::Fsync, {1}}, {SysCall::Ftruncate, {1}}, {SysCall::Pwrite, {2}}};
+  {
+    UsePosixCalls use(faults);
+    EXPECT_TRUE(run("C" + kTyped + "\rx"));
+  }
+  EXPECT_EQ(end, DataEntryEnd::MainMenu);
+  EXPECT_TRUE(screen_shows("THE DAY MAY BE IN DM.ASC - CHECK IT BEFORE TYPING IT AGAIN"))
+      << h.text();
+  EXPECT_FALSE(screen_shows("NOT RECORDED"));
+  EXPECT_EQ(h.read_file("DM.ASC"), kHistory + kTypedLine);
+  expect_no_file_open();
+}
+
 TEST_F(DataEntryTest, PrinterNotReadyKeepsTheDayWritten) {
   h.printer.ready = false;
   EXPECT_TRUE(run("C" + kTyped + "\rNPx"));

@@ -120,6 +120,35 @@ TEST_F(QvmainInTerminal, AFailedWriteToTheTerminalDoesNotGarbleLaterScreens) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(term->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
 }
 
+// What a killed QVMAIN left in the data folder is put right at the start,
+// before any screen: a pair of R.S.I. files half replaced is finished, the
+// program's own hidden replacement files go, and the user's hidden files
+// beside the data files stay.
+TEST_F(QvmainInTerminal, TheStartFinishesWhatAKilledRunLeftAndTouchesNothingElse) {
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  auto bytes_of = [&](const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const fs::path abs = fs::absolute(dir);
+  put("DRSI.ASC", " 7             3 \r\n");
+  put("DRSI1.ASC", "50\r\n");
+  put(".DRSI1.ASC.quovant-new.Q1w2E3", "70\r\n");
+  put(".DRSI.ASC.quovant-pair", (abs / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
+                                    (abs / "DRSI1.ASC").string() + "\nend\n");
+  put(".DM.ASC.quovant-new.a1B2c3", "910613,");
+  const char* users[] = {".DM.ASC.backup", ".DM.ASC.saved1", ".DM.ASC.x1Y2z3", ".CHM.ASC.old"};
+  for (const char* name : users) put(name, "mine");
+  start();
+  EXPECT_EQ(bytes_of("DRSI1.ASC"), "70\r\n");
+  EXPECT_FALSE(fs::exists(dir / ".DRSI.ASC.quovant-pair"));
+  EXPECT_FALSE(fs::exists(dir / ".DRSI1.ASC.quovant-new.Q1w2E3"));
+  EXPECT_FALSE(fs::exists(dir / ".DM.ASC.quovant-new.a1B2c3"));
+  for (const char* name : users) EXPECT_EQ(bytes_of(name), "mine") << name;
+}
+
 TEST_F(QvmainInTerminal, ChoiceEighteenEndsTheProgram) {
   start();
   term->type("18\r");
