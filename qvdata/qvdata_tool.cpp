@@ -671,9 +671,14 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
       std::error_code ec;
       fs::remove(dir / daily_name, ec);
     }
+    // After the new bytes were in place nothing can say which file stands:
+    // the user is told to look before importing again.
+    const bool may_be_written = existed && e.what() == Failure::MayBeWritten;
     throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
                     (detail.empty() ? "" : " (" + detail + ")") +
-                    (existed ? ", left as it was" : ", no file made"));
+                    (may_be_written ? ", the new days may be in it: check it before importing again"
+                     : existed      ? ", left as it was"
+                                    : ", no file made"));
   }
 }
 

@@ -938,6 +938,38 @@ TEST_F(Qvdata, EachCallOfTheImportFailingOrKilledInTurn) {
   }
 }
 
+// When no second name of the old file can be made and the folder then
+// cannot be synced after the rename, the new days may stand in the daily
+// file: the message says so instead of "left as it was".
+TEST_F(Qvdata, AFailureAfterTheNewFileIsInPlaceSaysTheDaysMayBeThere) {
+  const std::string p = csv(kDays);
+  write("DM.ASC", kHistory);
+  FaultyCalls counted;
+  {
+    UsePosixCalls use(counted);
+    ASSERT_EQ(run({"import", "--replace", "DM.ASC", p}).status, 0);
+  }
+  // The folder's sync right after the rename of the new file over the old.
+  const auto rename = std::find(counted.made.begin(), counted.made.end(), SysCall::Rename);
+  const auto sync = std::find(rename, counted.made.end(), SysCall::Fsync);
+  ASSERT_NE(sync, counted.made.end());
+  write("DM.ASC", kHistory);
+  FaultyCalls faulty;
+  faulty.fail_at = {static_cast<int>(sync - counted.made.begin()) + 1};
+  faulty.fail_kind = true;
+  faulty.kind = SysCall::Link;
+  Outcome o;
+  {
+    UsePosixCalls use(faulty);
+    o = run({"import", "--replace", "DM.ASC", p});
+  }
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("the new days may be in it: check it before importing again"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("left as it was"), std::string::npos) << o.err;
+}
+
 TEST_F(Qvdata, CommandLinesItDoesNotTake) {
   const std::vector<std::vector<std::string>> lines = {
       {},
