@@ -419,11 +419,9 @@ bool CursesTerminal::printing() {
   return !stop;
 }
 
+// The fixed pause of a closing screen; a stop request ends it at once.
 void CursesTerminal::pause_ms(int ms) {
-  for (int left = ms; left > 0; left -= 50) {
-    if (stop_requested()) throw Interrupted();
-    napms(left < 50 ? left : 50);
-  }
+  if (stop_requested() || pause_unless_stopped(ms)) throw Interrupted();
 }
 
 void CursesTerminal::set_colours_out(int fg, int bg) {

@@ -105,23 +105,15 @@ std::string PosixLauncher::interactive_shell() {
 }
 
 namespace {
-volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_child_in_front = 0;
 }  // namespace
 
-void request_stop() { g_stop = 1; }
-bool stop_requested() { return g_stop != 0; }
 bool child_in_front() { return g_child_in_front != 0; }
 
 int end_child(pid_t pid, bool group, int grace_ms) {
   ::kill(group ? -pid : pid, SIGTERM);
   int status = -1;
-  for (int waited = 0;; waited += 20) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return status;
-    if (waited >= grace_ms) break;
-    ::usleep(20 * 1000);
-  }
+  if (wait_for(pid, &status, nullptr, 0, grace_ms, false) == Woken::ChildEnded) return status;
   ::kill(group ? -pid : pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -129,10 +121,13 @@ int end_child(pid_t pid, bool group, int grace_ms) {
 }
 
 int run_child(const std::vector<std::string>& argv) {
+  prepare_waits();
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The child gets the usual signal handling back.
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGCHLD, SIGXFSZ}) {
+      ::signal(sig, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -149,16 +144,9 @@ int run_child(const std::vector<std::string>& argv) {
   int status = -1;
   if (pid > 0) {
     g_child_in_front = 1;
-    for (;;) {
-      if (stop_requested()) {
-        status = end_child(pid, false, 2000);
-        break;
-      }
-      // Looked at every few hundredths of a second, so that a stop is acted
-      // on at once, not when the child ends.
-      const pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) break;
-      ::usleep(30 * 1000);
+    // Ends the moment the child ends, or at once on a stop request.
+    if (wait_for(pid, &status, nullptr, 0, -1, true) == Woken::Stop) {
+      status = end_child(pid, false, 2000);
     }
     g_child_in_front = 0;
   }
