@@ -125,8 +125,8 @@ void PosixPrinter::start() {
   }
   // Opened without blocking: a FIFO that no one reads, or a device that is
   // off, answers at once instead of holding the program.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-               0666);
+  fd_ =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd_ < 0 && errno == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     fail("no one is reading " + path.string());
   }
@@ -194,8 +194,8 @@ void PosixPrinter::await(bool child_end, int* status) {
     }
     auto next = still_since_ + patience_;
     if (waiting_ && !banner_due) next = std::min(next, waited_since_ + kMoment);
-    const int left = static_cast<int>(
-        std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+    const int left =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
     pollfd fds[2];
     int nfds = 0;
     if (!child_end) fds[nfds++] = pollfd{fd_, POLLOUT, 0};

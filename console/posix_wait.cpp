@@ -86,15 +86,14 @@ Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout
     if (timeout_ms >= 0) {
       const auto now = Clock::now();
       if (now >= until) return Woken::TimedOut;
-      left = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+      left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
     }
     for (pollfd& p : all) p.revents = 0;
     // Without the wake pipe (it could not be made) a child's end is looked
     // for every tenth of a second.
     if (g_wake_read < 0 && pid > 0 && (left < 0 || left > 100)) left = 100;
-    const int n = ::poll(all.data(), static_cast<nfds_t>(g_wake_read >= 0 ? all.size() : nfds),
-                         left);
+    const int n =
+        ::poll(all.data(), static_cast<nfds_t>(g_wake_read >= 0 ? all.size() : nfds), left);
     if (n < 0 && errno != EINTR) return Woken::TimedOut;
     for (int i = 0; i < nfds && n > 0; ++i) {
       if (all[static_cast<std::size_t>(i)].revents) {
