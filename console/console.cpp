@@ -192,6 +192,7 @@ int Console::read_key() {
     return key;
   }
   if (key == 0) after_zero_ = true;
+  if (key == kForeignKey) return key;  // a key no screen offers: the question again
   return upper(key);
 }
 
@@ -202,7 +203,10 @@ void Console::wait_any_key() {
   if (take_key() == 0) take_key();
 }
 
-std::string Console::edit_line() {
+// `foreign_kept`: a character outside the PC set stays in the line (shown as
+// "?"), so that a number prompt refuses it; a text prompt drops it, having
+// no way to store it.
+std::string Console::edit_line(bool foreign_kept) {
   std::string line;
   const auto fg = static_cast<std::uint8_t>(fg_);
   const auto bg = static_cast<std::uint8_t>(bg_);
@@ -222,6 +226,11 @@ std::string Console::edit_line() {
         line.pop_back();
         screen_.erase_back(fg, bg);
       }
+    } else if (key == kForeignKey) {
+      if (foreign_kept && line.size() < kMaxTypedLine) {
+        line.push_back('?');
+        screen_.put('?', fg, bg);
+      }
     } else if (key >= 32 && key != 127 && key <= 255 && line.size() < kMaxTypedLine) {
       // Only printable characters are stored and echoed; control codes
       // typed by mistake are dropped.
@@ -239,7 +248,7 @@ float Console::read_number(std::string_view prompt) {
     std::string shown(prompt);
     shown += "? ";
     put_on_screen(shown, Ending::Stay);
-    const std::string line = edit_line();
+    const std::string line = edit_line(true);
     if (std::optional<float> v = parse_typed_number(line)) return *v;
     put_on_screen("Redo from start", Ending::Newline);
   }
@@ -251,7 +260,7 @@ std::string Console::read_text(std::string_view prompt) {
     std::string shown(prompt);
     shown += "? ";
     put_on_screen(shown, Ending::Stay);
-    std::string line = edit_line();
+    std::string line = edit_line(false);
     if (line.find(',') == std::string::npos) {
       const auto first = line.find_first_not_of(" \t");
       if (first == std::string::npos) return {};

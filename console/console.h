@@ -153,7 +153,7 @@ class Console {
   void put_on_screen(std::string_view item, Ending ending);
   void put_on_line(std::string_view item, Ending ending, Dest dest);
   void emit_line(Dest dest);
-  std::string edit_line();
+  std::string edit_line(bool foreign_kept);
   void present();
   int take_key();
   RecordFile& open_number(int number);

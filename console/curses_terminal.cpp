@@ -374,7 +374,8 @@ int CursesTerminal::get_key() {
     if (wch == 127) return 8;
     if (wch < 128) return static_cast<int>(wch);
     if (const std::uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch))) return b;
-    // A character the PC set does not have is not a key here.
+    // A character the PC set does not have: typed, but no character here.
+    return kForeignKey;
   }
 }
 

@@ -9,9 +9,15 @@
 
 namespace qv {
 
+// A typed character that the PC character set does not have (a full-width
+// digit, a letter of another script): a key of its own, never part of a
+// number or a text.
+inline constexpr int kForeignKey = 0x100;
+
 // The keyboard and the display. Keys are single bytes as the console knows
 // them: letters as typed, Enter 13, backspace 8, Escape 27; an arrow or
-// function key arrives as two keys, 0 and then its scan code.
+// function key arrives as two keys, 0 and then its scan code; a character
+// outside the PC set is kForeignKey.
 class Terminal {
  public:
   virtual ~Terminal() = default;
