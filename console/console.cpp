@@ -8,7 +8,6 @@
 
 #include "console/number_format.h"
 #include "console/record_file.h"
-#include "console/terminal.h"
 
 namespace qv {
 
@@ -206,6 +205,16 @@ void Console::wait_any_key() {
 // `foreign_kept`: a character outside the PC set stays in the line (shown as
 // "?"), so that a number prompt refuses it; a text prompt drops it, having
 // no way to store it.
+void Console::wait_new_key() {
+  end_printout();
+  present();
+  platform_.terminal->drop_typed_keys();
+  after_zero_ = false;  // the scan code of a key dropped goes with it
+  if (take_key() == 0) take_key();
+}
+
+void Console::note(std::string_view text, bool at_once) { platform_.terminal->note(text, at_once); }
+
 std::string Console::edit_line(bool foreign_kept) {
   std::string line;
   const auto fg = static_cast<std::uint8_t>(fg_);
@@ -270,12 +279,12 @@ std::string Console::read_text(std::string_view prompt) {
   }
 }
 
-void Console::run_command(std::string_view command_line) {
+LaunchResult Console::run_command(std::string_view command_line) {
   end_printout();
   present();
   const LaunchResult r =
       platform_.launcher->run(std::string(command_line), *platform_.terminal, screen_, fg_, bg_);
-  if (r == LaunchResult::Ran) return;
+  if (r == LaunchResult::Ran || r == LaunchResult::RanSilently) return r;
   if (r == LaunchResult::NotFound) {
     put_on_screen("Bad command or file name", Ending::Newline);
     platform_.terminal->present(screen_, border_);
@@ -284,6 +293,7 @@ void Console::run_command(std::string_view command_line) {
   // before anything else is shown over them.
   words_held_ = true;
   held_version_ = screen_.version();
+  return r;
 }
 
 void Console::pause_ms(int ms) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/headless.h"
+#include "console/message.h"
 #include "console/terminal.h"
 
 namespace qv {
@@ -236,6 +237,37 @@ TEST(ConsoleKeys, ACharacterOutsideThePcSetIsNoDigit) {
   }));
   EXPECT_EQ(first, kForeignKey);
   EXPECT_EQ(second, 'Y');  // not taken as the scan code of a two-code key
+}
+
+// Keys typed before a failure message showed do not take it away: they are
+// dropped, and the message waits for a key typed after it. A plain key wait
+// still takes a key typed ahead, as the keyboard buffer gave it.
+TEST(ConsoleKeys, AFailureMessageWaitsForAKeyTypedAfterIt) {
+  const int later = ScriptedTerminal::kTypedLater;
+  Headless h;
+  h.terminal.keys = {'1', '\r', 'N', later, ' ', 'Y'};
+  std::string shown_at_key;
+  int after = 0;
+  EXPECT_TRUE(h.run([&] {
+    h.console().read_number("N");  // takes "1" and Enter
+    h.terminal.before_key = [&] { shown_at_key = h.trimmed(12); };
+    show_message(h.console(), "CANNOT WRITE SPOT.ASC");
+    h.terminal.before_key = nullptr;
+    after = h.console().read_key();
+  }));
+  EXPECT_NE(shown_at_key.find("CANNOT WRITE SPOT.ASC"), std::string::npos) << shown_at_key;
+  EXPECT_EQ(h.terminal.dropped, 1);  // the N typed ahead
+  EXPECT_EQ(after, 'Y');             // the space took the message away
+
+  Headless plain;
+  plain.terminal.keys = {'N', later, 'Y'};
+  int first = 0;
+  EXPECT_TRUE(plain.run([&] {
+    plain.console().wait_any_key();
+    first = plain.console().read_key();
+  }));
+  EXPECT_EQ(plain.terminal.dropped, 0);
+  EXPECT_EQ(first, 'Y');
 }
 
 TEST(ConsoleReadText, TrimsBlanksAndRefusesACommaLikeANumber) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "console/failure.h"
 #include "console/posix.h"
@@ -37,6 +38,17 @@ fs::path program_dir() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : self.parent_path();
+}
+
+// A batch file that holds no command: nothing but blanks and "#" comments.
+bool holds_no_command(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto first = line.find_first_not_of(" \t\r\f\v");
+    if (first != std::string::npos && line[first] != '#') return false;
+  }
+  return !in.bad();
 }
 
 }  // namespace
@@ -156,6 +168,7 @@ int run_child(const std::vector<std::string>& argv) {
 LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& terminal,
                                 const Screen& screen, int fg, int bg) {
   std::vector<std::string> argv;
+  bool silent = false;
   // Only the first word names the program; the system passes nothing else.
   std::string name = command_line;
   const auto first = name.find_first_not_of(" \t");
@@ -172,6 +185,7 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
     if (!r) return LaunchResult::NotFound;
     argv = r->batch ? std::vector<std::string>{"/bin/sh", r->path.string()}
                     : std::vector<std::string>{r->path.string()};
+    silent = r->batch && holds_no_command(r->path);
   }
   terminal.suspend(screen, fg, bg);
   const int status = run_child(argv);
@@ -190,6 +204,7 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
   const bool interrupted =
       (WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
       (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT));
+  if (ok && silent) return LaunchResult::RanSilently;
   return ok || interrupted ? LaunchResult::Ran : LaunchResult::Failed;
 }
 

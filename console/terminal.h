@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
@@ -25,6 +26,14 @@ class Terminal {
   virtual void present(const Screen& screen, int border) = 0;
   // Blocks until a key is available and returns it.
   virtual int get_key() = 0;
+  // Drops the keys typed ahead and still waiting, so that the next get_key
+  // takes a key typed after what the terminal shows now.
+  virtual void drop_typed_keys() = 0;
+  // A line of the program's own on the bottom row, over what the terminal
+  // shows now (a program's words included), for as long as the screen stays
+  // as presented. `at_once`: shown now; otherwise it stands by and is shown
+  // only if what the terminal shows is lost (painted over by a resize).
+  virtual void note(std::string_view text, bool at_once) = 0;
   virtual void pause_ms(int ms) = 0;
   // Hands the terminal to a child program and takes it back afterwards.
   // After resume the terminal keeps what the child left on it until the
@@ -47,8 +56,9 @@ class Printer {
 // Outcome of starting a program by name through the command interpreter:
 // it ran and ended well; no program has that name; or it ran and failed (it
 // ended with an error status, or could not be started), its own words about
-// that left on the terminal.
-enum class LaunchResult { Ran, NotFound, Failed };
+// that left on the terminal. RanSilently: it ran and ended well but cannot
+// have shown anything (a batch file without a command in it).
+enum class LaunchResult { Ran, NotFound, Failed, RanSilently };
 
 class Launcher {
  public:
