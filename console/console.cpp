@@ -205,11 +205,13 @@ void Console::wait_any_key() {
 // `foreign_kept`: a character outside the PC set stays in the line (shown as
 // "?"), so that a number prompt refuses it; a text prompt drops it, having
 // no way to store it.
+// The keys are dropped just before the screen is shown, never after: a key
+// typed once the message is there is the one that answers it.
 void Console::wait_new_key() {
   end_printout();
-  present();
   platform_.terminal->drop_typed_keys();
   after_zero_ = false;  // the scan code of a key dropped goes with it
+  present();
   if (take_key() == 0) take_key();
 }
 

@@ -330,11 +330,27 @@ void CursesTerminal::present(const Screen& screen, int border) {
   // Keep the child's output showing, unless the screen is too small: then
   // the message saying so, since keys wait until it is big enough.
   const bool too_small = LINES < kRows || COLS < kCols;
-  if (screen.version() != stale_version_) words_covered_ = words_lost_ = false;
   if (stale_ && screen.version() == stale_version_ && !too_small) return;
   bool full = need_full_ || border != border_;
+  if (screen.version() != stale_version_ && words_covered_) {
+    // The words under the too-small message are left for good: off the
+    // terminal's own screen too.
+    endwin();
+    clear_own_screen();
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    full = true;
+  }
+  if (screen.version() != stale_version_) words_covered_ = words_lost_ = false;
   if (stale_) {
-    if (screen.version() == stale_version_) cover_words();
+    if (screen.version() == stale_version_) {
+      cover_words();
+    } else if (alternate_) {
+      // What a program left on the terminal's own screen, and the screen of
+      // ours painted there for it, are done with: a stop (Ctrl-Z) or the end
+      // shows that screen clean, not the start-up banner.
+      clear_own_screen();
+    }
     stale_ = false;
     clearok(curscr, TRUE);
     full = true;
@@ -392,6 +408,15 @@ int CursesTerminal::get_key() {
     // A character the PC set does not have: typed, but no character here.
     return kForeignKey;
   }
+}
+
+// The terminal's own screen (outside curses) cleared in its usual colours.
+void CursesTerminal::clear_own_screen() {
+  put_terminfo(exit_attribute_mode);
+  put_terminfo(orig_pair);
+  put_terminfo(clear_screen);
+  std::fflush(stdout);
+  normal_painted_ = false;
 }
 
 // The message that the terminal is too small goes over a program's words

@@ -53,6 +53,7 @@ class CursesTerminal : public Terminal {
   void set_colours_out(int fg, int bg);
   void on_resize();
   void cover_words();
+  void clear_own_screen();
   bool note_due() const;
   void show_note();
 
