@@ -388,8 +388,9 @@ int CursesTerminal::get_key() {
       on_resize();
       continue;
     }
-    // While the screen is too small to be seen, keys are not acted on.
-    if (too_small_) continue;
+    // While the screen is too small to be seen, keys are not acted on (the
+    // size now counts: the terminal may have grown while a program ran).
+    if (LINES < kRows || COLS < kCols) continue;
     if (r == KEY_CODE_YES) {
       if (wch == KEY_BACKSPACE) return 8;
       if (wch == KEY_ENTER) return 13;
@@ -435,7 +436,10 @@ void CursesTerminal::cover_words() {
 void CursesTerminal::on_resize() {
   const bool small = LINES < kRows || COLS < kCols;
   if (stale_) {
-    if (!small) return;  // the words stand; the terminal keeps them
+    if (!small) {
+      too_small_ = false;
+      return;  // the words stand; the terminal keeps them
+    }
     cover_words();
     stale_ = false;
     clearok(curscr, TRUE);
