@@ -61,8 +61,8 @@ TEST_F(QvmainInTerminal, APrintCommandThatNeverEndsIsNotReadyWithTheReason) {
   start({{"QV_PRINTER", "|echo $$ > PRINTING.PID; exec sleep 60"}});
   term->type(kPrintChartPoints);
   ASSERT_TRUE(term->wait_for("PRINTING - PRESS ESC TO STOP", 25, 5s)) << term->screen_text();
-  ASSERT_TRUE(term->wait_for("PRINTER NOT READY: the print command did not finish in 10 s", 12,
-                             15s))
+  ASSERT_TRUE(
+      term->wait_for("PRINTER NOT READY: the print command did not finish in 10 s", 12, 15s))
       << term->screen_text();
   pid_t command = 0;
   std::ifstream(dir / "PRINTING.PID") >> command;
@@ -132,12 +132,15 @@ TEST_F(StartUpWords, EnlargedWhileTheBannerWaitsTheBannerComesBack) {
     ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
     batch(banner + (while_it_runs ? "cat hold.fifo > /dev/null\n" : "") + ": > DONE\n");
     PtyTerminal term(program_path("qvmain"), dir, {}, 24, 80);
-    ASSERT_TRUE(term.wait_for("QUOVANT NEEDS 80 x 25 - THIS TERMINAL IS 80 x 24", 0, 5s))
-        << term.screen_text();
     if (while_it_runs) {
+      // The message came first; the batch file's banner is on the screen now.
+      ASSERT_TRUE(term.wait_for("CURRENCY  TRADER", 0, 5s)) << term.screen_text();
+      EXPECT_NE(term.raw().find("QUOVANT NEEDS 80 x 25"), std::string::npos);
       term.resize(25, 80);
       std::ofstream(hold).put('\n');  // lets the batch file end
     } else {
+      ASSERT_TRUE(term.wait_for("QUOVANT NEEDS 80 x 25 - THIS TERMINAL IS 80 x 24", 0, 5s))
+          << term.screen_text();
       for (int i = 0; i < 250 && !fs::exists(dir / "DONE"); ++i) term.settle(20ms);
       term.settle(200ms);  // the message painted over the banner
       ASSERT_TRUE(term.wait_for("QUOVANT NEEDS 80 x 25", 0, 1s)) << term.screen_text();
