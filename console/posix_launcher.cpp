@@ -45,7 +45,7 @@ bool holds_no_command(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    const auto first = line.find_first_not_of(" \t\r\f\v");
+    const auto first = line.find_first_not_of(" \t");
     if (first != std::string::npos && line[first] != '#') return false;
   }
   return !in.bad();
