@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
@@ -69,6 +70,43 @@ TEST_F(QvmainInTerminal, APrintCommandThatNeverEndsIsNotReadyWithTheReason) {
   EXPECT_TRUE(command > 0 && gone(command));
   term->type(" ");
   ASSERT_TRUE(term->wait_for("CHART POINTS", 7, 3s)) << term->screen_text();
+}
+
+// What the terminal's own screen holds under the program's screen: the
+// program's output so far replayed into a fresh emulator, then the alternate
+// screen left, as a stop (Ctrl-Z) or the end leaves it.
+std::string own_screen_under(const std::string& output) {
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, output.data(), output.size());
+  const std::string leave = "\x1b[?1049l";
+  vterm_input_write(vt, leave.data(), leave.size());
+  std::string text;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      const uint32_t ch = cell.chars[0];
+      text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ';
+    }
+    text += '\n';
+  }
+  vterm_free(vt);
+  return text;
+}
+
+// The start-up batch file's banner was painted on the terminal's own screen
+// while it ran; once the program's screens follow, that screen is clean, so
+// that a stop at the main menu shows the shell, not the banner.
+TEST_F(QvmainInTerminal, AtTheMainMenuTheTerminalsOwnScreenHoldsNoBanner) {
+  start();
+  ASSERT_LT(term->bytes_received(), 65536u);  // all of the output is in raw()
+  const std::string own = own_screen_under(term->raw());
+  EXPECT_EQ(own.find("CURRENCY  TRADER"), std::string::npos) << own;
+  EXPECT_EQ(own.find("PRESS ANY KEY"), std::string::npos) << own;
 }
 
 // Full-width digits are typed characters but no digits: "Redo from start",
