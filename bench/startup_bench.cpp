@@ -1,16 +1,27 @@
-// Benchmark of the latest entries table as the start-up shows it: six daily
-// files of 20 years each (5,000 records), read to their last records and
-// painted, through the headless console. Reports the time per call and the
-// heap the call needs at its peak, which must be the same for 500-record and
-// 5,000-record files: the files are streamed, never held.
+// Benchmark of QVMAIN's start-up. First the latest entries table as the
+// start-up shows it: six daily files of 20 years each (5,000 records), read
+// to their last records and painted, through the headless console; the time
+// per call and the heap the call needs at its peak, which must be the same
+// for 500-record and 5,000-record files: the files are streamed, never held.
+// Then the whole start-up of the real program in a pseudo-terminal, in a
+// copy of the sample data with its batch file, every key typed ahead: from
+// the start of QVMAIN to the main menu on the screen, which must take no more
+// than the fixed pause of the latest entries table and 10 ms. Any QVMAIN
+// named on the command line is timed beside the one built here.
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -126,9 +137,94 @@ long long peak_heap_of_call(int records) {
   return g_peak.load() - before;
 }
 
+namespace fs = std::filesystem;
+
+constexpr int kStartRuns = 20;
+constexpr double kFixedDelaysMs = 250.0;  // the latest entries table's closing pause
+constexpr double kStartSlackMs = 10.0;
+
+// One start of `qvmain` in `dir` in a pseudo-terminal of 80 x 25: the keys for
+// the banner, the contents, the disclaimer and the table typed before it
+// starts; milliseconds until the main menu's prompt is on the screen, or a
+// negative value if it never came.
+double one_start_ms(const fs::path& qvmain, const fs::path& dir) {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  int master = -1;
+  const auto began = std::chrono::steady_clock::now();
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::unsetenv("QV_PRINTER");
+    ::unsetenv("NO_COLOR");
+    ::execl(qvmain.c_str(), qvmain.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (::write(master, "   M", 4) != 4) return -1;
+  std::string seen;
+  double ms = -1;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) break;
+    char buf[8192];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+    if (seen.find("MAKE A SELECTION") != std::string::npos) {
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+               .count();
+      break;
+    }
+  }
+  if (::write(master, "18\r", 3) != 3) {
+  }
+  for (;;) {  // read what is left until the program has ended
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 2000) <= 0) break;
+    char buf[8192];
+    if (::read(master, buf, sizeof buf) <= 0) break;
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(master);
+  return ms;
+}
+
+struct StartTimes {
+  double min = 0;
+  double median = 0;
+  bool ok = true;
+};
+
+StartTimes time_starts(const fs::path& qvmain) {
+  std::string pattern = (fs::temp_directory_path() / "quovant-start-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  fs::copy(fs::path(QV_SOURCE_DIR) / "sample", dir, fs::copy_options::recursive);
+  std::vector<double> times;
+  StartTimes t;
+  one_start_ms(qvmain, dir);  // warm
+  for (int i = 0; i < kStartRuns; ++i) {
+    const double ms = one_start_ms(qvmain, dir);
+    if (ms < 0) t.ok = false;
+    times.push_back(ms);
+  }
+  fs::remove_all(dir);
+  std::sort(times.begin(), times.end());
+  t.min = times.front();
+  t.median = times[times.size() / 2];
+  return t;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   qv::Headless h;
   write_files(h, kLongFile);
   for (int i = 0; i < 5; ++i) one_call(h);
@@ -170,5 +266,28 @@ int main() {
   fast = true;
 #endif
   std::printf("%s: memory does not grow with the files\n", flat ? "PASS" : "FAIL");
-  return fast && flat ? 0 : 1;
+
+  std::vector<fs::path> programs{fs::path(QV_BINARY_DIR) / "bin" / "qvmain"};
+  for (int i = 1; i < argc; ++i) programs.emplace_back(argv[i]);
+  bool started = true;
+  bool quick = true;
+  std::printf("start of QVMAIN to the main menu, keys typed ahead, %d runs (fixed pause %.0f ms)\n",
+              kStartRuns, kFixedDelaysMs);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const StartTimes t = time_starts(programs[i]);
+    std::printf("  %s: min %.1f ms, median %.1f ms (%.1f ms beyond the fixed pause)\n",
+                programs[i].c_str(), t.min, t.median, t.median - kFixedDelaysMs);
+    if (i == 0) {
+      started = t.ok;
+      quick = t.median <= kFixedDelaysMs + kStartSlackMs;
+    }
+  }
+  std::printf("%s: every start reached the main menu\n", started ? "PASS" : "FAIL");
+#ifdef __OPTIMIZE__
+  std::printf("%s: median start within the fixed pause and %.0f ms\n", quick ? "PASS" : "FAIL",
+              kStartSlackMs);
+#else
+  quick = true;
+#endif
+  return fast && flat && started && quick ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Running a program in the real terminal, and giving the terminal back as it
-// was however the program ends: normally, by Ctrl-C, Ctrl-\\, SIGTERM or SIGHUP (files
-// closed, nothing half-written), or by a crash (the terminal restored first).
+// was however the program ends: normally, by Ctrl-C, Ctrl-\\, SIGTERM, SIGHUP or
+// any other signal that would end it (files closed, nothing half-written), or
+// by a crash (the terminal restored first).
 #include "console/app.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -46,13 +48,43 @@ void install_signal_handlers() {
   sa.sa_sigaction = on_stop_signal;
   sa.sa_flags = SA_SIGINFO;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+  // Signals that mean nothing to the program but would end it where it
+  // stands (a stray kill -USR1, an alarm, a profiling timer, the real-time
+  // signals) end it the way SIGTERM does: cleanly, the terminal given back.
+  for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
+    ::sigaction(sig, &sa, nullptr);
+  }
+#ifdef SIGSTKFLT
+  ::sigaction(SIGSTKFLT, &sa, nullptr);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ::sigaction(sig, &sa, nullptr);
   sa = {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_crash_signal;
   sa.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
-  // A print command that dies is "printer not ready", not the end of us.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU}) {
+    ::sigaction(sig, &sa, nullptr);
+  }
+  // A print command that dies is "printer not ready", not the end of us; a
+  // file grown to the size limit fails its write ("CANNOT WRITE ...").
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Where this run's printouts went, for the command that started the program
+// (quovant names them after QVMAIN ends): one line "COUNT<tab>WHERE" appended
+// to the file QV_PRINT_REPORT names, when there were any. The programs
+// QVMAIN starts add their own lines.
+void report_printouts(const PosixPrinter& printer) {
+  const char* report = std::getenv("QV_PRINT_REPORT");
+  if (!report || !*report || printer.printouts() == 0) return;
+  const std::string line =
+      std::to_string(printer.printouts()) + "\t" + printer.destination() + "\n";
+  const int fd = ::open(report, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;  // a note for the caller, never a failure of the program
+  if (::write(fd, line.data(), line.size()) < 0) {
+  }
+  ::close(fd);
 }
 
 bool screen_is_blank(const Screen& s) {
@@ -87,7 +119,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   g_terminal = &terminal;
   const char* printer_setting = std::getenv("QV_PRINTER");
   PosixPrinter printer(printer_setting ? printer_setting : "");
-  printer.set_waiting([&terminal] { return terminal.printing(); });
+  printer.set_waiting([&terminal] { return terminal.printing(); }, STDIN_FILENO);
   PosixLauncher launcher(PosixLauncher::default_search_dirs());
   int code = 0;
   std::string failure;
@@ -117,6 +149,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   // A program that ends without clearing leaves its last screen readable.
   terminal.stop(cleared, ended && !cleared);
   g_terminal = nullptr;
+  report_printouts(printer);
   if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
   return code;
 }

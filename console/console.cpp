@@ -8,7 +8,6 @@
 
 #include "console/number_format.h"
 #include "console/record_file.h"
-#include "console/terminal.h"
 
 namespace qv {
 
@@ -192,6 +191,7 @@ int Console::read_key() {
     return key;
   }
   if (key == 0) after_zero_ = true;
+  if (key == kForeignKey) return key;  // a key no screen offers: the question again
   return upper(key);
 }
 
@@ -202,7 +202,22 @@ void Console::wait_any_key() {
   if (take_key() == 0) take_key();
 }
 
-std::string Console::edit_line() {
+// `foreign_kept`: a character outside the PC set stays in the line (shown as
+// "?"), so that a number prompt refuses it; a text prompt drops it, having
+// no way to store it.
+// The keys are dropped just before the screen is shown, never after: a key
+// typed once the message is there is the one that answers it.
+void Console::wait_new_key() {
+  end_printout();
+  platform_.terminal->drop_typed_keys();
+  after_zero_ = false;  // the scan code of a key dropped goes with it
+  present();
+  if (take_key() == 0) take_key();
+}
+
+void Console::note(std::string_view text, bool at_once) { platform_.terminal->note(text, at_once); }
+
+std::string Console::edit_line(bool foreign_kept) {
   std::string line;
   const auto fg = static_cast<std::uint8_t>(fg_);
   const auto bg = static_cast<std::uint8_t>(bg_);
@@ -222,6 +237,11 @@ std::string Console::edit_line() {
         line.pop_back();
         screen_.erase_back(fg, bg);
       }
+    } else if (key == kForeignKey) {
+      if (foreign_kept && line.size() < kMaxTypedLine) {
+        line.push_back('?');
+        screen_.put('?', fg, bg);
+      }
     } else if (key >= 32 && key != 127 && key <= 255 && line.size() < kMaxTypedLine) {
       // Only printable characters are stored and echoed; control codes
       // typed by mistake are dropped.
@@ -239,7 +259,7 @@ float Console::read_number(std::string_view prompt) {
     std::string shown(prompt);
     shown += "? ";
     put_on_screen(shown, Ending::Stay);
-    const std::string line = edit_line();
+    const std::string line = edit_line(true);
     if (std::optional<float> v = parse_typed_number(line)) return *v;
     put_on_screen("Redo from start", Ending::Newline);
   }
@@ -251,7 +271,7 @@ std::string Console::read_text(std::string_view prompt) {
     std::string shown(prompt);
     shown += "? ";
     put_on_screen(shown, Ending::Stay);
-    std::string line = edit_line();
+    std::string line = edit_line(false);
     if (line.find(',') == std::string::npos) {
       const auto first = line.find_first_not_of(" \t");
       if (first == std::string::npos) return {};
@@ -261,12 +281,12 @@ std::string Console::read_text(std::string_view prompt) {
   }
 }
 
-void Console::run_command(std::string_view command_line) {
+LaunchResult Console::run_command(std::string_view command_line) {
   end_printout();
   present();
   const LaunchResult r =
       platform_.launcher->run(std::string(command_line), *platform_.terminal, screen_, fg_, bg_);
-  if (r == LaunchResult::Ran) return;
+  if (r == LaunchResult::Ran || r == LaunchResult::RanSilently) return r;
   if (r == LaunchResult::NotFound) {
     put_on_screen("Bad command or file name", Ending::Newline);
     platform_.terminal->present(screen_, border_);
@@ -275,6 +295,7 @@ void Console::run_command(std::string_view command_line) {
   // before anything else is shown over them.
   words_held_ = true;
   held_version_ = screen_.version();
+  return r;
 }
 
 void Console::pause_ms(int ms) {

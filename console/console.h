@@ -17,12 +17,10 @@
 
 #include "console/failure.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 
 namespace qv {
 
-class Terminal;
-class Printer;
-class Launcher;
 class RecordFile;
 
 // How a print operation leaves the cursor.
@@ -100,12 +98,20 @@ class Console {
   std::string read_text(std::string_view prompt);
   int read_key();  // letters upper-cased; arrow and function keys give 0, then a scan code
   void wait_any_key();
+  // The same, for a key typed after the screen as it stands was shown: keys
+  // typed ahead are dropped first, so that a failure message is read before
+  // it goes.
+  void wait_new_key();
+  // A line of the program's own on the bottom row of what the terminal shows
+  // now, even over a program's words (see Terminal::note).
+  void note(std::string_view text, bool at_once);
 
   // Command interpreter: an empty line starts the interactive shell. The
   // words of a command that failed ("Bad command or file name", or what the
   // program itself said) stay on the screen until a key: the next change of
   // the screen waits for one first, unless the flow reads a key itself.
-  void run_command(std::string_view command_line);
+  // Returns how it went, for a flow that says more after a program.
+  LaunchResult run_command(std::string_view command_line);
 
   // Text record files.
   void open_file(std::string_view name, FileMode mode, int number);
@@ -156,7 +162,7 @@ class Console {
   void put_on_screen(std::string_view item, Ending ending);
   void put_on_line(std::string_view item, Ending ending, Dest dest);
   void emit_line(Dest dest);
-  std::string edit_line();
+  std::string edit_line(bool foreign_kept);
   void present();
   int take_key();
   RecordFile& open_number(int number);

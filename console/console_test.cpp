@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "console/headless.h"
+#include "console/message.h"
+#include "console/terminal.h"
 
 namespace qv {
 namespace {
@@ -190,6 +192,82 @@ TEST(ConsoleReadNumber, APastedLongLineIsCutAt255CharactersAndRefused) {
   Headless h2(std::string(10000, ' ') + "3\r");
   EXPECT_TRUE(h2.run([&] { v = h2.console().read_number("X"); }));
   EXPECT_EQ(v, 0);  // the 3 came after the 255 characters the line holds
+}
+
+// A character the PC set does not have (full-width digits, another script)
+// is typed but is no digit: a number prompt refuses the line, where it was
+// once dropped and the line read as 0; a text prompt cannot store it and
+// leaves it out; a single key read takes it as a key no screen offers.
+TEST(ConsoleKeys, ACharacterOutsideThePcSetIsNoDigit) {
+  const int F = kForeignKey;
+  struct Case {
+    std::vector<int> keys;
+    const char* shown;  // the first prompt's row
+    float value;
+    int refusals;
+  };
+  const Case cases[] = {
+      {{F, F, '\r', '5', '\r'}, "N? ??", 5, 1},  // "１２"
+      {{'1', F, '\r', '\r'}, "N? 1?", 0, 1},     // "1２"
+      {{F, '\b', '7', '\r'}, "N? 7", 7, 0},      // taken back before Enter
+      {{' ', '3', ' ', F, '\r', '3', '\r'}, "N?  3 ?", 3, 1},
+  };
+  for (const Case& c : cases) {
+    Headless h;
+    h.terminal.keys.assign(c.keys.begin(), c.keys.end());
+    float got = -99;
+    EXPECT_TRUE(h.run([&] { got = h.console().read_number("N"); }));
+    EXPECT_EQ(got, c.value) << c.shown;
+    EXPECT_EQ(h.trimmed(1), c.shown);
+    int refusals = 0;
+    for (int r = 1; r <= 25; ++r) refusals += h.trimmed(r) == "Redo from start";
+    EXPECT_EQ(refusals, c.refusals) << c.shown;
+  }
+  Headless text;
+  text.terminal.keys = {'E', F, 'U', '\r'};
+  std::string name;
+  EXPECT_TRUE(text.run([&] { name = text.console().read_text("NAME"); }));
+  EXPECT_EQ(name, "EU");
+  Headless key;
+  key.terminal.keys = {F, 'y'};
+  int first = 0, second = 0;
+  EXPECT_TRUE(key.run([&] {
+    first = key.console().read_key();
+    second = key.console().read_key();
+  }));
+  EXPECT_EQ(first, kForeignKey);
+  EXPECT_EQ(second, 'Y');  // not taken as the scan code of a two-code key
+}
+
+// Keys typed before a failure message showed do not take it away: they are
+// dropped, and the message waits for a key typed after it. A plain key wait
+// still takes a key typed ahead, as the keyboard buffer gave it.
+TEST(ConsoleKeys, AFailureMessageWaitsForAKeyTypedAfterIt) {
+  const int later = ScriptedTerminal::kTypedLater;
+  Headless h;
+  h.terminal.keys = {'1', '\r', 'N', later, ' ', 'Y'};
+  std::string shown_at_key;
+  int after = 0;
+  EXPECT_TRUE(h.run([&] {
+    h.console().read_number("N");  // takes "1" and Enter
+    h.terminal.before_key = [&] { shown_at_key = h.trimmed(12); };
+    show_message(h.console(), "CANNOT WRITE SPOT.ASC");
+    h.terminal.before_key = nullptr;
+    after = h.console().read_key();
+  }));
+  EXPECT_NE(shown_at_key.find("CANNOT WRITE SPOT.ASC"), std::string::npos) << shown_at_key;
+  EXPECT_EQ(h.terminal.dropped, 1);  // the N typed ahead
+  EXPECT_EQ(after, 'Y');             // the space took the message away
+
+  Headless plain;
+  plain.terminal.keys = {'N', later, 'Y'};
+  int first = 0;
+  EXPECT_TRUE(plain.run([&] {
+    plain.console().wait_any_key();
+    first = plain.console().read_key();
+  }));
+  EXPECT_EQ(plain.terminal.dropped, 0);
+  EXPECT_EQ(first, 'Y');
 }
 
 TEST(ConsoleReadText, TrimsBlanksAndRefusesACommaLikeANumber) {

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
@@ -145,7 +147,8 @@ bool CursesTerminal::start(std::string* why) {
   leaveok(stdscr, FALSE);
   curs_set(1);
   // Without an alternate screen the program draws on the normal one.
-  normal_painted_ = !has_cap(enter_ca_mode);
+  alternate_ = has_cap(enter_ca_mode);
+  normal_painted_ = !alternate_;
   return true;
 }
 
@@ -286,6 +289,19 @@ void CursesTerminal::paint(bool full) {
       }
     }
   }
+  if (note_due()) {
+    // The note over the bottom row; the cells remember it, so that the
+    // next screen repaints them.
+    const int len = static_cast<int>(std::min<std::size_t>(note_.size(), kCols));
+    const int x = (kCols - len) / 2;
+    for (int i = 0; i < len; ++i) {
+      const Cell& under = model_.at(kRows, x + i + 1);
+      const Cell cell{static_cast<std::uint8_t>(note_[static_cast<std::size_t>(i)]), under.fg,
+                      under.bg};
+      put_cell(kRows - 1, x + i, cell);
+      shown_[(kRows - 1) * kCols + x + i] = cell;
+    }
+  }
   wmove(stdscr, model_.row() - 1, model_.col() - 1);
   wnoutrefresh(stdscr);
   update();
@@ -316,7 +332,25 @@ void CursesTerminal::present(const Screen& screen, int border) {
   const bool too_small = LINES < kRows || COLS < kCols;
   if (stale_ && screen.version() == stale_version_ && !too_small) return;
   bool full = need_full_ || border != border_;
+  if (screen.version() != stale_version_ && words_covered_) {
+    // The words under the too-small message are left for good: off the
+    // terminal's own screen too.
+    endwin();
+    clear_own_screen();
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    full = true;
+  }
+  if (screen.version() != stale_version_) words_covered_ = words_lost_ = false;
   if (stale_) {
+    if (screen.version() == stale_version_) {
+      cover_words();
+    } else if (alternate_) {
+      // What a program left on the terminal's own screen, and the screen of
+      // ours painted there for it, are done with: a stop (Ctrl-Z) or the end
+      // shows that screen clean, not the start-up banner.
+      clear_own_screen();
+    }
     stale_ = false;
     clearok(curscr, TRUE);
     full = true;
@@ -351,14 +385,12 @@ int CursesTerminal::get_key() {
     }
     quick_errors = 0;
     if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
-      // A child's output stays until the next screen, unless the message
-      // that the screen was too small stands in its place.
-      if (too_small_) stale_ = false;
-      if (!stale_) paint(true);
+      on_resize();
       continue;
     }
-    // While the screen is too small to be seen, keys are not acted on.
-    if (too_small_) continue;
+    // While the screen is too small to be seen, keys are not acted on (the
+    // size now counts: the terminal may have grown while a program ran).
+    if (LINES < kRows || COLS < kCols) continue;
     if (r == KEY_CODE_YES) {
       if (wch == KEY_BACKSPACE) return 8;
       if (wch == KEY_ENTER) return 13;
@@ -374,8 +406,100 @@ int CursesTerminal::get_key() {
     if (wch == 127) return 8;
     if (wch < 128) return static_cast<int>(wch);
     if (const std::uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch))) return b;
-    // A character the PC set does not have is not a key here.
+    // A character the PC set does not have: typed, but no character here.
+    return kForeignKey;
   }
+}
+
+// The terminal's own screen (outside curses) cleared in its usual colours.
+void CursesTerminal::clear_own_screen() {
+  put_terminfo(exit_attribute_mode);
+  put_terminfo(orig_pair);
+  put_terminfo(clear_screen);
+  std::fflush(stdout);
+  normal_painted_ = false;
+}
+
+// The message that the terminal is too small goes over a program's words
+// still showing; with an alternate screen they wait under it on the
+// terminal's own screen, without one they are gone.
+void CursesTerminal::cover_words() {
+  if (alternate_) {
+    words_covered_ = true;
+  } else {
+    words_lost_ = true;
+  }
+}
+
+// A resize repaints the waiting screen at once: the screen presented, or
+// the words a program left, which stay while they can be seen.
+void CursesTerminal::on_resize() {
+  const bool small = LINES < kRows || COLS < kCols;
+  if (stale_) {
+    if (!small) {
+      too_small_ = false;
+      return;  // the words stand; the terminal keeps them
+    }
+    cover_words();
+    stale_ = false;
+    clearok(curscr, TRUE);
+    paint(true);
+    return;
+  }
+  if (words_covered_ && !small && model_.version() == stale_version_) {
+    // Back to the terminal's own screen, where the words still are.
+    words_covered_ = false;
+    too_small_ = false;
+    endwin();
+    reset_prog_mode();
+    stale_ = true;
+    show_note();
+    return;
+  }
+  paint(true);
+}
+
+bool CursesTerminal::note_due() const {
+  return !note_.empty() && model_.version() == note_version_ && (note_at_once_ || words_lost_);
+}
+
+void CursesTerminal::note(std::string_view text, bool at_once) {
+  if (!started_) return;
+  note_ = std::string(text);
+  note_at_once_ = at_once;
+  note_version_ = model_.version();
+  show_note();
+}
+
+// The note where the terminal stands now: written on its own screen over a
+// program's words, or painted with the screen presented.
+void CursesTerminal::show_note() {
+  if (!note_due() || too_small_ || LINES < kRows || COLS < kCols) return;
+  if (!stale_) {
+    paint(false);
+    return;
+  }
+  const int len = static_cast<int>(std::min<std::size_t>(note_.size(), kCols));
+  const int x = (kCols - len) / 2;
+  const Cell& under = model_.at(kRows, x + 1);
+  put_terminfo(tparm(cursor_address, kRows - 1, x));
+  set_colours_out(under.fg, under.bg);
+  std::fwrite(note_.data(), 1, static_cast<std::size_t>(len), stdout);
+  put_terminfo(exit_attribute_mode);
+  std::fflush(stdout);
+}
+
+void CursesTerminal::drop_typed_keys() {
+  if (!started_) return;
+  pending_keys_.clear();
+  wtimeout(win(input_), 0);
+  for (;;) {
+    wint_t wch = 0;
+    const int r = wget_wch(win(input_), &wch);
+    if (r == ERR) break;
+    if (r == KEY_CODE_YES && wch == KEY_RESIZE) on_resize();
+  }
+  wtimeout(win(input_), 100);
 }
 
 bool CursesTerminal::printing() {
@@ -419,11 +543,9 @@ bool CursesTerminal::printing() {
   return !stop;
 }
 
+// The fixed pause of a closing screen; a stop request ends it at once.
 void CursesTerminal::pause_ms(int ms) {
-  for (int left = ms; left > 0; left -= 50) {
-    if (stop_requested()) throw Interrupted();
-    napms(left < 50 ? left : 50);
-  }
+  if (stop_requested() || pause_unless_stopped(ms)) throw Interrupted();
 }
 
 void CursesTerminal::set_colours_out(int fg, int bg) {

@@ -31,6 +31,8 @@ class CursesTerminal : public Terminal {
 
   void present(const Screen& screen, int border) override;
   int get_key() override;
+  void drop_typed_keys() override;
+  void note(std::string_view text, bool at_once) override;
   void pause_ms(int ms) override;
   void suspend(const Screen& screen, int fg, int bg) override;
   void resume() override;
@@ -49,6 +51,11 @@ class CursesTerminal : public Terminal {
   void put_cell(int y, int x, const Cell& cell);
   void paint_normal_screen(const Screen& screen);
   void set_colours_out(int fg, int bg);
+  void on_resize();
+  void cover_words();
+  void clear_own_screen();
+  bool note_due() const;
+  void show_note();
 
   bool started_ = false;
   bool utf8_ = true;
@@ -60,6 +67,12 @@ class CursesTerminal : public Terminal {
   bool too_small_ = false;
   bool normal_painted_ = false;  // the normal screen holds a screen of ours
   bool printing_shown_ = false;
+  bool alternate_ = false;      // the terminal has a screen of its own for programs
+  bool words_covered_ = false;  // a program's words wait under the too-small message
+  bool words_lost_ = false;     // a program's words were painted over for good
+  std::string note_;            // a line of ours over the screen presented (see note())
+  bool note_at_once_ = false;
+  std::uint64_t note_version_ = 0;
   Screen model_;  // the screen last handed to present()
   int border_ = 0;
   std::array<Cell, kRows * kCols> shown_{};

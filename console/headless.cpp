@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -14,10 +15,18 @@ namespace fs = std::filesystem;
 
 int ScriptedTerminal::get_key() {
   if (before_key) before_key();
+  while (!keys.empty() && keys.front() == kTypedLater) keys.pop_front();
   if (keys.empty()) throw ScriptExhausted();
   const int k = keys.front();
   keys.pop_front();
   return k;
+}
+
+void ScriptedTerminal::drop_typed_keys() {
+  const auto mark = std::find(keys.begin(), keys.end(), kTypedLater);
+  if (mark == keys.end()) return;
+  dropped += static_cast<int>(mark - keys.begin());
+  keys.erase(keys.begin(), mark + 1);
 }
 
 void RecordingPrinter::write_line(const std::string& line) {
@@ -53,6 +62,9 @@ LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, 
   if (on_run) on_run(command_line);
   for (const std::string& f : failing) {
     if (same_ignoring_case(f, command_line)) return LaunchResult::Failed;
+  }
+  for (const std::string& q : silent) {
+    if (same_ignoring_case(q, command_line)) return LaunchResult::RanSilently;
   }
   return LaunchResult::Ran;
 }

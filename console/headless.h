@@ -23,6 +23,13 @@ class ScriptedTerminal : public Terminal {
     shown = screen;
   }
   int get_key() override;
+  // Drops the keys of the script up to the first kTypedLater mark: those
+  // were typed ahead and are waiting. Without a mark, every key of the
+  // script counts as typed when it is asked for, and none is dropped.
+  void drop_typed_keys() override;
+  void note(std::string_view text, bool at_once) override {
+    notes.push_back({std::string(text), at_once});
+  }
   void pause_ms(int ms) override {
     paused_ms += ms;
     if (on_pause) on_pause();
@@ -30,7 +37,17 @@ class ScriptedTerminal : public Terminal {
   void suspend(const Screen&, int, int) override { ++suspends; }
   void resume() override {}
 
+  // In a key script: the keys before it were typed ahead (see
+  // drop_typed_keys); it is no key itself.
+  static constexpr int kTypedLater = -1;
   std::deque<int> keys;
+  int dropped = 0;  // keys dropped as typed ahead
+  struct Note {
+    std::string text;
+    bool at_once;
+    bool operator==(const Note&) const = default;
+  };
+  std::vector<Note> notes;
   Screen shown;  // the screen last presented: what the user sees
   // Runs before each key is taken, e.g. to look at what is shown then.
   std::function<void()> before_key;
@@ -66,6 +83,8 @@ class RecordingLauncher : public Launcher {
   std::vector<std::string> missing;
   // Names that run and fail (an error status), their words left on screen.
   std::vector<std::string> failing;
+  // Names that run well but show nothing (a batch file without a command).
+  std::vector<std::string> silent;
   // Runs while a command "executes", e.g. to change a data file.
   std::function<void(const std::string&)> on_run;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +96,40 @@ TEST_F(LauncherDirs, RunsABatchFileThroughTheShellAndPassesNothing) {
   EXPECT_EQ(t.suspends, 1);
   EXPECT_EQ(launcher().run("nothere.exe", t, s, 15, 1), LaunchResult::NotFound);
   EXPECT_EQ(t.suspends, 1);  // nothing was started
+}
+
+// A batch file without a command in it ran, but cannot have shown anything:
+// the start-up then says itself that a key goes on.
+TEST_F(LauncherDirs, ABatchFileWithoutACommandRanSilently) {
+  struct Case {
+    const char* body;
+    LaunchResult result;
+  };
+  const Case cases[] = {
+      {"", LaunchResult::RanSilently},
+      {"\n  \n\t\n", LaunchResult::RanSilently},
+      {"# the banner is gone\n", LaunchResult::RanSilently},
+      {"true\n", LaunchResult::Ran},
+      {"# a comment, then\nexit 3\n", LaunchResult::Failed},
+  };
+  for (const Case& c : cases) {
+    make(cwd, "qvstart.bat", c.body, false);
+    ScriptedTerminal t;
+    Screen s;
+    EXPECT_EQ(launcher().run("qvstart.bat", t, s, 15, 1), c.result) << c.body;
+  }
+}
+
+// Waiting for a program ends the moment it ends, not at the next look of a
+// polling loop: twenty programs that end at once take far less than twenty
+// looks of 30 ms would.
+TEST_F(LauncherDirs, TheWaitForAProgramEndsWhenItEnds) {
+  make(cwd, "quick", "#!/bin/sh\nexit 0\n");
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(run_child({(cwd / "quick").string()}), 0);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
 }
 
 // A program that ends with an error status, dies of a signal or cannot be

@@ -23,7 +23,8 @@ void show_message(Console& con, std::string_view line) {
   draw_full_frame(con);
   centred(con, 12, text);
   centred(con, 14, "PRESS ANY KEY");
-  con.wait_any_key();
+  // Keys typed before the message showed do not take it away unread.
+  con.wait_new_key();
 }
 
 void show_failure(Console& con, const ConsoleError& err) { show_message(con, err.message()); }

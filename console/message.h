@@ -9,7 +9,7 @@ class Console;
 class ConsoleError;
 
 // Clears the screen, draws the frame, shows `line` centred on row 12 and
-// "PRESS ANY KEY" under it, and waits for a key.
+// "PRESS ANY KEY" under it, and waits for a key typed after it showed.
 void show_message(Console& con, std::string_view line);
 // The same with the failure's own message ("CANNOT OPEN DM.ASC", ...).
 void show_failure(Console& con, const ConsoleError& err);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "console/failure.h"
 #include "console/posix.h"
@@ -37,6 +38,17 @@ fs::path program_dir() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : self.parent_path();
+}
+
+// A batch file that holds no command: nothing but blanks and "#" comments.
+bool holds_no_command(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] != '#') return false;
+  }
+  return !in.bad();
 }
 
 }  // namespace
@@ -105,23 +117,15 @@ std::string PosixLauncher::interactive_shell() {
 }
 
 namespace {
-volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_child_in_front = 0;
 }  // namespace
 
-void request_stop() { g_stop = 1; }
-bool stop_requested() { return g_stop != 0; }
 bool child_in_front() { return g_child_in_front != 0; }
 
 int end_child(pid_t pid, bool group, int grace_ms) {
   ::kill(group ? -pid : pid, SIGTERM);
   int status = -1;
-  for (int waited = 0;; waited += 20) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return status;
-    if (waited >= grace_ms) break;
-    ::usleep(20 * 1000);
-  }
+  if (wait_for(pid, &status, nullptr, 0, grace_ms, false) == Woken::ChildEnded) return status;
   ::kill(group ? -pid : pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -129,10 +133,13 @@ int end_child(pid_t pid, bool group, int grace_ms) {
 }
 
 int run_child(const std::vector<std::string>& argv) {
+  prepare_waits();
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The child gets the usual signal handling back.
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGCHLD, SIGXFSZ}) {
+      ::signal(sig, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -149,16 +156,9 @@ int run_child(const std::vector<std::string>& argv) {
   int status = -1;
   if (pid > 0) {
     g_child_in_front = 1;
-    for (;;) {
-      if (stop_requested()) {
-        status = end_child(pid, false, 2000);
-        break;
-      }
-      // Looked at every few hundredths of a second, so that a stop is acted
-      // on at once, not when the child ends.
-      const pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) break;
-      ::usleep(30 * 1000);
+    // Ends the moment the child ends, or at once on a stop request.
+    if (wait_for(pid, &status, nullptr, 0, -1, true) == Woken::Stop) {
+      status = end_child(pid, false, 2000);
     }
     g_child_in_front = 0;
   }
@@ -168,6 +168,7 @@ int run_child(const std::vector<std::string>& argv) {
 LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& terminal,
                                 const Screen& screen, int fg, int bg) {
   std::vector<std::string> argv;
+  bool silent = false;
   // Only the first word names the program; the system passes nothing else.
   std::string name = command_line;
   const auto first = name.find_first_not_of(" \t");
@@ -184,6 +185,7 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
     if (!r) return LaunchResult::NotFound;
     argv = r->batch ? std::vector<std::string>{"/bin/sh", r->path.string()}
                     : std::vector<std::string>{r->path.string()};
+    silent = r->batch && holds_no_command(r->path);
   }
   terminal.suspend(screen, fg, bg);
   const int status = run_child(argv);
@@ -202,6 +204,7 @@ LaunchResult PosixLauncher::run(const std::string& command_line, Terminal& termi
   const bool interrupted =
       (WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
       (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT));
+  if (ok && silent) return LaunchResult::RanSilently;
   return ok || interrupted ? LaunchResult::Ran : LaunchResult::Failed;
 }
 

@@ -50,15 +50,25 @@ void print_rows(Console& con, const TextRow (&rows)[N]) {
   }
 }
 
+// Said on the bottom row when nothing else says that a key goes on.
+constexpr const char* kPressAnyKey = "PRESS ANY KEY TO CONTINUE";
+
 // The batch file is the user's own: whatever it prints stays on the screen
 // until the key. Only when no command interpreter can be started at all does
 // the program say so itself, where the interpreter's words would have stood.
+// The wait for the key never stands without a word: after a batch file that
+// failed or holds no command, and wherever its words are lost (painted over
+// while the terminal was too small), a line says to press a key.
 void run_start_up_batch(Console& con) {
+  LaunchResult result = LaunchResult::Ran;
   try {
-    con.run_command("qvstart.bat");
+    result = con.run_command("qvstart.bat");
   } catch (const ConsoleError& err) {
     con.print_text(err.message());
+    return;
   }
+  if (result == LaunchResult::NotFound) return;  // the interpreter's words alone
+  con.note(kPressAnyKey, result != LaunchResult::Ran);
 }
 
 }  // namespace

@@ -47,6 +47,37 @@ TEST(Startup, BatchFileRunsBeforeTheFirstKeyWithNothingElseShown) {
   }
 }
 
+// The wait for the first key never stands without a word: a batch file
+// that failed or holds no command gets a line saying to press a key at
+// once; after one that ran well the line stands by for the case that its
+// words are painted over (the terminal too small meanwhile). The missing
+// batch file has the interpreter's words alone. The screen itself stays
+// blank either way: the line is the terminal's, over what the batch left.
+TEST(Startup, TheFirstKeyWaitAlwaysHasALineSayingToPressAKey) {
+  using Note = ScriptedTerminal::Note;
+  struct Case {
+    const char* how;
+    void (*set_up)(RecordingLauncher&);
+    std::vector<Note> notes;
+  };
+  const Note at_once{"PRESS ANY KEY TO CONTINUE", true};
+  const Note standing_by{"PRESS ANY KEY TO CONTINUE", false};
+  const Case cases[] = {
+      {"ran well", [](RecordingLauncher&) {}, {standing_by}},
+      {"failed", [](RecordingLauncher& l) { l.failing = {"qvstart.bat"}; }, {at_once}},
+      {"holds no command", [](RecordingLauncher& l) { l.silent = {"qvstart.bat"}; }, {at_once}},
+      {"missing", [](RecordingLauncher& l) { l.missing = {"qvstart.bat"}; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Headless h;
+    c.set_up(h.launcher);
+    EXPECT_FALSE(run(h));
+    EXPECT_EQ(h.terminal.notes, c.notes);
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(h.trimmed(r), "") << "row " << r;
+  }
+}
+
 TEST(Startup, BatchFileRunsOnceBeforeAnyKeyIsTaken) {
   Headless h("abc");
   std::size_t keys_left = 0;

@@ -3,7 +3,8 @@
 # session: $QUOVANT_DATA, else $XDG_DATA_HOME/quovant, else
 # ~/.local/share/quovant. A folder that holds no daily file yet is made and
 # given the sample data (qvstart.bat included); files already there are never
-# overwritten. The folder's path is told before QVMAIN starts and after it ends.
+# overwritten. The folder's path is told before QVMAIN starts and after it ends,
+# and, when there were any, where the run's printouts went.
 set -u
 
 here=$(dirname "$(readlink -f "$0")")
@@ -77,7 +78,41 @@ fi
 cd -- "$data" || exit 1
 # Ctrl-C belongs to QVMAIN, which ends cleanly on it; the path is told after.
 trap : INT QUIT
-"$qvmain"
+# Where this run's printouts went: QVMAIN and the programs it starts each add
+# a line "COUNT<tab>WHERE" to a note of their own outside the data folder,
+# told after QVMAIN ends and then removed.
+report=$(mktemp "${TMPDIR:-/tmp}/quovant-printouts.XXXXXX" 2>/dev/null) || report=
+if [ -n "$report" ]; then
+  trap 'rm -f -- "$report"' EXIT
+  QV_PRINT_REPORT=$report "$qvmain"
+else
+  "$qvmain"
+fi
 status=$?
 echo "QUOVANT data folder: $data"
+if [ -n "$report" ] && [ -s "$report" ]; then
+  awk -F '\t' -v home="${HOME:-}" '
+    NF >= 2 && $1 ~ /^[0-9]+$/ {
+      if (!($2 in count)) order[++n] = $2
+      count[$2] += $1
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        where = order[i]
+        c = count[where]
+        s = c == 1 ? "" : "s"
+        if (substr(where, 1, 1) == "|") {
+          shown = substr(where, 2)
+          gsub(/[[:cntrl:]]/, "?", shown)
+          printf "%d printout%s sent to the print command %s\n", c, s, shown
+        } else {
+          shown = where
+          if (home != "" && home != "/" && index(where, home "/") == 1)
+            shown = "~" substr(where, length(home) + 1)
+          gsub(/[[:cntrl:]]/, "?", shown)
+          printf "%d printout%s appended to %s\n", c, s, shown
+        }
+      }
+    }' "$report"
+fi
 exit $status
