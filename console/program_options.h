@@ -10,9 +10,9 @@ namespace qv {
 
 // What a program says of itself in its --help; each program hands its own.
 struct ProgramUsage {
-  const char* name;         // the command, e.g. "qvpnl"
+  const char* name;         // the command name
   const char* what;         // whole lines: what the program is
-  const char* manual_page;  // the manual page the help points to, e.g. "qvpnl"
+  const char* manual_page;  // the manual page the help points to
 };
 
 // The version of this system, as the programs report it.
