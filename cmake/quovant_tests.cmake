@@ -7,14 +7,13 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# Under the sanitizers the tests look for leaks too; what ncurses keeps for
-# the life of a process is listed in the suppression file. Each test sets
-# both variables itself, whatever the calling shell has set.
+# Under the sanitizers every test looks for leaks, in the test itself and in
+# the programs it runs; what ncurses keeps for the life of a process is
+# listed in the suppression file. Each test sets both variables itself,
+# whatever the calling shell has set.
 set(QV_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/cmake/leak_suppressions.txt)
-set(QV_LEAK_CHECK_unit ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" ENVIRONMENT_MODIFICATION
+set(QV_LEAK_CHECK ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" ENVIRONMENT_MODIFICATION
     "LSAN_OPTIONS=set:suppressions=${QV_LEAK_SUPPRESSIONS}:print_suppressions=0")
-set(QV_LEAK_CHECK_e2e ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-set(QV_LEAK_CHECK_install ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 # qv_add_tests(NAME SOURCES a_test.cpp ... LIBS lib ... [LABEL unit|e2e|install]):
 # one gtest binary per folder, each of its tests registered with CTest under
@@ -32,7 +31,7 @@ function(qv_add_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env)
   if(QV_SANITIZE)
-    set(env ${QV_LEAK_CHECK_${T_LABEL}})
+    set(env ${QV_LEAK_CHECK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${T_LABEL} ${env})
 endfunction()
@@ -46,6 +45,6 @@ function(qv_add_plain_test name)
   add_test(NAME ${name} COMMAND ${T_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL})
   if(QV_SANITIZE)
-    set_tests_properties(${name} PROPERTIES ${QV_LEAK_CHECK_${T_LABEL}})
+    set_tests_properties(${name} PROPERTIES ${QV_LEAK_CHECK})
   endif()
 endfunction()

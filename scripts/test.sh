@@ -2,8 +2,7 @@
 # Checks that every source is formatted as .clang-format says; builds
 # everything with warnings as errors and runs every test; then builds the tests
 # again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
-# again (the unit tests there with leak detection); the fuzzers' stored inputs
-# are replayed in both.
+# again, with leak detection; the fuzzers' stored inputs are replayed in both.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" --tests
@@ -22,7 +21,5 @@ echo "== build with address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
 echo "== tests under the sanitizers"
-# Each test sets its own leak detection: on for the unit tests, with
-# cmake/leak_suppressions.txt; off for the whole programs the e2e and install
-# tests run.
+# Each test turns leak detection on itself, with cmake/leak_suppressions.txt.
 (cd "$top/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 300)
