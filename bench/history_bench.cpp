@@ -57,7 +57,7 @@ struct Timing {
   void report(const char* what, long days) const {
     const double ms = ms_since(wall);
     std::printf("%s: %.1f ms wall, %.1f ms cpu, %ld days, %.0f days/s, peak rss %ld KiB\n", what,
-                ms, cpu_ms() - cpu, days, days / (ms / 1e3), peak_rss_kib());
+                ms, cpu_ms() - cpu, days, static_cast<double>(days) / (ms / 1e3), peak_rss_kib());
   }
 };
 

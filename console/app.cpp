@@ -154,12 +154,12 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   return code;
 }
 
-int run_program(const char* program_name, int argc, const char* const* argv,
+int run_program(const ProgramUsage& usage, int argc, const char* const* argv,
                 const std::function<void(Console&)>& body) {
-  if (std::optional<int> code = answer_command_line(program_name, argc, argv, stdout, stderr)) {
+  if (std::optional<int> code = answer_command_line(usage, argc, argv, stdout, stderr)) {
     return *code;
   }
-  return run_program(program_name, body);
+  return run_program(usage.name, body);
 }
 
 }  // namespace qv

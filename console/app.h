@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "console/program_options.h"
+
 namespace qv {
 class Console;
 
@@ -14,7 +16,8 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
 // The same after a look at the command line: --help and --version are
 // answered (exit 0) and anything else refused (exit 2) without touching the
 // terminal; without arguments the program starts as above.
-int run_program(const char* program_name, int argc, const char* const* argv,
+// `usage` is what the program's --help says of it.
+int run_program(const ProgramUsage& usage, int argc, const char* const* argv,
                 const std::function<void(Console&)>& body);
 
 }  // namespace qv

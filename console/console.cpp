@@ -79,7 +79,9 @@ void Console::print_spaces(int n, Dest dest) {
   if (n <= 0) return;
   const std::string blanks(static_cast<std::size_t>(n), ' ');
   if (dest.is_screen()) {
-    for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg_, bg_);
+    const auto fg = static_cast<std::uint8_t>(fg_);
+    const auto bg = static_cast<std::uint8_t>(bg_);
+    for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg, bg);
   } else {
     if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     // Blanks are not an item: no fitting, they simply run on.

@@ -8,13 +8,20 @@
 
 namespace qv {
 
+// What a program says of itself in its --help; each program hands its own.
+struct ProgramUsage {
+  const char* name;         // the command name
+  const char* what;         // whole lines: what the program is
+  const char* manual_page;  // the manual page the help points to
+};
+
 // The version of this system, as the programs report it.
 const char* quovant_version();
 
-// Looks at the arguments of `program_name`. Returns the exit status when the
-// program is to end at once (0 after --help or --version, 2 for an option or
-// argument it does not take), nothing when it is to start.
-std::optional<int> answer_command_line(const char* program_name, int argc, const char* const* argv,
+// Looks at the arguments of the program `usage` describes. Returns the exit
+// status when the program is to end at once (0 after --help or --version, 2
+// for an option or argument it does not take), nothing when it is to start.
+std::optional<int> answer_command_line(const ProgramUsage& usage, int argc, const char* const* argv,
                                        std::FILE* out, std::FILE* err);
 
 }  // namespace qv

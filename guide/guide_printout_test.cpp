@@ -151,7 +151,8 @@ TEST_F(PrintedGuide, EveryPageIsRuledTitledAndSpaced) {
     }
     // Centred about the middle of the 80-column line, as on the screen.
     const std::size_t lead = s->lines[3].find_first_not_of(' ');
-    const double middle = static_cast<double>(lead) + strip(s->lines[3]).size() / 2.0;
+    const double middle =
+        static_cast<double>(lead) + static_cast<double>(strip(s->lines[3]).size()) / 2.0;
     EXPECT_NEAR(middle, 40.0, 2.5) << s->lines[3];
     for (int i = 0; i < c.empty_after_title; ++i) EXPECT_EQ(s->lines[4 + i], "");
     EXPECT_NE(s->lines[4 + c.empty_after_title], "") << "text follows at once";
@@ -243,7 +244,8 @@ TEST_F(PrintedGuide, MiscellaneousHeadingsAreCentredOrInline) {
     while (i < body.size() && strip(body[i]) != heading) ++i;
     ASSERT_LT(i, body.size());
     const std::size_t lead = body[i].find_first_not_of(' ');
-    EXPECT_NEAR(static_cast<double>(lead) + heading.size() / 2.0, 40.0, 2.0) << body[i];
+    EXPECT_NEAR(static_cast<double>(lead) + static_cast<double>(heading.size()) / 2.0, 40.0, 2.0)
+        << body[i];
     EXPECT_EQ(body[i + 1], "");
     EXPECT_EQ(body[i + 2], "");
     EXPECT_NE(body[i + 3], "");

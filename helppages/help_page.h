@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "console/program_options.h"
 #include "guide/shared_pages.h"
 
 namespace qv {
@@ -30,5 +31,11 @@ struct HelpPage {
 
 // Shows the page until the user presses E (or e).
 void show_help_page(Console& con, const HelpPage& page);
+
+// What the help page program `name`, started by name from QVMAIN's menus,
+// says of itself in its --help.
+constexpr ProgramUsage menu_help_usage(const char* name) {
+  return {name, "A one-page QUOVANT help screen, started by name from QVMAIN's menus.\n", "qvmain"};
+}
 
 }  // namespace qv

@@ -66,8 +66,8 @@ std::string main_day(const char* date, const char* open, const char* high, const
   put(34, high);
   put(41, low);
   put(48, close);
-  put(63 - std::string_view(volume).size(), volume);
-  put(74 - std::string_view(oi).size(), oi);
+  put(63 - static_cast<int>(std::string_view(volume).size()), volume);
+  put(74 - static_cast<int>(std::string_view(oi).size()), oi);
   return row;
 }
 

@@ -8,8 +8,15 @@
 #include "main/program_state.h"
 #include "main/startup.h"
 
+constexpr qv::ProgramUsage kUsage{
+    "qvmain",
+    "QVMAIN, the main program of QUOVANT, a trading aid for the six currency\n"
+    "futures: daily data entry, support and resistance, the relative strength\n"
+    "index, moving averages, Fibonacci levels, the spot converter, chart points.\n",
+    "qvmain"};
+
 int main(int argc, char** argv) {
-  return qv::run_program("qvmain", argc, argv, [](qv::Console& con) {
+  return qv::run_program(kUsage, argc, argv, [](qv::Console& con) {
     using namespace qv;
     ProgramState state;
     const MenuFlows flows = main_menu_flows();

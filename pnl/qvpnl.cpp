@@ -2,6 +2,9 @@
 #include "console/app.h"
 #include "pnl/pnl_flow.h"
 
+constexpr qv::ProgramUsage kUsage{
+    "qvpnl", "QVPNL, the QUOVANT purchase and sale calculator (main-menu choice 17).\n", "qvpnl"};
+
 int main(int argc, char** argv) {
-  return qv::run_program("qvpnl", argc, argv, [](qv::Console& con) { qv::run_pnl(con); });
+  return qv::run_program(kUsage, argc, argv, [](qv::Console& con) { qv::run_pnl(con); });
 }

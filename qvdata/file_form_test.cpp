@@ -56,7 +56,7 @@ TEST(FileForm, TheSameTextAsFormatFile) {
   for (float v : {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 1e-45f, 3.4e38f}) d.check(v);
   std::mt19937 rng(20261225);
   for (int i = 0; i < 100000; ++i) {
-    const std::uint32_t bits = rng();
+    const auto bits = static_cast<std::uint32_t>(rng());
     float v;
     std::memcpy(&v, &bits, sizeof v);
     d.check(v);

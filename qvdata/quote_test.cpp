@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"above_unicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
                     QuoteCase{"valid_utf8", "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x93\x88 \xc2\xa0",
                               "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x93\x88 \xc2\xa0"}),
-    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QuoteCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(Quote, NothingThatSteersATerminalSurvivesAnyByte) {
   for (int b = 0; b < 256; ++b) {

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are installed.
-# As root it installs what is missing; otherwise it names the one apt line.
+# Makes sure the Debian packages a build needs are installed. As root it
+# installs what is missing; otherwise it names the one apt line.
+#   scripts/deps.sh              what the programs need to build
+#   scripts/deps.sh --tests      that and what the tests need besides
+#   scripts/deps.sh --tests --with-fuzzer   and clang for the fuzz targets
 set -euo pipefail
 
-# dpkg-dev and man-db: the package test builds and reads the Debian package;
-# cups: the print-queue test runs a CUPS daemon of its own; clang-format:
-# the test command checks that every source is formatted.
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          dpkg-dev man-db cups clang-format)
-if [[ "${1:-}" == "--with-fuzzer" ]]; then packages+=(clang); fi
+# The programs: a C++20 compiler, CMake and make, and ncursesw.
+program_packages=(g++ cmake make libncurses-dev)
+# The tests: GoogleTest; libvterm (and pkg-config to find it) reads the real
+# programs' screens; the benchmarks' library; dpkg-dev, man-db and lintian:
+# the package test builds, reads and checks the Debian package; cups: the
+# print-queue test runs a CUPS daemon of its own; clang-format: the test
+# command checks that every source is formatted.
+test_packages=(pkg-config libgtest-dev libvterm-dev libbenchmark-dev dpkg-dev man-db lintian cups
+               clang-format)
+
+packages=("${program_packages[@]}")
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --with-fuzzer) packages+=(clang) ;;
+    *) echo "deps.sh: unknown option '$arg' (--tests, --with-fuzzer)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,10 +2,10 @@
 # Checks that every source is formatted as .clang-format says; builds
 # everything with warnings as errors and runs every test; then builds the tests
 # again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
-# again; then replays the fuzzers' stored inputs.
+# again, with leak detection; the fuzzers' stored inputs are replayed in both.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" --tests
 jobs=$(nproc)
 
 echo "== format"
@@ -21,4 +21,5 @@ echo "== build with address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
 echo "== tests under the sanitizers"
-(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 300)
+# Each test turns leak detection on itself, with cmake/leak_suppressions.txt.
+(cd "$top/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 300)

@@ -674,8 +674,8 @@ TEST_P(FaultSweep, KeepsWhatTheUserSetUp) {
 
 INSTANTIATE_TEST_SUITE_P(WriteOperations, FaultSweep,
                          ::testing::Range<std::size_t>(0, write_operations().size()),
-                         [](const ::testing::TestParamInfo<std::size_t>& info) {
-                           std::string name = write_operations()[info.param].name;
+                         [](const ::testing::TestParamInfo<std::size_t>& param_info) {
+                           std::string name = write_operations()[param_info.param].name;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

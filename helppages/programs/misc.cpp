@@ -3,7 +3,9 @@
 #include "console/app.h"
 #include "helppages/pages.h"
 
+constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("misc");
+
 int main(int argc, char** argv) {
-  return qv::run_program("misc", argc, argv,
+  return qv::run_program(kUsage, argc, argv,
                          [](qv::Console& con) { qv::show_help_page(con, qv::misc_help_page()); });
 }

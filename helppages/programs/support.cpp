@@ -3,8 +3,10 @@
 #include "console/app.h"
 #include "helppages/pages.h"
 
+constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("support");
+
 int main(int argc, char** argv) {
-  return qv::run_program("support", argc, argv, [](qv::Console& con) {
+  return qv::run_program(kUsage, argc, argv, [](qv::Console& con) {
     qv::show_help_page(con, qv::support_help_page());
   });
 }

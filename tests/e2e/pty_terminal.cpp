@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ranges>
 #include <stdexcept>
 #include <string_view>
+
+#include "quovant_programs.h"
 
 namespace qv::e2e {
 
@@ -321,7 +324,14 @@ std::unique_ptr<PtyTerminal> start_qvmain_to_menu(const fs::path& dir,
   return term;
 }
 
-fs::path program_path(const char* name) { return fs::path(QV_BINARY_DIR) / "bin" / name; }
+fs::path program_path(const char* name) {
+  const fs::path build(QV_BINARY_DIR);
+  if (std::ranges::find(installed::kHelpPrograms, std::string_view(name)) !=
+      std::ranges::end(installed::kHelpPrograms)) {
+    return build / "libexec" / "quovant" / name;
+  }
+  return build / "bin" / name;
+}
 
 fs::path fresh_sample_copy() {
   std::string pattern = (fs::temp_directory_path() / "quovant-e2e-XXXXXX").string();

@@ -79,7 +79,8 @@ class PtyTerminal {
   std::string tail_;
 };
 
-// Where the build put the programs.
+// Where the build put the program `name`: bin/, or libexec/quovant/ for a
+// help program.
 std::filesystem::path program_path(const char* name);
 
 // QVMAIN started in `dir` and taken through its start-up screens (a key after

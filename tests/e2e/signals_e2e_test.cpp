@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{Where::HelpGuideRunning, "while the help guide runs"},
                       SignalCase{Where::PrintCommandRunning, "while a print command runs"},
                       SignalCase{Where::AfterTheHelpGuide, "after the help guide ran"}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) {
-      switch (info.param.where) {
+    [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+      switch (param_info.param.where) {
         case Where::MainMenu: return std::string("AtTheMainMenu");
         case Where::HelpGuideRunning: return std::string("WhileTheHelpGuideRuns");
         case Where::PrintCommandRunning: return std::string("WhileAPrintCommandRuns");

@@ -2,6 +2,10 @@
 // take, as command-line programs do, without a terminal anywhere near it.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string_view>
+
+#include "quovant_programs.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/install/shell.h"
 
@@ -12,13 +16,11 @@ using e2e::program_path;
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
   namespace fs = std::filesystem;
-  const fs::path libexec = fs::path(QV_BINARY_DIR) / "libexec" / "quovant";
   std::vector<fs::path> programs;
-  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "quovant"}) {
-    programs.push_back(program_path(p));
-  }
-  for (const char* p : {"data", "misc", "support", "fib", "spot", "move", "hist"}) {
-    programs.push_back(libexec / p);
+  using Names = std::span<const std::string_view>;
+  for (Names list :
+       {Names(installed::kPrograms), Names(installed::kScripts), Names(installed::kHelpPrograms)}) {
+    for (std::string_view p : list) programs.push_back(program_path(std::string(p).c_str()));
   }
   for (const fs::path& p : programs) {
     const std::string name = p.filename().string();

@@ -1,11 +1,17 @@
 // The Debian package as a user gets it: built by CPack from this build,
-// installed with dpkg into a scratch root, its manual pages read with man,
-// and the installed QVMAIN run from another folder as far as its main menu
-// and a help program that only the installed libexec folder holds.
+// checked by lintian, installed with dpkg into a scratch root, its manual
+// pages read with man, and the installed QVMAIN and QVPNL run from another
+// folder as far as a help program that only the installed libexec folder
+// holds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
+#include "quovant_programs.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/install/shell.h"
 
@@ -60,15 +66,45 @@ TEST_F(Package, DependsOnTheRunTimeLibrariesOnly) {
   }
 }
 
+// Lintian, Debian's own check of a package, finds nothing to report: no
+// error, no warning (a copyright file, a changelog, compressed manual pages,
+// a real maintainer, description lines within 80 columns).
+TEST_F(Package, PassesLintianWithoutErrorOrWarning) {
+  ASSERT_TRUE(deb_);
+  const Ran lint = sh("lintian --tag-display-limit 0 " + quoted(*deb_));
+  std::istringstream lines(lint.out + lint.err);
+  std::string reported;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) reported += line + "\n";
+  }
+  EXPECT_EQ(reported, "") << lint.out << lint.err;
+  EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+}
+
 TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
   ASSERT_TRUE(deb_);
-  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "quovant"}) {
+  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvdata", "quovant"}) {
     EXPECT_EQ(::access((usr() / "bin" / p).c_str(), X_OK), 0) << p;
-    EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1"))) << p;
   }
-  for (const char* p : {"data", "misc", "support", "fib", "spot", "move", "hist"}) {
+  for (const char* p :
+       {"qvpnlh", "rsi", "data", "misc", "support", "fib", "spot", "move", "hist"}) {
     EXPECT_EQ(::access((usr() / "libexec/quovant" / p).c_str(), X_OK), 0) << p;
     EXPECT_FALSE(fs::exists(usr() / "bin" / p)) << p << " would shadow a command on PATH";
+  }
+  // Exactly what the build's list says, nothing else on PATH.
+  std::set<std::string> on_path;
+  for (const auto& e : fs::directory_iterator(usr() / "bin")) {
+    on_path.insert(e.path().filename().string());
+  }
+  std::set<std::string> listed;
+  for (std::string_view p : installed::kPrograms) listed.emplace(p);
+  for (std::string_view p : installed::kScripts) listed.emplace(p);
+  EXPECT_EQ(on_path, listed);
+  for (std::string_view p : installed::kManualPages) {
+    EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1.gz"))) << p;
+  }
+  for (const char* doc : {"README.md", "copyright", "changelog.gz"}) {
+    EXPECT_TRUE(fs::exists(usr() / "share/doc/quovant" / doc)) << doc;
   }
   for (const char* f : {"DM.ASC", "AD.ASC", "CHM.ASC", "CHA.ASC", "qvstart.bat"}) {
     EXPECT_EQ(read_file_bytes(usr() / "share/quovant/sample" / f),
@@ -88,8 +124,8 @@ TEST_F(Package, ManShowsEachProgramsPage) {
                              "NO_COLOR", "ESCDELAY", "TERMINAL", "80", "EXIT STATUS"}) {
       EXPECT_NE(page.out.find(must), std::string::npos) << must;
     }
-    const Ran lint =
-        sh("groff -man -ww -z " + quoted(usr() / "share/man/man1" / (std::string(p) + ".1")));
+    const Ran lint = sh("zcat " + quoted(usr() / "share/man/man1" / (std::string(p) + ".1.gz")) +
+                        " | groff -man -ww -z");
     EXPECT_EQ(lint.err, "");
   }
   const Ran qvdata = sh(manpath + "man -P cat qvdata");
@@ -132,6 +168,60 @@ TEST_F(Package, TheInstalledQvmainRunsFromAnotherFolderWithItsHelpPrograms) {
 
   const Ran version = sh(quoted(usr() / "bin" / "qvdata") + " --version");
   EXPECT_EQ(version.out, std::string("qvdata (QUOVANT) ") + QV_VERSION_TEXT + "\n");
+}
+
+// The one-page help programs live in libexec alone: QVMAIN's R.S.I. menu
+// and QVPNL's start screen still find them there.
+TEST_F(Package, TheOnePageHelpProgramsAreFoundInLibexec) {
+  ASSERT_TRUE(deb_);
+  EXPECT_FALSE(fs::exists(usr() / "bin" / "rsi"));
+  EXPECT_FALSE(fs::exists(usr() / "bin" / "qvpnlh"));
+  const fs::path data = *scratch_ / "help folder";
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(usr() / "share/quovant/sample")) {
+    fs::copy_file(e.path(), data / e.path().filename());
+  }
+  const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}};
+  {
+    e2e::PtyTerminal term(usr() / "bin" / "qvpnl", data, env);
+    ASSERT_TRUE(term.wait_for("<E>xit <H>elp <C>ontinue", 9, std::chrono::seconds(15)))
+        << term.screen_text();
+    term.type("H");
+    ASSERT_TRUE(term.wait_for("<E>XIT", 20, std::chrono::seconds(20))) << term.screen_text();
+    EXPECT_NE(term.row(2).find("P AND S"), std::string::npos) << term.screen_text();
+    EXPECT_EQ(term.screen_text().find("Bad command or file name"), std::string::npos);
+    term.type("E");
+    ASSERT_TRUE(term.wait_for("<E>xit <H>elp <C>ontinue", 9, std::chrono::seconds(15)))
+        << term.screen_text();
+    term.type("E");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
+  {
+    e2e::PtyTerminal term(usr() / "bin" / "qvmain", data, env);
+    ASSERT_TRUE(term.wait_for("CURRENCY  TRADER")) << term.screen_text();
+    for (const auto& [key, shows] :
+         {std::pair{" ", "CONTENTS"}, std::pair{" ", "DISCLAIMER"},
+          std::pair{" ", "IMM LATEST ENTRIES"}, std::pair{"M", "MAKE A SELECTION"}}) {
+      term.type(key);
+      ASSERT_TRUE(term.wait_for(shows)) << term.screen_text();
+    }
+    term.settle();
+    term.type("9\r");
+    ASSERT_TRUE(term.wait_for("RELATIVE STRENGTH INDEX", 5)) << term.screen_text();
+    term.settle();
+    term.type("8\r");
+    ASSERT_TRUE(term.wait_for("<E>XIT", 20)) << term.screen_text();
+    EXPECT_NE(term.row(2).find("R.S.I."), std::string::npos) << term.screen_text();
+    EXPECT_EQ(term.screen_text().find("Bad command or file name"), std::string::npos);
+    term.type("E");
+    ASSERT_TRUE(term.wait_for("RELATIVE STRENGTH INDEX", 5)) << term.screen_text();
+    term.settle();
+    term.type("9\r");
+    ASSERT_TRUE(term.wait_for("MAKE A SELECTION", 25)) << term.screen_text();
+    term.settle();
+    term.type("18\r");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
 }
 
 }  // namespace
