@@ -27,12 +27,7 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kEofMark = RecordFile::kEofMark;
-constexpr std::size_t kMaxToken = 255;
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-// What may stand behind an end-of-file mark without being a value.
-bool is_filler(char c) { return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Reads up to `n` bytes at `offset`; 0 at the end, -1 on an error.
 ssize_t read_at(int fd, char* buf, std::size_t n, std::uint64_t offset) {
@@ -163,6 +158,17 @@ void RecordFile::open_for_read() {
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
   fd_ = fd;
   closer.fd = -1;
+  lexer_ = std::make_unique<RecordLexer>([this](char* buf, std::size_t room) {
+    ssize_t got = 0;
+    if (fd_ < 0) return std::size_t{0};  // closed by the commit
+    do {
+      got = posix().read(fd_, buf, room);
+    } while (got < 0 && errno == EINTR);
+    // A read error is no end of the file: an earlier record would pass for
+    // the last one.
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+    return static_cast<std::size_t>(got);
+  });
 }
 
 // The end of the file is looked at before anything is written: the file is
@@ -276,156 +282,43 @@ RecordFile::~RecordFile() {
   if (!temp_.empty()) posix().unlink(temp_.c_str());
 }
 
-int RecordFile::peek_slow() {
-  if (eof_mark_ || fd_ < 0) return EOF;
-  if (pos_ == len_) {
-    if (!buf_) buf_.reset(new char[kBufferSize]);
-    ssize_t got = 0;
-    do {
-      got = posix().read(fd_, buf_.get(), kBufferSize);
-    } while (got < 0 && errno == EINTR);
-    pos_ = 0;
-    len_ = 0;
-    // A read error is no end of the file: an earlier record would pass for
-    // the last one.
-    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
-    if (got == 0) return EOF;
-    len_ = static_cast<std::size_t>(got);
-    consumed_ += len_;
-  }
-  const char c = buf_[pos_];
-  if (c == kEofMark) {
-    eof_mark_ = true;
-    // Values behind the mark would be lost to the reader without a word: a
-    // read that reaches the mark fails instead (at_end, next_value).
-    const int fd = fd_;
-    const ReadAt read = [fd](std::uint64_t offset, char* out, std::size_t n) {
-      const ssize_t got = read_at(fd, out, n, offset);
-      return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-    };
-    values_behind_mark_ = values_from(read, consumed_ - (len_ - pos_) + 1);
-    return EOF;
-  }
-  return static_cast<unsigned char>(c);
-}
-
-int RecordFile::get() {
-  int c = peek();
-  if (c != EOF) ++pos_;
-  return c;
+RecordLexer& RecordFile::lexer() {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  return *lexer_;
 }
 
 bool RecordFile::at_end() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  RecordLexer& lex = lexer();
   // Blanks and line ends after the last value do not make another record.
-  for (;;) {
-    int c = peek();
-    if (c == EOF) {
-      if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
-      return true;
-    }
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    get();
-  }
+  // Values behind the mark would be lost to the reader without a word: a
+  // read that reaches the mark fails instead.
+  if (!lex.at_end()) return false;
+  if (lex.values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+  return true;
 }
 
-void RecordFile::fail_at_end() const {
-  if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+void RecordFile::fail_at_end() {
+  if (lexer_->values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
   throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
-void RecordFile::skip_separator_blanks() {
-  for (int c = peek(); c == ' ' || c == '\t'; c = peek()) get();
-}
-
-// After a value: blanks, then at most one comma or one line end.
-void RecordFile::end_value() {
-  skip_separator_blanks();
-  int c = peek();
-  if (c == ',') {
-    get();
-  } else if (c == '\r') {
-    get();
-    if (peek() == '\n') get();
-  } else if (c == '\n') {
-    get();
-  }
-}
-
-bool RecordFile::next_token() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+RecordToken RecordFile::next_value(ValueForm form) {
+  RecordLexer& lex = lexer();
   values_taken_ = true;
-  // peek() gives a character only while it stands in the buffer, so taking
-  // it is a step of pos_.
-  for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) ++pos_;
-  if (peek() == EOF) fail_at_end();
-  token_.clear();
-  bool too_long = false;
-  auto add = [&](int c) {
-    if (token_.size() < kMaxToken) {
-      token_.push_back(static_cast<char>(c));
-    } else {
-      too_long = true;
-    }
-  };
-  const bool quoted = peek() == '"';
-  if (quoted) {
-    ++pos_;
-    for (int c = get(); c != EOF && c != '"'; c = get()) add(c);
-  } else {
-    // A number runs to a comma, a line end or a blank: taken a buffer's
-    // stretch at a time.
-    while (peek() != EOF) {
-      const char* begin = buf_.get() + pos_;
-      const char* end = buf_.get() + len_;
-      const char* stop = begin;
-      while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n' && *stop != ' ' &&
-             *stop != '\t' && *stop != kEofMark) {
-        ++stop;
-      }
-      const auto n = static_cast<std::size_t>(stop - begin);
-      const std::size_t room = kMaxToken - std::min(kMaxToken, token_.size());
-      token_.append(begin, std::min(n, room));
-      too_long = too_long || n > room;
-      pos_ += n;
-      if (stop < end) break;  // the separator or the mark is left for peek()
-    }
-  }
-  if (too_long) {
-    // Drop the rest of the over-long value so memory stays bounded.
-    for (int c = peek(); c != EOF && c != ',' && c != '\r' && c != '\n'; c = peek()) ++pos_;
-    throw ConsoleError(Failure::BadValue, name_, "value too long");
-  }
-  end_value();
-  return quoted;
+  if (lex.at_end()) fail_at_end();
+  value_ = lex.next(form);
+  if (value_.too_long) throw ConsoleError(Failure::BadValue, name_, "value too long");
+  return value_;
 }
 
 float RecordFile::read_number() {
-  const bool quoted = next_token();
-  std::optional<float> v = quoted ? std::nullopt : parse_file_number(token_);
+  const RecordToken t = next_value(ValueForm::Number);
+  std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
   if (!v) throw ConsoleError(Failure::BadValue, name_);
   return *v;
 }
 
-std::string RecordFile::read_text() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  values_taken_ = true;
-  for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) get();
-  if (peek() == EOF) fail_at_end();
-  if (peek() == '"') {
-    next_token();
-    return token_;
-  }
-  // An unquoted text runs to a comma or a line end, blanks inside kept.
-  std::string token;
-  for (int c = peek(); c != EOF && c != ',' && c != '\r' && c != '\n'; c = peek()) {
-    if (token.size() < kMaxToken) token.push_back(static_cast<char>(c));
-    get();
-  }
-  token.erase(token.find_last_not_of(" \t") + 1);
-  end_value();
-  return token;
-}
+std::string RecordFile::read_text() { return std::string(next_value(ValueForm::Text).text); }
 
 void RecordFile::read_to_last_record(std::span<float> values) {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
@@ -446,10 +339,10 @@ void RecordFile::read_to_last_record(std::span<float> values) {
 bool RecordFile::scan_to_last_record(std::span<float> values) {
   if (values.size() > kMaxScanValues || fd_ < 0) return false;
   const int fd = fd_;
-  const std::uint64_t from = consumed_ - (len_ - pos_);
-  if (eof_mark_) return true;  // already at the mark: no record to read
+  const std::uint64_t from = lexer_->offset();
+  if (lexer_->at_mark()) return true;  // already at the mark: no record to read
 
-  eof_mark_ = true;  // the pass takes the file to its end, whatever it finds
+  lexer_->stop();  // the pass takes the file to its end, whatever it finds
   const ReadAt read = [this, fd, from](std::uint64_t offset, char* buf, std::size_t n) {
     const ssize_t got = read_at(fd, buf, n, from + offset);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));

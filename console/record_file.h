@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/record_lexer.h"
 
 namespace qv {
 
@@ -18,8 +19,6 @@ std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::s
 
 class RecordFile {
  public:
-  static constexpr char kEofMark = 26;  // nothing behind it is read
-
   // Throws ConsoleError: FileNotFound for a missing file to read, CannotRead
   // for one that is there but cannot be read (a folder, a device, a pipe, no
   // permission), CannotWrite when a file to write cannot be created or is
@@ -53,6 +52,12 @@ class RecordFile {
   // record cut short), leaves `values` as they were. Before any value has
   // been read this is one streaming pass that converts only the last record.
   void read_to_last_record(std::span<float> values);
+  // The value read last (its text as it stands, without quotes), also after
+  // a read of it failed, and the line it starts on; the line of the
+  // end-of-file mark once reading reached it (0 before).
+  std::string_view value_text() const { return value_.text; }
+  long value_line() const { return value_.line; }
+  long mark_line() const { return lexer_ && lexer_->at_mark() ? lexer_->mark_line() : 0; }
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
@@ -77,20 +82,9 @@ class RecordFile {
   void undo_append();    // the file back as it was opened, as near as the disk allows
   void remove_stale_temps();
   bool scan_to_last_record(std::span<float> values);
-  // The next character without taking it; EOF at the end or the mark.
-  int peek() {
-    if (!eof_mark_ && pos_ < len_ && buf_[pos_] != kEofMark) {
-      return static_cast<unsigned char>(buf_[pos_]);
-    }
-    return peek_slow();
-  }
-  int peek_slow();  // refills the buffer, notes the mark
-  int get();
-  [[noreturn]] void fail_at_end() const;  // a value wanted where reading has stopped
-  void skip_separator_blanks();
-  void end_value();
-  // The next value's characters into token_; true when it was quoted.
-  bool next_token();
+  RecordLexer& lexer();             // throws WrongMode for a file not opened for reading
+  [[noreturn]] void fail_at_end();  // a value wanted where reading has stopped
+  RecordToken next_value(ValueForm form);
 
   std::string name_;
   FileMode mode_;
@@ -98,14 +92,10 @@ class RecordFile {
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;
-  bool eof_mark_ = false;
-  bool values_behind_mark_ = false;  // noted when the mark is reached
-  bool values_taken_ = false;        // a value has been read: the streaming pass no longer applies
-  std::unique_ptr<char[]> buf_;      // read buffer: memory stays the same for any file size
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  std::uint64_t consumed_ = 0;  // bytes taken from the file into buf_ so far
-  std::string token_;           // the value being read, its room kept from value to value
+  // Reading.
+  std::unique_ptr<RecordLexer> lexer_;
+  RecordToken value_;
+  bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
 
   // Writing.
   std::string pending_;           // lines not yet handed to the file
