@@ -56,6 +56,7 @@ class RecordFile {
   // a read of it failed, and the line it starts on; the line of the
   // end-of-file mark once reading reached it (0 before).
   std::string_view value_text() const { return value_.text; }
+  bool value_quoted() const { return value_.quoted; }
   long value_line() const { return value_.line; }
   long mark_line() const { return lexer_ && lexer_->at_mark() ? lexer_->mark_line() : 0; }
 

@@ -29,7 +29,11 @@ void read_last_record_of(Console& con, const char* file, int number, DailyRecord
 }
 
 void write_daily_record(Console& con, int number, const DailyRecord& rec) {
-  con.write_record(
+  write_daily_record(con.files(), number, rec);
+}
+
+void write_daily_record(RecordFiles& files, int number, const DailyRecord& rec) {
+  files.write_record(
       number, {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest});
 }
 

@@ -1,8 +1,10 @@
 // The commands of qvdata. An import reads the CSV file once, checking every
 // row and keeping the days to add in a scratch file (so memory stays the
 // same for any length of file); only when nothing stands in the way are
-// those days appended to the daily file through the console's record files,
-// in one synced append that is cut back whole if the disk fills.
+// those days appended to the daily file through the record files, in one
+// synced append that is cut back whole if the disk fills. A daily file is
+// read by the record files too, so qvdata takes every file the programs
+// take, the same way.
 #include "qvdata/qvdata_tool.h"
 
 #include <signal.h>
@@ -16,14 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/failure.h"
 #include "console/number_format.h"
 #include "console/program_options.h"
 #include "console/record_file.h"
+#include "console/record_files.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/csv_rows.h"
-#include "qvdata/daily_reader.h"
 #include "qvdata/line_reader.h"
 
 namespace qv::data {
@@ -134,6 +136,66 @@ std::string daily_line(const DailyRecord& r) {
   return line;
 }
 
+// A daily file read record by record with the line each record starts on,
+// so that a damaged file is refused with the line to mend.
+class DailyRecords {
+ public:
+  // Throws ToolError when the file cannot be opened.
+  DailyRecords(const fs::path& dir, std::string shown_name)
+      : name_(std::move(shown_name)), files_(dir) {
+    try {
+      files_.open(name_, FileMode::Read, kNumber);
+    } catch (const ConsoleError& e) {
+      throw ToolError(where(name_) + (e.detail() == "it is a folder" ? "is a folder"
+                                      : e.detail().empty()           ? e.message()
+                                                                     : e.detail()));
+    }
+  }
+
+  // The next record into `rec`; false after the last one. Throws ToolError
+  // naming the line for a value that is not a number, a last record cut
+  // short or values behind the end-of-file mark.
+  bool next(DailyRecord& rec) {
+    RecordFile& f = files_.file(kNumber);
+    try {
+      if (f.at_end()) return false;
+      DailyRecord r;
+      int i = 0;
+      for (float* field :
+           {&r.date, &r.open, &r.high, &r.low, &r.close, &r.volume, &r.open_interest}) {
+        if (i > 0 && f.at_end()) {
+          throw ToolError(where(name_, f.value_line()) + "the last record has only " +
+                          std::to_string(i) + " of its 7 values");
+        }
+        *field = f.read_number();
+        if (i++ == 0) record_line_ = f.value_line();
+      }
+      rec = r;
+      return true;
+    } catch (const ConsoleError& e) {
+      if (e.detail() == kValuesBehindMark) {
+        // Hidden from every reader, and cut off by none: the user must look.
+        throw ToolError(where(name_, f.mark_line()) +
+                        "values behind the end-of-file mark (code 26)");
+      }
+      if (e.what() != Failure::BadValue) {
+        throw ToolError(where(name_) + (e.detail().empty() ? e.message() : e.detail()));
+      }
+      const std::string_view text = f.value_text().substr(0, 40);
+      const std::string shown =
+          f.value_quoted() ? '"' + std::string(text) + '"' : std::string(text);
+      throw ToolError(where(name_, f.value_line()) + "'" + shown + "' is not a number");
+    }
+  }
+  long record_line() const { return record_line_; }  // where the record just read starts
+
+ private:
+  static constexpr int kNumber = 1;
+  std::string name_;
+  RecordFiles files_;
+  long record_line_ = 0;
+};
+
 struct DailyFileState {
   bool exists = false;
   long records = 0;
@@ -147,7 +209,7 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return s;
   s.exists = true;
-  DailyFileReader reader(path, name);
+  DailyRecords reader(path.parent_path(), name);
   DailyRecord rec;
   long line = 0;
   while (reader.next(rec)) {
@@ -284,7 +346,7 @@ class OrderedRows {
 OrderedRows& scan_csv(const fs::path& csv, const std::string& csv_name,
                       std::optional<DayNumber> after, OrderedRows& oldest_first,
                       OrderedRows& newest_first, std::FILE* err) {
-  LineReader lines(csv, csv_name, false);
+  LineReader lines(csv, csv_name);
   std::string_view line;
   if (!lines.next(line)) throw ToolError(where(csv_name) + "empty, no header row");
   const CsvLayout layout = read_header(line, csv_name);
@@ -332,12 +394,12 @@ class SignalsHeld {
 
 void append_days(const fs::path& dir, const char* daily_file, DayStore& store, bool newest_first) {
   SignalsHeld held;
-  Console con(Platform{nullptr, nullptr, nullptr, dir});
-  con.open_file(daily_file, FileMode::Append, 1);
+  RecordFiles files(dir);
+  files.open(daily_file, FileMode::Append, 1);
   store.start_reading(newest_first);
   DailyRecord r;
-  while (store.next(r)) write_daily_record(con, 1, r);
-  con.close_file({1});  // synced; a failed write or sync cuts the file back
+  while (store.next(r)) write_daily_record(files, 1, r);
+  files.close({1});  // synced; a failed write or sync cuts the file back
 }
 
 std::string count(long n, const char* one, const char* many) {
@@ -406,7 +468,7 @@ int run_export(const Options& o, std::FILE* out) {
   std::error_code ec;
   if (!fs::exists(path, ec))
     throw ToolError(where(name) + "no such daily file in " + o.dir.string());
-  DailyFileReader reader(path, name);
+  DailyRecords reader(path.parent_path(), name);
   std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
   DailyRecord rec;
   while (reader.next(rec)) {
