@@ -91,9 +91,11 @@ void RecordLexer::end_value() {
   }
 }
 
-// The rest of an over-long or skipped value, to a comma or a line end.
+// The rest of an over-long value, to a comma or a line end, and that
+// separator.
 void RecordLexer::skip_to_separator() {
   for (int c = peek(); c >= 0 && c != ',' && !is_line_end(static_cast<char>(c)); c = peek()) take();
+  end_value();
 }
 
 RecordToken RecordLexer::next(ValueForm form) {
