@@ -21,6 +21,7 @@
 #include "console/last_record_scan.h"
 #include "console/number_format.h"
 #include "console/posix_calls.h"
+#include "console/unique_fd.h"
 
 namespace qv {
 
@@ -108,14 +109,6 @@ std::string sibling_name(const std::string& temp, unsigned attempt) {
   return name;
 }
 
-// Closes a descriptor when the scope is left early.
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) posix().close(fd);
-  }
-};
-
 }  // namespace
 
 fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
@@ -143,26 +136,24 @@ std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_vi
 // Opened without blocking and looked at before anything is read: a pipe
 // would wait for a writer, and a device such as /dev/zero never ends.
 void RecordFile::open_for_read() {
-  const int fd = posix().open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) {
+  UniqueFd fd(posix().open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!fd) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) throw ConsoleError(Failure::FileNotFound, name_);
     throw ConsoleError(Failure::CannotRead, name_, errno_text(err));
   }
-  FdCloser closer{fd};
   struct stat st {};
-  if (posix().fstat(fd, &st) != 0) {
+  if (posix().fstat(fd.get(), &st) != 0) {
     throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
   }
   if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
-  fd_ = fd;
-  closer.fd = -1;
+  fd_ = std::move(fd);
   lexer_ = std::make_unique<RecordLexer>([this](char* buf, std::size_t room) {
     ssize_t got = 0;
-    if (fd_ < 0) return std::size_t{0};  // closed by the commit
+    if (!fd_) return std::size_t{0};  // closed by the commit
     do {
-      got = posix().read(fd_, buf, room);
+      got = posix().read(fd_.get(), buf, room);
     } while (got < 0 && errno == EINTR);
     // A read error is no end of the file: an earlier record would pass for
     // the last one.
@@ -176,14 +167,14 @@ void RecordFile::open_for_read() {
 // megabyte) for the first end-of-file mark and what stands behind it.
 void RecordFile::open_for_append() {
   bool readable = true;
-  int fd = posix().open(target_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EACCES) {
+  UniqueFd owned(posix().open(target_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!owned && errno == EACCES) {
     // A file that may be written but not read: appended to as it stands.
     readable = false;
-    fd = posix().open(target_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    owned.reset(posix().open(target_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
   }
-  if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
-  FdCloser closer{fd};
+  if (!owned) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  const int fd = owned.get();
 
   struct stat st {};
   if (posix().fstat(fd, &st) != 0)
@@ -234,8 +225,7 @@ void RecordFile::open_for_append() {
     if (!marked) write_at_ = offset;
     line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
   }
-  fd_ = fd;
-  closer.fd = -1;
+  fd_ = std::move(owned);
 }
 
 // Written beside the old file and renamed over it on commit, so a crash or
@@ -258,11 +248,10 @@ void RecordFile::open_for_replace() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   temp_ = pattern;
-  fd_ = fd;
+  fd_.reset(fd);
   if (posix().fchmod(fd, replace_mode_) != 0) {
     const int err = errno;
-    posix().close(fd_);
-    fd_ = -1;
+    fd_.reset();
     posix().unlink(temp_.c_str());
     temp_.clear();
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
@@ -270,7 +259,7 @@ void RecordFile::open_for_replace() {
 }
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0 && mode_ == FileMode::Append) {
+  if (fd_ && mode_ == FileMode::Append) {
     // An append left without a commit keeps its lines when they can all be
     // made durable, and is undone otherwise.
     try {
@@ -278,7 +267,7 @@ RecordFile::~RecordFile() {
     } catch (const ConsoleError&) {
     }
   }
-  if (fd_ >= 0) posix().close(fd_);
+  fd_.reset();
   if (!temp_.empty()) posix().unlink(temp_.c_str());
 }
 
@@ -337,8 +326,8 @@ void RecordFile::read_to_last_record(std::span<float> values) {
 // False when it does not apply: a record too long for it, or a file that
 // cannot be read at an offset.
 bool RecordFile::scan_to_last_record(std::span<float> values) {
-  if (values.size() > kMaxScanValues || fd_ < 0) return false;
-  const int fd = fd_;
+  if (values.size() > kMaxScanValues || !fd_) return false;
+  const int fd = fd_.get();
   const std::uint64_t from = lexer_->offset();
   if (lexer_->at_mark()) return true;  // already at the mark: no record to read
 
@@ -363,7 +352,7 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
 
 void RecordFile::write_line(std::string_view line) {
   if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  if (failed_ || fd_ < 0) throw ConsoleError(Failure::CannotWrite, name_);
+  if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
   // The first line glued onto a last line without its line end would merge
   // two records into one.
   if (line_end_first_) pending_ += "\r\n";
@@ -375,7 +364,7 @@ void RecordFile::write_line(std::string_view line) {
 
 void RecordFile::flush_pending() {
   if (pending_.empty()) return;
-  const bool ok = write_at(fd_, pending_, write_at_ + written_, &written_);
+  const bool ok = write_at(fd_.get(), pending_, write_at_ + written_, &written_);
   pending_.clear();
   if (!ok) {
     const int err = errno;
@@ -392,47 +381,43 @@ void RecordFile::flush_pending() {
 // bytes beyond the old end are overwritten with blanks (which need no room
 // on the disk), and what every reader sees is the old file still.
 void RecordFile::undo_append() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
+  const int fd = fd_.get();
   const std::uint64_t end = write_at_ + written_;
-  bool whole = old_tail_.empty() || write_at(fd_, old_tail_, write_at_, nullptr);
+  bool whole = old_tail_.empty() || write_at(fd, old_tail_, write_at_, nullptr);
   if (!whole) {
     // The marks could not be put back: cut to the records in front of them.
-    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_)) != 0 && end > write_at_) {
-      write_at(fd_, std::string(end - write_at_, ' '), write_at_, nullptr);
+    if (posix().ftruncate(fd, static_cast<off_t>(write_at_)) != 0 && end > write_at_) {
+      write_at(fd, std::string(end - write_at_, ' '), write_at_, nullptr);
     }
   } else if (end > old_length_) {
-    if (posix().ftruncate(fd_, static_cast<off_t>(old_length_)) != 0) {
-      write_at(fd_, std::string(end - old_length_, ' '), old_length_, nullptr);
+    if (posix().ftruncate(fd, static_cast<off_t>(old_length_)) != 0) {
+      write_at(fd, std::string(end - old_length_, ' '), old_length_, nullptr);
     }
   }
-  sync_fd(fd_);
+  sync_fd(fd);
   written_ = 0;
 }
 
 void RecordFile::commit() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   switch (mode_) {
-    case FileMode::Read:
-      posix().close(fd_);
-      fd_ = -1;
-      return;
+    case FileMode::Read: fd_.reset(); return;
     case FileMode::Append: commit_append(); return;
     case FileMode::Replace: commit_replace(); return;
   }
 }
 
 void RecordFile::commit_append() {
+  // Closed whatever way this is left.
   struct Closer {
-    RecordFile* f;
-    ~Closer() {
-      posix().close(f->fd_);
-      f->fd_ = -1;
-    }
-  } closer{this};
+    UniqueFd& fd;
+    ~Closer() { fd.reset(); }
+  } closer{fd_};
   if (failed_) throw ConsoleError(Failure::CannotWrite, name_);
   flush_pending();
   if (written_ == 0) return;  // nothing written: the file is as it was
-  if (sync_fd(fd_) != 0) {
+  if (sync_fd(fd_.get()) != 0) {
     const int err = errno;
     failed_ = true;
     undo_append();
@@ -441,7 +426,9 @@ void RecordFile::commit_append() {
   // Filler that stood behind the marks and reaches past the new lines is
   // cut off; if it cannot be, it is still filler behind the last record.
   if (write_at_ + written_ < old_length_) {
-    if (posix().ftruncate(fd_, static_cast<off_t>(write_at_ + written_)) == 0) sync_fd(fd_);
+    if (posix().ftruncate(fd_.get(), static_cast<off_t>(write_at_ + written_)) == 0) {
+      sync_fd(fd_.get());
+    }
   }
   remove_stale_temps();
 }
@@ -451,15 +438,14 @@ void RecordFile::commit_append() {
 // if the folder cannot be synced, the old file is put back.
 void RecordFile::commit_replace() {
   const fs::path folder = folder_of(target_);
-  int dir_fd = -1;
+  UniqueFd dir_fd;
   std::string backup;
   auto fail = [&](int err) {
-    if (fd_ >= 0) posix().close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (!temp_.empty()) posix().unlink(temp_.c_str());
     temp_.clear();
     if (!backup.empty()) posix().unlink(backup.c_str());
-    if (dir_fd >= 0) posix().close(dir_fd);
+    dir_fd.reset();
     throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
   };
   if (failed_) fail(EIO);
@@ -468,12 +454,10 @@ void RecordFile::commit_replace() {
   } catch (const ConsoleError&) {
     fail(errno);
   }
-  if (sync_fd(fd_) != 0) fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (posix().close(fd) != 0) fail(errno);
-  dir_fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir_fd < 0) fail(errno);
+  if (sync_fd(fd_.get()) != 0) fail(errno);
+  if (fd_.close() != 0) fail(errno);
+  dir_fd.reset(posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir_fd) fail(errno);
   if (old_exists_) {
     // A second name for the old file, in the form of a replacement file so
     // that a program killed here leaves nothing the next write does not
@@ -489,16 +473,16 @@ void RecordFile::commit_replace() {
   }
   if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
   temp_.clear();
-  if (sync_fd(dir_fd) != 0) {
+  if (sync_fd(dir_fd.get()) != 0) {
     const int err = errno;
     if (!backup.empty() && posix().rename(backup.c_str(), target_.c_str()) == 0) {
       backup.clear();
-      sync_fd(dir_fd);
+      sync_fd(dir_fd.get());
     }
     fail(err);
   }
   if (!backup.empty()) posix().unlink(backup.c_str());
-  posix().close(dir_fd);
+  dir_fd.reset();
   remove_stale_temps();
 }
 

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/record_lexer.h"
+#include "console/unique_fd.h"
 
 namespace qv {
 
@@ -89,7 +90,7 @@ class RecordFile {
 
   std::string name_;
   FileMode mode_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;

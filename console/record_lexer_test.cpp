@@ -30,8 +30,8 @@ std::string values_of(const std::string& bytes, std::size_t buffer, ValueForm fo
   while (!lex.at_end()) {
     const RecordToken t = lex.next(form);
     if (!out.empty()) out += ' ';
-    out += (t.quoted ? "q" : "") + std::string(t.too_long ? "!" : "") + std::string(t.text) +
-           "@" + std::to_string(t.line);
+    out += (t.quoted ? "q" : "") + std::string(t.too_long ? "!" : "") + std::string(t.text) + "@" +
+           std::to_string(t.line);
   }
   if (lex.at_mark()) {
     out += " mark@" + std::to_string(lex.mark_line());
