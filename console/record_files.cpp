@@ -66,6 +66,11 @@ void RecordFiles::abandon() {
   lines_.clear();
 }
 
+void RecordFiles::abandon(int number) {
+  files_.erase(number);
+  lines_.erase(number);
+}
+
 bool RecordFiles::is_open(int number) const { return files_.count(number) != 0; }
 
 void RecordFiles::write_record(int number, std::initializer_list<RecordValue> values) {

@@ -34,6 +34,8 @@ class RecordFiles {
   // After a failure: every open file is closed, a replacement being written
   // is discarded so the old file stays whole.
   void abandon();
+  // The same for one number; one that is not open is left alone.
+  void abandon(int number);
   bool is_open(int number) const;
 
   void write_record(int number, std::initializer_list<RecordValue> values);
