@@ -27,7 +27,7 @@ enum class Result { Found, NoRecord, BadValue, CutShort, BehindMark };
 
 struct Reading {
   Result result = Result::NoRecord;
-  float date = 0;   // the last record's date and close, when found
+  float date = 0;  // the last record's date and close, when found
   float close = 0;
   long records = -1;  // how many records, where the reader tells
 
@@ -192,8 +192,7 @@ TEST_F(OddDailyFiles, EveryReaderTakesEachFileTheSameWay) {
       {"only line ends", "\r\n\r\r\n\n", none},
       {"a quoted value", "910611,\".6522\",.6561,.6501,.6544,23000,66000\r\n", bad},
       {"letters", "910611,.6522,x6,.6501,.6544,23000,66000\r\n", bad},
-      {"a value too long", "910611," + std::string(300, '6') + ",.6561,.6501,.6544,1,1\r\n",
-       bad},
+      {"a value too long", "910611," + std::string(300, '6') + ",.6561,.6501,.6544,1,1\r\n", bad},
       {"the last record cut short", day1 + "\r\n910612,.6544\r\n", cut},
       {"cut short by the mark", day1 + "\r\n910612,.6544\x1a", cut},
   };
