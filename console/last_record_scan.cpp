@@ -88,7 +88,7 @@ ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint
   std::array<float, kMaxCount> ring{};
   std::uint64_t seen = values_before;
   while (!lexer.at_end()) {
-    const RecordToken t = lexer.next(ValueForm::Number);
+    const RecordToken& t = lexer.next(ValueForm::Number);
     if (t.quoted || t.too_long) return ScanOutcome::BadValue;  // a text is never a number
     const std::optional<float> v = parse_file_number(t.text);
     if (!v) return ScanOutcome::BadValue;

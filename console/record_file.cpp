@@ -291,17 +291,17 @@ void RecordFile::fail_at_end() {
   throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
-RecordToken RecordFile::next_value(ValueForm form) {
+const RecordToken& RecordFile::next_value(ValueForm form) {
   RecordLexer& lex = lexer();
   values_taken_ = true;
   if (lex.at_end()) fail_at_end();
-  value_ = lex.next(form);
-  if (value_.too_long) throw ConsoleError(Failure::BadValue, name_, "value too long");
-  return value_;
+  const RecordToken& t = lex.next(form);
+  if (t.too_long) throw ConsoleError(Failure::BadValue, name_, "value too long");
+  return t;
 }
 
 float RecordFile::read_number() {
-  const RecordToken t = next_value(ValueForm::Number);
+  const RecordToken& t = next_value(ValueForm::Number);
   std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
   if (!v) throw ConsoleError(Failure::BadValue, name_);
   return *v;

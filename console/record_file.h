@@ -56,9 +56,9 @@ class RecordFile {
   // The value read last (its text as it stands, without quotes), also after
   // a read of it failed, and the line it starts on; the line of the
   // end-of-file mark once reading reached it (0 before).
-  std::string_view value_text() const { return value_.text; }
-  bool value_quoted() const { return value_.quoted; }
-  long value_line() const { return value_.line; }
+  std::string_view value_text() const { return lexer_ ? lexer_->last().text : ""; }
+  bool value_quoted() const { return lexer_ && lexer_->last().quoted; }
+  long value_line() const { return lexer_ ? lexer_->last().line : 0; }
   long mark_line() const { return lexer_ && lexer_->at_mark() ? lexer_->mark_line() : 0; }
 
   // Writing: one whole line, CR LF added.
@@ -86,7 +86,7 @@ class RecordFile {
   bool scan_to_last_record(std::span<float> values);
   RecordLexer& lexer();             // throws WrongMode for a file not opened for reading
   [[noreturn]] void fail_at_end();  // a value wanted where reading has stopped
-  RecordToken next_value(ValueForm form);
+  const RecordToken& next_value(ValueForm form);
 
   std::string name_;
   FileMode mode_;
@@ -96,7 +96,6 @@ class RecordFile {
   bool failed_ = false;
   // Reading.
   std::unique_ptr<RecordLexer> lexer_;
-  RecordToken value_;
   bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
 
   // Writing.

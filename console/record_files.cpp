@@ -11,7 +11,11 @@
 namespace qv {
 
 namespace {
-std::string number_name(int number) { return "#" + std::to_string(number); }
+std::string number_name(int number) {
+  std::string name = std::to_string(number);
+  name.insert(name.begin(), '#');
+  return name;
+}
 }  // namespace
 
 RecordFiles::RecordFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}

@@ -98,37 +98,38 @@ void RecordLexer::skip_to_separator() {
   end_value();
 }
 
-RecordToken RecordLexer::next(ValueForm form) {
-  RecordToken t;
-  at_end();
+const RecordToken& RecordLexer::next(ValueForm form) {
+  RecordToken& t = token_;
+  t.quoted = false;
+  t.too_long = false;
   settle_line();
   t.line = line_;
-  token_.clear();
+  text_.clear();
   if (peek() == '"') {
     t.quoted = true;
     take();
     for (int c = peek(); c >= 0; c = peek()) {
       take();
       if (c == '"') break;
-      if (token_.size() < kMaxValueLength) {
-        token_.push_back(static_cast<char>(c));
+      if (text_.size() < kMaxValueLength) {
+        text_.push_back(static_cast<char>(c));
       } else {
         t.too_long = true;
       }
     }
     if (t.too_long) {
       skip_to_separator();
-      t.text = token_;
+      t.text = text_;
       return t;
     }
   } else if (form == ValueForm::Text) {
     // Cut at the longest length rather than refused: a text is shown, not
     // converted.
     for (int c = peek(); c >= 0 && c != ',' && !is_line_end(static_cast<char>(c)); c = peek()) {
-      if (token_.size() < kMaxValueLength) token_.push_back(static_cast<char>(c));
+      if (text_.size() < kMaxValueLength) text_.push_back(static_cast<char>(c));
       take();
     }
-    token_.erase(token_.find_last_not_of(" \t") + 1);
+    text_.erase(text_.find_last_not_of(" \t") + 1);
   } else {
     // A number runs to a comma, a line end or a blank: taken a buffer's
     // stretch at a time, as it holds no line end.
@@ -141,8 +142,8 @@ RecordToken RecordLexer::next(ValueForm form) {
         ++stop;
       }
       const auto n = static_cast<std::size_t>(stop - begin);
-      const std::size_t room = kMaxValueLength - std::min(kMaxValueLength, token_.size());
-      token_.append(begin, std::min(n, room));
+      const std::size_t room = kMaxValueLength - std::min(kMaxValueLength, text_.size());
+      text_.append(begin, std::min(n, room));
       t.too_long = t.too_long || n > room;
       pos_ += n;
       if (stop < end) break;  // the separator or the mark is left for peek()
@@ -150,12 +151,12 @@ RecordToken RecordLexer::next(ValueForm form) {
     if (t.too_long) {
       // The rest of it dropped so memory stays bounded.
       skip_to_separator();
-      t.text = token_;
+      t.text = text_;
       return t;
     }
   }
   end_value();
-  t.text = token_;
+  t.text = text_;
   return t;
 }
 

@@ -61,8 +61,10 @@ class RecordLexer {
   // Blanks and line ends passed over; true at the end of the file or at the
   // mark, where no value follows.
   bool at_end();
-  // The next value. Call only where at_end() is false.
-  RecordToken next(ValueForm form = ValueForm::Number);
+  // The next value, kept until the next call. Call only where at_end() is
+  // false.
+  const RecordToken& next(ValueForm form = ValueForm::Number);
+  const RecordToken& last() const { return token_; }  // the value taken last
   // Passes over the rest of a value whose start was taken elsewhere, and the
   // separator after it.
   void skip_rest_of_value();
@@ -107,7 +109,8 @@ class RecordLexer {
   int behind_mark_ = -1;  // not yet looked at
   long line_ = 1;
   long pending_cr_ = 0;  // CRs not yet known to stand in front of an LF
-  std::string token_;
+  std::string text_;
+  RecordToken token_;
 };
 
 }  // namespace qv

@@ -28,13 +28,17 @@ std::string values_of(const std::string& bytes, std::size_t buffer, ValueForm fo
   RecordLexer lex(from(bytes, buffer), buffer);
   std::string out;
   while (!lex.at_end()) {
-    const RecordToken t = lex.next(form);
+    const RecordToken& t = lex.next(form);
     if (!out.empty()) out += ' ';
-    out += (t.quoted ? "q" : "") + std::string(t.too_long ? "!" : "") + std::string(t.text) + "@" +
-           std::to_string(t.line);
+    if (t.quoted) out += 'q';
+    if (t.too_long) out += '!';
+    out.append(t.text);
+    out += '@';
+    out += std::to_string(t.line);
   }
   if (lex.at_mark()) {
-    out += " mark@" + std::to_string(lex.mark_line());
+    out += " mark@";
+    out += std::to_string(lex.mark_line());
     if (lex.values_behind_mark()) out += " behind";
   }
   return out;
