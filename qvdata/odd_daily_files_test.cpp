@@ -3,6 +3,7 @@
 // its methods, and qvdata's export. They must all take each file the same
 // way, so that QVMAIN and qvdata never disagree about a daily file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,8 +113,8 @@ class OddDailyFiles : public ::testing::Test {
     return {};
   }
 
-  // qvdata export: the rows of its CSV, the last one's date and close read back.
-  Reading exported() const {
+  // qvdata export: its status, standard output and standard error.
+  int export_daily_file(std::string& o, std::string& e) const {
     const std::string d = dir_.string();
     const char* argv[] = {"qvdata", "--dir", d.c_str(), "export", "DM.ASC"};
     char* out = nullptr;
@@ -124,10 +125,17 @@ class OddDailyFiles : public ::testing::Test {
     const int status = data::run_qvdata(5, argv, fo, fe);
     std::fclose(fo);
     std::fclose(fe);
-    const std::string o(out, out_n), e(err, err_n);
+    o.assign(out, out_n);
+    e.assign(err, err_n);
     std::free(out);
     std::free(err);
-    if (status != 0) {
+    return status;
+  }
+
+  // The rows of qvdata's CSV, the last one's date and close read back.
+  Reading exported() const {
+    std::string o, e;
+    if (export_daily_file(o, e) != 0) {
       if (e.find("is not a number") != std::string::npos) return {Result::BadValue, 0, 0, -1};
       if (e.find("the last record has only") != std::string::npos) {
         return {Result::CutShort, 0, 0, -1};
@@ -207,6 +215,15 @@ TEST_F(OddDailyFiles, EveryReaderTakesEachFileTheSameWay) {
     EXPECT_EQ(scan(c.bytes, ScanMethod::Fast), last_only);
     EXPECT_EQ(scan(c.bytes, ScanMethod::Exact), last_only);
   }
+}
+
+// A pipe or a device under the daily file's name would keep a reader waiting
+// or reading for ever: qvdata refuses it at once, as the programs do.
+TEST_F(OddDailyFiles, APipeForADailyFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((dir_ / "DM.ASC").c_str(), 0644), 0);
+  std::string o, e;
+  EXPECT_EQ(export_daily_file(o, e), 1);
+  EXPECT_EQ(e, "DM.ASC: not a plain file\n");
 }
 
 }  // namespace
