@@ -67,7 +67,7 @@ bool RecordLexer::values_behind_mark() {
   return behind_mark_ == 1;
 }
 
-bool RecordLexer::at_end() {
+bool RecordLexer::skip_to_value() {
   for (;;) {
     const int c = peek();
     if (c < 0) return true;

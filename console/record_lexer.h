@@ -60,7 +60,13 @@ class RecordLexer {
 
   // Blanks and line ends passed over; true at the end of the file or at the
   // mark, where no value follows.
-  bool at_end();
+  bool at_end() {
+    if (pos_ < len_) {
+      const char c = buf_[pos_];
+      if (c != kEofMark && !is_record_blank(c) && !is_line_end(c)) return false;  // a value
+    }
+    return skip_to_value();
+  }
   // The next value, kept until the next call. Call only where at_end() is
   // false.
   const RecordToken& next(ValueForm form = ValueForm::Number);
@@ -89,6 +95,7 @@ class RecordLexer {
     return peek_slow();
   }
   int peek_slow();
+  bool skip_to_value();
   void take();  // one byte, counting line ends
   void settle_line() {
     line_ += pending_cr_;

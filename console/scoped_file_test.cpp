@@ -22,9 +22,9 @@ TEST(ScopedFile, LeavingTheScopeClosesAndDiscardsWhatWasNotCommitted) {
   struct Case {
     const char* what;
     FileMode mode;
-    bool write;       // a record written in the scope
-    bool commit;      // committed at the scope's end
-    bool fail;        // the scope left by a failure instead
+    bool write;         // a record written in the scope
+    bool commit;        // committed at the scope's end
+    bool fail;          // the scope left by a failure instead
     std::string after;  // DM.ASC after the scope
   };
   const Case cases[] = {

@@ -157,22 +157,22 @@ class DailyRecords {
   // short or values behind the end-of-file mark.
   bool next(DailyRecord& rec) {
     RecordFile& f = files_.file(kNumber);
+    int taken = 0;  // values of the record read so far
     try {
       if (f.at_end()) return false;
       DailyRecord r;
-      int i = 0;
       for (float* field :
            {&r.date, &r.open, &r.high, &r.low, &r.close, &r.volume, &r.open_interest}) {
-        if (i > 0 && f.at_end()) {
-          throw ToolError(where(name_, f.value_line()) + "the last record has only " +
-                          std::to_string(i) + " of its 7 values");
-        }
         *field = f.read_number();
-        if (i++ == 0) record_line_ = f.value_line();
+        if (taken++ == 0) record_line_ = f.value_line();
       }
       rec = r;
       return true;
     } catch (const ConsoleError& e) {
+      if (e.what() == Failure::ReadPastEnd) {
+        throw ToolError(where(name_, f.value_line()) + "the last record has only " +
+                        std::to_string(taken) + " of its 7 values");
+      }
       if (e.detail() == kValuesBehindMark) {
         // Hidden from every reader, and cut off by none: the user must look.
         throw ToolError(where(name_, f.mark_line()) +
