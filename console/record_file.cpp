@@ -1,8 +1,8 @@
 // Text record files: values separated by commas, blanks and line ends;
 // numbers in file form, texts optionally in double quotes; CR LF line ends
-// written, LF alone accepted, code 26 taken as the end of the file. An
-// append always starts on a line of its own where every reader sees it, and
-// one that fails leaves no half line behind.
+// written, every line end the record lexer knows read, code 26 taken as the
+// end of the file. An append always starts on a line of its own where every
+// reader sees it, and one that fails leaves no half line behind.
 #include "console/record_file.h"
 
 #include <fcntl.h>
