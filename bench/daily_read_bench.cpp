@@ -80,7 +80,7 @@ int read(const char* file, int runs, bool loop) {
   qv::ScriptedTerminal terminal;
   qv::RecordingPrinter printer;
   qv::RecordingLauncher launcher;
-  qv::Console con(qv::Platform{&terminal, &printer, &launcher, path.parent_path()});
+  qv::Console con(qv::Platform{terminal, printer, launcher, path.parent_path()});
   const std::string name = path.filename().string();
 
   double best = 1e300;
@@ -137,7 +137,7 @@ int entry(long records, int runs) {
     TimingTerminal terminal;
     qv::RecordingPrinter printer;
     qv::RecordingLauncher launcher;
-    qv::Console con(qv::Platform{&terminal, &printer, &launcher, dir});
+    qv::Console con(qv::Platform{terminal, printer, launcher, dir});
     // The whole day typed ahead: C, seven answers, Enter at the check.
     terminal.keys = qv::to_keys("C991231\r.6544\r.6581\r.6522\r.657\r24561\r67890\r\r");
     qv::SharedRecords state;

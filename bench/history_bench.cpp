@@ -79,7 +79,7 @@ int run(const std::string& mode, const fs::path& dir) {
   EnterForever keys;
   qv::RecordingLauncher launcher;
   qv::Printer* printer = mode == "print" ? static_cast<qv::Printer*>(&to_file) : &recorded;
-  qv::Console con(qv::Platform{&keys, printer, &launcher, dir});
+  qv::Console con(qv::Platform{keys, *printer, launcher, dir});
   qv::SharedRecords records;
   try {
     const Timing t;

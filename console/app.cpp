@@ -126,7 +126,7 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   bool cleared = false;
   bool ended = false;
   {
-    Console con(Platform{&terminal, &printer, &launcher, "."});
+    Console con(Platform{terminal, printer, launcher, "."});
     try {
       body(con);
       con.end_printout();

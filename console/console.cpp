@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/number_format.h"
-#include "console/record_file.h"
+#include "console/terminal.h"
 
 namespace qv {
 
@@ -29,19 +29,12 @@ std::uint8_t upper(int key) {
   return static_cast<std::uint8_t>(key);
 }
 
-// A print to a file number fails at once when the number was opened for
-// reading (one that is not open fails in open_number), not later when the
-// line is ended or the file closed.
-void check_printable(const RecordFile& f) {
-  if (f.mode() == FileMode::Read) throw ConsoleError(Failure::WrongMode, f.name());
-}
-
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kEscape = 27;
 }  // namespace
 
-Console::Console(Platform platform) : platform_(std::move(platform)) {}
+Console::Console(Platform platform) : platform_(std::move(platform)), files_(platform_.data_dir) {}
 
 Console::~Console() = default;  // open files: appends closed, replacements discarded
 
@@ -83,12 +76,11 @@ void Console::print_spaces(int n, Dest dest) {
     const auto bg = static_cast<std::uint8_t>(bg_);
     for (char c : blanks) screen_.put(static_cast<std::uint8_t>(c), fg, bg);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
     // Blanks are not an item: no fitting, they simply run on.
-    LineState& line = dest.is_printer() ? printer_line_ : file_lines_[dest.file_number()];
+    std::string& line = line_of(dest);
     for (char c : blanks) {
-      if (line.text.size() == static_cast<std::size_t>(kCols)) emit_line(dest);
-      line.text.push_back(c);
+      if (line.size() == static_cast<std::size_t>(kCols)) emit_line(dest);
+      line.push_back(c);
     }
   }
 }
@@ -97,7 +89,7 @@ void Console::put_item(std::string_view item, Ending ending, Dest dest) {
   if (dest.is_screen()) {
     put_on_screen(item, ending);
   } else {
-    if (!dest.is_printer()) check_printable(open_number(dest.file_number()));
+    line_of(dest);  // a file that cannot be printed to fails before anything is added
     put_on_line(item, ending, dest);
   }
 }
@@ -126,48 +118,49 @@ void Console::put_on_screen(std::string_view item, Ending ending) {
 }
 
 void Console::put_on_line(std::string_view item, Ending ending, Dest dest) {
-  LineState& line = dest.is_printer() ? printer_line_ : file_lines_[dest.file_number()];
-  const int used = static_cast<int>(line.text.size());
+  std::string& line = line_of(dest);
+  const int used = static_cast<int>(line.size());
   if (used > 0 && static_cast<int>(item.size()) > kCols - used) emit_line(dest);
   for (char c : item) {
-    if (line.text.size() == static_cast<std::size_t>(kCols)) emit_line(dest);
-    line.text.push_back(c);
+    if (line.size() == static_cast<std::size_t>(kCols)) emit_line(dest);
+    line.push_back(c);
   }
   switch (ending) {
     case Ending::Newline: emit_line(dest); break;
     case Ending::Stay: break;
     case Ending::Zone: {
-      const int zone = next_zone_start(static_cast<int>(line.text.size()) + 1);
+      const int zone = next_zone_start(static_cast<int>(line.size()) + 1);
       if (zone == 0) {
         emit_line(dest);
       } else {
-        line.text.resize(static_cast<std::size_t>(zone - 1), ' ');
+        line.resize(static_cast<std::size_t>(zone - 1), ' ');
       }
       break;
     }
   }
 }
 
+std::string& Console::line_of(Dest dest) {
+  return dest.is_printer() ? printer_line_ : files_.print_line(dest.file_number());
+}
+
 void Console::emit_line(Dest dest) {
   if (dest.is_printer()) {
-    std::string text = std::move(printer_line_.text);
-    printer_line_.text.clear();
+    std::string text = std::move(printer_line_);
+    printer_line_.clear();
     // The screen as it stands is shown while the printer works.
     if (!printout_open_) present();
     printout_open_ = true;
-    platform_.printer->write_line(text);
+    platform_.printer.write_line(text);
   } else {
-    LineState& line = file_lines_[dest.file_number()];
-    std::string text = std::move(line.text);
-    line.text.clear();
-    open_number(dest.file_number()).write_line(text);
+    files_.end_print_line(dest.file_number());
   }
 }
 
 void Console::end_printout() {
   if (!printout_open_) return;
   printout_open_ = false;
-  platform_.printer->end_printout();
+  platform_.printer.end_printout();
 }
 
 void Console::present() {
@@ -176,12 +169,12 @@ void Console::present() {
     // are read first.
     if (take_key() == 0) take_key();
   }
-  platform_.terminal->present(screen_, border_);
+  platform_.terminal.present(screen_, border_);
 }
 
 int Console::take_key() {
   words_held_ = false;
-  return platform_.terminal->get_key();
+  return platform_.terminal.get_key();
 }
 
 int Console::read_key() {
@@ -211,13 +204,13 @@ void Console::wait_any_key() {
 // typed once the message is there is the one that answers it.
 void Console::wait_new_key() {
   end_printout();
-  platform_.terminal->drop_typed_keys();
+  platform_.terminal.drop_typed_keys();
   after_zero_ = false;  // the scan code of a key dropped goes with it
   present();
   if (take_key() == 0) take_key();
 }
 
-void Console::note(std::string_view text, bool at_once) { platform_.terminal->note(text, at_once); }
+void Console::note(std::string_view text, bool at_once) { platform_.terminal.note(text, at_once); }
 
 std::string Console::edit_line(bool foreign_kept) {
   std::string line;
@@ -287,11 +280,11 @@ LaunchResult Console::run_command(std::string_view command_line) {
   end_printout();
   present();
   const LaunchResult r =
-      platform_.launcher->run(std::string(command_line), *platform_.terminal, screen_, fg_, bg_);
+      platform_.launcher.run(std::string(command_line), platform_.terminal, screen_, fg_, bg_);
   if (r == LaunchResult::Ran || r == LaunchResult::RanSilently) return r;
   if (r == LaunchResult::NotFound) {
     put_on_screen("Bad command or file name", Ending::Newline);
-    platform_.terminal->present(screen_, border_);
+    platform_.terminal.present(screen_, border_);
   }
   // The words of a command that failed stay on the screen until a key,
   // before anything else is shown over them.
@@ -303,134 +296,7 @@ LaunchResult Console::run_command(std::string_view command_line) {
 void Console::pause_ms(int ms) {
   end_printout();
   present();
-  platform_.terminal->pause_ms(ms);
-}
-
-RecordFile& Console::open_number(int number) {
-  auto it = files_.find(number);
-  if (it == files_.end()) throw ConsoleError(Failure::FileNotOpen, "#" + std::to_string(number));
-  return *it->second;
-}
-
-void Console::open_file(std::string_view name, FileMode mode, int number) {
-  if (files_.count(number)) {
-    throw ConsoleError(Failure::FileAlreadyOpen, "#" + std::to_string(number));
-  }
-  files_[number] = RecordFile::open(platform_.data_dir, name, mode);
-  file_lines_.erase(number);
-}
-
-void Console::close_file(std::initializer_list<int> numbers) {
-  std::optional<ConsoleError> first_failure;
-  for (int n : numbers) {
-    auto it = files_.find(n);
-    if (it == files_.end()) continue;
-    std::unique_ptr<RecordFile> f = std::move(it->second);
-    files_.erase(it);
-    auto line = file_lines_.find(n);
-    try {
-      if (line != file_lines_.end() && !line->second.text.empty()) f->write_line(line->second.text);
-      f->commit();
-    } catch (const ConsoleError& e) {
-      if (!first_failure) first_failure = e;
-    }
-    if (line != file_lines_.end()) file_lines_.erase(line);
-  }
-  if (first_failure) throw *first_failure;
-}
-
-void Console::close_files_together(std::initializer_list<int> numbers) {
-  std::vector<std::unique_ptr<RecordFile>> files;
-  std::optional<ConsoleError> first_failure;
-  for (int n : numbers) {
-    auto it = files_.find(n);
-    if (it == files_.end()) continue;
-    files.push_back(std::move(it->second));
-    files_.erase(it);
-    auto line = file_lines_.find(n);
-    if (line == file_lines_.end()) continue;
-    try {
-      if (!line->second.text.empty()) files.back()->write_line(line->second.text);
-    } catch (const ConsoleError& e) {
-      if (!first_failure) first_failure = e;
-    }
-    file_lines_.erase(line);
-  }
-  if (first_failure) throw *first_failure;  // the replacements are discarded, the old files kept
-  std::vector<RecordFile*> together;
-  for (const auto& f : files) together.push_back(f.get());
-  RecordFile::commit_together(together);
-}
-
-void Console::close_all_files() {
-  std::optional<ConsoleError> first_failure;
-  while (!files_.empty()) {
-    try {
-      close_file({files_.begin()->first});
-    } catch (const ConsoleError& e) {
-      if (!first_failure) first_failure = e;
-    }
-  }
-  if (first_failure) throw *first_failure;
-}
-
-void Console::abandon_files() {
-  files_.clear();
-  file_lines_.clear();
-}
-
-bool Console::is_open(int number) const { return files_.count(number) != 0; }
-
-void Console::write_record(int number, std::initializer_list<RecordValue> values) {
-  RecordFile& f = open_number(number);
-  std::string line;
-  bool first = true;
-  for (const RecordValue& v : values) {
-    if (!first) line += ',';
-    first = false;
-    if (const float* x = std::get_if<float>(&v)) {
-      line += format_file(*x);
-    } else {
-      line += '"';
-      line += std::get<std::string>(v);
-      line += '"';
-    }
-  }
-  f.write_line(line);
-}
-
-void Console::flush_file(int number) { open_number(number).flush(); }
-
-void Console::read_values(int number, std::initializer_list<ValueTarget> targets) {
-  RecordFile& f = open_number(number);
-  for (const ValueTarget& t : targets) {
-    if (float* const* x = std::get_if<float*>(&t)) {
-      **x = f.read_number();
-    } else {
-      *std::get<std::string*>(t) = f.read_text();
-    }
-  }
-}
-
-void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
-  RecordFile& f = open_number(number);
-  std::vector<float> record;
-  record.reserve(targets.size());
-  for (float* t : targets) record.push_back(*t);
-  f.read_to_last_record(record);
-  auto v = record.begin();
-  for (float* t : targets) *t = *v++;
-}
-
-bool Console::at_end(int number) { return open_number(number).at_end(); }
-
-void Console::delete_file(std::string_view name) {
-  std::error_code ec;
-  const std::filesystem::path p = resolve_data_file(platform_.data_dir, name);
-  if (!std::filesystem::is_regular_file(p, ec)) {
-    throw ConsoleError(Failure::FileNotFound, std::string(name));
-  }
-  if (!std::filesystem::remove(p, ec)) throw ConsoleError(Failure::CannotWrite, std::string(name));
+  platform_.terminal.pause_ms(ms);
 }
 
 }  // namespace qv

@@ -13,15 +13,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "console/failure.h"
+#include "console/record_files.h"
+#include "console/record_types.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
 namespace qv {
 
-class RecordFile;
+class Terminal;
+class Printer;
+class Launcher;
 
 // How a print operation leaves the cursor.
 enum class Ending {
@@ -47,23 +50,16 @@ class Dest {
   int id_;
 };
 
-enum class FileMode { Read, Replace, Append };
-
-// One value of a record line: a number in file form or a text in double quotes.
-using RecordValue = std::variant<float, std::string>;
-// Where read_values stores one value.
-using ValueTarget = std::variant<float*, std::string*>;
-
 // The step a failure continues at. Screens that install a route catch
 // ConsoleError at the step and look at the route in force to decide; the
 // console only remembers which route was installed last.
 enum class ErrorRoute { None, Fibonacci, RelativeStrength, ProgramEnd };
 
-// The pieces of the platform a console runs on.
+// The pieces of the platform a console runs on; they outlive it.
 struct Platform {
-  Terminal* terminal = nullptr;
-  Printer* printer = nullptr;
-  Launcher* launcher = nullptr;
+  Terminal& terminal;
+  Printer& printer;
+  Launcher& launcher;
   std::filesystem::path data_dir = ".";  // where the data files live
 };
 
@@ -113,33 +109,28 @@ class Console {
   // Returns how it went, for a flow that says more after a program.
   LaunchResult run_command(std::string_view command_line);
 
-  // Text record files.
-  void open_file(std::string_view name, FileMode mode, int number);
-  void close_file(std::initializer_list<int> numbers);
-  // Closes files opened to Replace that change together: every reader finds
-  // all of them old or all new, whatever fails (RecordFile::commit_together).
-  void close_files_together(std::initializer_list<int> numbers);
-  void close_all_files();
-  // After a failure: every open file is closed, a replacement being written
-  // is discarded so the old file stays whole.
-  void abandon_files();
-  void write_record(int number, std::initializer_list<RecordValue> values);
-  // The records written to `number` so far handed to the system (synced only
-  // at the close), so that a program stopped before the close leaves them.
-  void flush_file(int number);
-  void read_values(int number, std::initializer_list<ValueTarget> targets);
-  // The read loop of a file opened for reading, as one operation:
-  //   while (!at_end(number)) read_values(number, targets);
-  // so that the targets end holding its last record. An empty file leaves
-  // them untouched, and so does a failure (BadValue naming the file for a
-  // value that is not a number, ReadPastEnd for a last record cut short).
-  // Started before any value of the file is read, it streams through the
-  // file in one pass with the same memory for any length of history and
-  // converts only the last record's values; otherwise it reads value by value.
-  void read_to_last_record(int number, std::initializer_list<float*> targets);
-  bool at_end(int number);
-  void delete_file(std::string_view name);
-  bool is_open(int number) const;
+  // Text record files, by number (see RecordFiles).
+  RecordFiles& files() { return files_; }
+  void open_file(std::string_view name, FileMode mode, int number) {
+    files_.open(name, mode, number);
+  }
+  void close_file(std::initializer_list<int> numbers) { files_.close(numbers); }
+  void close_files_together(std::initializer_list<int> numbers) { files_.close_together(numbers); }
+  void close_all_files() { files_.close_all(); }
+  void abandon_files() { files_.abandon(); }
+  void write_record(int number, std::initializer_list<RecordValue> values) {
+    files_.write_record(number, values);
+  }
+  void flush_file(int number) { files_.flush(number); }
+  void read_values(int number, std::initializer_list<ValueTarget> targets) {
+    files_.read_values(number, targets);
+  }
+  void read_to_last_record(int number, std::initializer_list<float*> targets) {
+    files_.read_to_last_record(number, targets);
+  }
+  bool at_end(int number) { return files_.at_end(number); }
+  void delete_file(std::string_view name) { files_.delete_file(name); }
+  bool is_open(int number) const { return files_.is_open(number); }
 
   void set_error_route(ErrorRoute route) { route_ = route; }
   ErrorRoute error_route() const { return route_; }
@@ -155,9 +146,6 @@ class Console {
   const std::filesystem::path& data_dir() const { return platform_.data_dir; }
 
  private:
-  struct LineState {
-    std::string text;  // printer or file line built so far
-  };
   void put_item(std::string_view item, Ending ending, Dest dest);
   void put_on_screen(std::string_view item, Ending ending);
   void put_on_line(std::string_view item, Ending ending, Dest dest);
@@ -165,7 +153,7 @@ class Console {
   std::string edit_line(bool foreign_kept);
   void present();
   int take_key();
-  RecordFile& open_number(int number);
+  std::string& line_of(Dest dest);  // the printer's or a file's line built so far
 
   Platform platform_;
   Screen screen_;
@@ -173,13 +161,12 @@ class Console {
   int bg_ = 0;
   int border_ = 0;
   ErrorRoute route_ = ErrorRoute::None;
-  LineState printer_line_;
+  std::string printer_line_;
   bool printout_open_ = false;
   bool after_zero_ = false;  // the next key is the scan code of a two-code key
   bool words_held_ = false;  // a failed command's words are showing
   std::uint64_t held_version_ = 0;
-  std::map<int, std::unique_ptr<RecordFile>> files_;
-  std::map<int, LineState> file_lines_;
+  RecordFiles files_;
 };
 
 // Longest line the keyboard routines accept.

@@ -80,7 +80,7 @@ Headless::Headless(std::string_view keys) {
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
   dir_ = pattern;
   terminal.keys = to_keys(keys);
-  console_ = std::make_unique<Console>(Platform{&terminal, &printer, &launcher, dir_});
+  console_ = std::make_unique<Console>(Platform{terminal, printer, launcher, dir_});
 }
 
 Headless::~Headless() {

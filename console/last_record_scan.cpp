@@ -29,6 +29,7 @@
 #include <string>
 
 #include "console/number_format.h"
+#include "console/record_lexer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,8 +39,6 @@ namespace qv {
 
 namespace {
 
-constexpr char kEofMark = 26;
-constexpr std::size_t kMaxValueLength = 255;  // longer values are refused
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kMaxCount = kMaxScanValues;
@@ -76,99 +75,31 @@ class ChunkReader {
   bool ended_ = false;
 };
 
-// The exact method: a value-by-value state machine over the bytes, keeping
-// the last `count` values.
-class ExactScanner {
- public:
-  // `inside_value`: the bytes start in the middle of a value already counted
-  // (the fast method hands over its last record this way).
-  ExactScanner(std::size_t count, std::uint64_t values_before, bool inside_value)
-      : count_(count), values_(values_before), state_(inside_value ? State::Skip : State::Start) {}
-
-  // False once a bad value is found.
-  bool feed(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n;) {
-      const char c = p[i];
-      switch (state_) {
-        case State::Start:
-          if (c == ',') {
-            keep(0.0f);  // an empty value
-          } else if (c == '"') {
-            return false;  // a text, not a number
-          } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            token_.assign(1, c);
-            state_ = State::Value;
-          }
-          break;
-        case State::Value:
-        case State::Skip:
-          if (c == ',' || c == '\r' || c == '\n') {
-            if (!end_value()) return false;
-            state_ = State::Start;
-          } else if (c == ' ' || c == '\t') {
-            if (!end_value()) return false;
-            state_ = State::Blanks;
-          } else if (state_ == State::Value) {
-            if (token_.size() > kMaxValueLength) return false;
-            token_.push_back(c);
-          }
-          break;
-        case State::Blanks:
-          if (c == ' ' || c == '\t') break;
-          state_ = State::Start;
-          // A comma or line end here is the separator after the value;
-          // anything else starts the next value, so it is looked at again.
-          if (c != ',' && c != '\r' && c != '\n') continue;
-          break;
-      }
-      ++i;
-    }
-    return true;
-  }
-
-  ScanOutcome finish(std::span<float> values) {
-    if (state_ == State::Value || state_ == State::Skip) {
-      if (!end_value()) return ScanOutcome::BadValue;
-    }
-    if (values_ == 0) return ScanOutcome::NoRecord;
-    if (values_ % count_ != 0) return ScanOutcome::CutShort;
-    // The ring holds the last `count` values; the oldest is at values_ % count.
-    for (std::size_t i = 0; i < count_; ++i) values[i] = ring_[(values_ + i) % count_];
-    return ScanOutcome::Found;
-  }
-
- private:
-  enum class State { Start, Value, Skip, Blanks };
-
-  bool end_value() {
-    if (state_ == State::Skip) return true;
-    if (token_.size() > kMaxValueLength) return false;
-    const std::optional<float> v = parse_file_number(token_);
-    if (!v) return false;
-    keep(*v);
-    return true;
-  }
-  void keep(float v) {
-    ring_[values_ % count_] = v;
-    ++values_;
-  }
-
-  std::size_t count_;
-  std::uint64_t values_;
-  State state_;
-  std::string token_;
-  std::array<float, kMaxCount> ring_{};
-};
-
+// The exact method: the values one by one as the lexer takes them, keeping
+// the last `count` of them. `inside_value`: the bytes start in the middle of
+// a value already counted (the fast method hands over its last record this
+// way).
 ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint64_t from,
-                       std::uint64_t limit, std::uint64_t values_before, bool inside_value,
-                       char* buf) {
-  ExactScanner scanner(values.size(), values_before, inside_value);
+                       std::uint64_t limit, std::uint64_t values_before, bool inside_value) {
+  const std::size_t count = values.size();
   ChunkReader reader(read_at, from, limit);
-  for (std::size_t n; (n = reader.next(buf, kChunk)) > 0;) {
-    if (!scanner.feed(buf, n)) return ScanOutcome::BadValue;
+  RecordLexer lexer([&](char* out, std::size_t room) { return reader.next(out, room); }, kChunk);
+  if (inside_value) lexer.skip_rest_of_value();
+  std::array<float, kMaxCount> ring{};
+  std::uint64_t seen = values_before;
+  while (!lexer.at_end()) {
+    const RecordToken& t = lexer.next(ValueForm::Number);
+    if (t.quoted || t.too_long) return ScanOutcome::BadValue;  // a text is never a number
+    const std::optional<float> v = parse_file_number(t.text);
+    if (!v) return ScanOutcome::BadValue;
+    ring[seen % count] = *v;
+    ++seen;
   }
-  return scanner.finish(values);
+  if (seen == 0) return ScanOutcome::NoRecord;
+  if (seen % count != 0) return ScanOutcome::CutShort;
+  // The ring holds the last `count` values; the oldest is at seen % count.
+  for (std::size_t i = 0; i < count; ++i) values[i] = ring[(seen + i) % count];
+  return ScanOutcome::Found;
 }
 
 // One bit per byte of a 64-byte block, bit i for byte i.
@@ -312,8 +243,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
   // Room for a short block carried over from the chunk before.
   std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
-  if (method == ScanMethod::Exact)
-    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get());
+  if (method == ScanMethod::Exact) return scan_exact(read_at, values, 0, kWhole, 0, false);
 
   FastScanner fast(count);
   ChunkReader reader(read_at, 0, kWhole);
@@ -333,7 +263,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
       const FastScanner::Verdict v = fast.block(buf.get() + at, base + at);
       if (v == FastScanner::Verdict::Bad) return ScanOutcome::BadValue;
       if (v == FastScanner::Verdict::Unsure) {
-        return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get());
+        return scan_exact(read_at, values, 0, kWhole, 0, false);
       }
     }
     if (n == 0) break;
@@ -347,7 +277,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
   if (total % count != 0) return ScanOutcome::CutShort;
   const FastScanner::Mark from = fast.last_record_mark();
   return scan_exact(read_at, values, from.offset, reader.offset(), from.values_before,
-                    from.inside_value, buf.get());
+                    from.inside_value);
 }
 
 }  // namespace
@@ -357,10 +287,7 @@ bool values_from(const ReadAt& read_at, std::uint64_t offset) {
   for (;;) {
     const std::size_t got = read_at(offset, buf.data(), buf.size());
     if (got == 0) return false;
-    const bool filler = std::all_of(buf.data(), buf.data() + got, [](char c) {
-      return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    });
-    if (!filler) return true;
+    if (holds_values(std::string_view(buf.data(), got))) return true;
     offset += got;
   }
 }

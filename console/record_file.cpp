@@ -1,8 +1,8 @@
 // Text record files: values separated by commas, blanks and line ends;
 // numbers in file form, texts optionally in double quotes; CR LF line ends
-// written, LF alone accepted, code 26 taken as the end of the file. An
-// append always starts on a line of its own where every reader sees it, and
-// one that fails leaves no half line behind.
+// written, every line end the record lexer knows read, code 26 taken as the
+// end of the file. An append always starts on a line of its own where every
+// reader sees it, and one that fails leaves no half line behind.
 #include "console/record_file.h"
 
 #include <fcntl.h>
@@ -22,18 +22,14 @@
 #include "console/last_record_scan.h"
 #include "console/number_format.h"
 #include "console/posix_calls.h"
+#include "console/unique_fd.h"
 
 namespace qv {
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kEofMark = RecordFile::kEofMark;
-constexpr std::size_t kMaxToken = 255;
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-// What may stand behind an end-of-file mark without being a value.
-bool is_filler(char c) { return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Reads up to `n` bytes at `offset`; 0 at the end, -1 on an error.
 ssize_t read_at(int fd, char* buf, std::size_t n, std::uint64_t offset) {
@@ -324,22 +320,31 @@ std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_vi
 // Opened without blocking and looked at before anything is read: a pipe
 // would wait for a writer, and a device such as /dev/zero never ends.
 void RecordFile::open_for_read() {
-  const int fd = posix().open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) {
+  UniqueFd fd(posix().open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!fd) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) throw ConsoleError(Failure::FileNotFound, name_);
     throw ConsoleError(Failure::CannotRead, name_, errno_text(err));
   }
-  FdCloser closer{fd};
   struct stat st {};
-  if (posix().fstat(fd, &st) != 0) {
+  if (posix().fstat(fd.get(), &st) != 0) {
     throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
   }
   if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
   opened_ = st;
-  fd_ = fd;
-  closer.fd = -1;
+  fd_ = std::move(fd);
+  lexer_ = std::make_unique<RecordLexer>([this](char* buf, std::size_t room) {
+    ssize_t got = 0;
+    if (!fd_) return std::size_t{0};  // closed by the commit
+    do {
+      got = posix().read(fd_.get(), buf, room);
+    } while (got < 0 && errno == EINTR);
+    // A read error is no end of the file: an earlier record would pass for
+    // the last one.
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+    return static_cast<std::size_t>(got);
+  });
 }
 
 // The end of the file is looked at before anything is written: the file is
@@ -350,18 +355,19 @@ void RecordFile::open_for_read() {
 void RecordFile::open_for_append() {
   target_ = final_target(target_, name_);
   bool readable = true;
-  int fd = posix().open(target_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0 && errno == ENOENT) {
-    fd = posix().open(target_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-    created_ = fd >= 0;
+  UniqueFd owned(posix().open(target_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!owned && errno == ENOENT) {
+    owned.reset(
+        posix().open(target_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666));
+    created_ = static_cast<bool>(owned);
   }
-  if (fd < 0 && errno == EACCES) {
+  if (!owned && errno == EACCES) {
     // A file that may be written but not read: appended to as it stands.
     readable = false;
-    fd = posix().open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    owned.reset(posix().open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0));
   }
-  if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
-  FdCloser closer{fd};
+  if (!owned) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
+  const int fd = owned.get();
 
   struct stat st {};
   if (posix().fstat(fd, &st) != 0)
@@ -443,8 +449,7 @@ void RecordFile::open_for_append() {
     start_rewrite(fd, st);  // the old file stays as it is until the commit
     return;
   }
-  fd_ = fd;
-  closer.fd = -1;
+  fd_ = std::move(owned);
 }
 
 // Refuses a file the user has protected from writing, whoever runs this.
@@ -488,7 +493,7 @@ void RecordFile::create_replacement(const struct stat* old) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   temp_ = pattern;
-  fd_ = fd;
+  fd_.reset(fd);
   int err = 0;
   if (posix().fchmod(fd, replace_mode_) != 0) err = errno;
   if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
@@ -548,7 +553,7 @@ void RecordFile::start_rewrite(int fd, const struct stat& st) {
       discard_replacement();
       throw ConsoleError(Failure::CannotRead, name_, errno_text(err));
     }
-    if (!write_at(fd_, std::string_view(buf.get(), n), at, &done)) {
+    if (!write_at(fd_.get(), std::string_view(buf.get(), n), at, &done)) {
       const int err = errno;
       discard_replacement();
       throw ConsoleError(Failure::CannotWrite, name_, errno_text(err));
@@ -558,7 +563,7 @@ void RecordFile::start_rewrite(int fd, const struct stat& st) {
 }
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0 && mode_ == FileMode::Append) {
+  if (fd_ && mode_ == FileMode::Append) {
     // An append left without a commit keeps its lines when they can all be
     // made durable, and is undone otherwise.
     try {
@@ -566,160 +571,47 @@ RecordFile::~RecordFile() {
     } catch (const ConsoleError&) {
     }
   }
-  if (fd_ >= 0) posix().close(fd_);
+  fd_.reset();
   if (!temp_.empty()) posix().unlink(temp_.c_str());
 }
 
-int RecordFile::peek_slow() {
-  if (eof_mark_ || fd_ < 0) return EOF;
-  if (pos_ == len_) {
-    if (!buf_) buf_.reset(new char[kBufferSize]);
-    ssize_t got = 0;
-    do {
-      got = posix().read(fd_, buf_.get(), kBufferSize);
-    } while (got < 0 && errno == EINTR);
-    pos_ = 0;
-    len_ = 0;
-    // A read error is no end of the file: an earlier record would pass for
-    // the last one.
-    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
-    if (got == 0) return EOF;
-    len_ = static_cast<std::size_t>(got);
-    consumed_ += len_;
-  }
-  const char c = buf_[pos_];
-  if (c == kEofMark) {
-    eof_mark_ = true;
-    // Values behind the mark would be lost to the reader without a word: a
-    // read that reaches the mark fails instead (at_end, next_value).
-    const int fd = fd_;
-    const ReadAt read = [fd](std::uint64_t offset, char* out, std::size_t n) {
-      const ssize_t got = read_at(fd, out, n, offset);
-      return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-    };
-    values_behind_mark_ = values_from(read, consumed_ - (len_ - pos_) + 1);
-    return EOF;
-  }
-  return static_cast<unsigned char>(c);
-}
-
-int RecordFile::get() {
-  int c = peek();
-  if (c != EOF) ++pos_;
-  return c;
+RecordLexer& RecordFile::lexer() {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  return *lexer_;
 }
 
 bool RecordFile::at_end() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  RecordLexer& lex = lexer();
   // Blanks and line ends after the last value do not make another record.
-  for (;;) {
-    int c = peek();
-    if (c == EOF) {
-      if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
-      return true;
-    }
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    get();
-  }
+  // Values behind the mark would be lost to the reader without a word: a
+  // read that reaches the mark fails instead.
+  if (!lex.at_end()) return false;
+  if (lex.values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+  return true;
 }
 
-void RecordFile::fail_at_end() const {
-  if (values_behind_mark_) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+void RecordFile::fail_at_end() {
+  if (lexer_->values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
   throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
-void RecordFile::skip_separator_blanks() {
-  for (int c = peek(); c == ' ' || c == '\t'; c = peek()) get();
-}
-
-// After a value: blanks, then at most one comma or one line end.
-void RecordFile::end_value() {
-  skip_separator_blanks();
-  int c = peek();
-  if (c == ',') {
-    get();
-  } else if (c == '\r') {
-    get();
-    if (peek() == '\n') get();
-  } else if (c == '\n') {
-    get();
-  }
-}
-
-bool RecordFile::next_token() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+const RecordToken& RecordFile::next_value(ValueForm form) {
+  RecordLexer& lex = lexer();
   values_taken_ = true;
-  // peek() gives a character only while it stands in the buffer, so taking
-  // it is a step of pos_.
-  for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) ++pos_;
-  if (peek() == EOF) fail_at_end();
-  token_.clear();
-  bool too_long = false;
-  auto add = [&](int c) {
-    if (token_.size() < kMaxToken) {
-      token_.push_back(static_cast<char>(c));
-    } else {
-      too_long = true;
-    }
-  };
-  const bool quoted = peek() == '"';
-  if (quoted) {
-    ++pos_;
-    for (int c = get(); c != EOF && c != '"'; c = get()) add(c);
-  } else {
-    // A number runs to a comma, a line end or a blank: taken a buffer's
-    // stretch at a time.
-    while (peek() != EOF) {
-      const char* begin = buf_.get() + pos_;
-      const char* end = buf_.get() + len_;
-      const char* stop = begin;
-      while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n' && *stop != ' ' &&
-             *stop != '\t' && *stop != kEofMark) {
-        ++stop;
-      }
-      const auto n = static_cast<std::size_t>(stop - begin);
-      const std::size_t room = kMaxToken - std::min(kMaxToken, token_.size());
-      token_.append(begin, std::min(n, room));
-      too_long = too_long || n > room;
-      pos_ += n;
-      if (stop < end) break;  // the separator or the mark is left for peek()
-    }
-  }
-  if (too_long) {
-    // Drop the rest of the over-long value so memory stays bounded.
-    for (int c = peek(); c != EOF && c != ',' && c != '\r' && c != '\n'; c = peek()) ++pos_;
-    throw ConsoleError(Failure::BadValue, name_, "value too long");
-  }
-  end_value();
-  return quoted;
+  if (lex.at_end()) fail_at_end();
+  const RecordToken& t = lex.next(form);
+  if (t.too_long) throw ConsoleError(Failure::BadValue, name_, "value too long");
+  return t;
 }
 
 float RecordFile::read_number() {
-  const bool quoted = next_token();
-  std::optional<float> v = quoted ? std::nullopt : parse_file_number(token_);
+  const RecordToken& t = next_value(ValueForm::Number);
+  std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
   if (!v) throw ConsoleError(Failure::BadValue, name_);
   return *v;
 }
 
-std::string RecordFile::read_text() {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  values_taken_ = true;
-  for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) get();
-  if (peek() == EOF) fail_at_end();
-  if (peek() == '"') {
-    next_token();
-    return token_;
-  }
-  // An unquoted text runs to a comma or a line end, blanks inside kept.
-  std::string token;
-  for (int c = peek(); c != EOF && c != ',' && c != '\r' && c != '\n'; c = peek()) {
-    if (token.size() < kMaxToken) token.push_back(static_cast<char>(c));
-    get();
-  }
-  token.erase(token.find_last_not_of(" \t") + 1);
-  end_value();
-  return token;
-}
+std::string RecordFile::read_text() { return std::string(next_value(ValueForm::Text).text); }
 
 void RecordFile::read_to_last_record(std::span<float> values) {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
@@ -738,12 +630,12 @@ void RecordFile::read_to_last_record(std::span<float> values) {
 // False when it does not apply: a record too long for it, or a file that
 // cannot be read at an offset.
 bool RecordFile::scan_to_last_record(std::span<float> values) {
-  if (values.size() > kMaxScanValues || fd_ < 0) return false;
-  const int fd = fd_;
-  const std::uint64_t from = consumed_ - (len_ - pos_);
-  if (eof_mark_) return true;  // already at the mark: no record to read
+  if (values.size() > kMaxScanValues || !fd_) return false;
+  const int fd = fd_.get();
+  const std::uint64_t from = lexer_->offset();
+  if (lexer_->at_mark()) return true;  // already at the mark: no record to read
 
-  eof_mark_ = true;  // the pass takes the file to its end, whatever it finds
+  lexer_->stop();  // the pass takes the file to its end, whatever it finds
   const ReadAt read = [this, fd, from](std::uint64_t offset, char* buf, std::size_t n) {
     const ssize_t got = read_at(fd, buf, n, from + offset);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
@@ -767,7 +659,7 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
 
 void RecordFile::write_line(std::string_view line) {
   if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  if (failed_ || fd_ < 0) throw ConsoleError(Failure::CannotWrite, name_);
+  if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
   // The first line glued onto a last line without its line end would merge
   // two records into one.
   if (line_end_first_) pending_ += "\r\n";
@@ -779,7 +671,7 @@ void RecordFile::write_line(std::string_view line) {
 
 void RecordFile::flush_pending() {
   if (pending_.empty()) return;
-  const bool ok = write_at(fd_, pending_, write_at_ + written_, &written_);
+  const bool ok = write_at(fd_.get(), pending_, write_at_ + written_, &written_);
   pending_.clear();
   if (!ok) {
     const int err = errno;
@@ -797,24 +689,21 @@ void RecordFile::flush_pending() {
 // end are overwritten with blanks (which need no room on the disk), and
 // what every reader sees is the old file still.
 bool RecordFile::undo_append() {
-  if (fd_ < 0) return true;
+  if (!fd_) return true;
   const std::uint64_t end = write_at_ + written_;
   bool undone = true;
-  if (end > old_length_ && posix().ftruncate(fd_, static_cast<off_t>(old_length_)) != 0) {
-    undone = write_at(fd_, std::string(end - old_length_, ' '), old_length_, nullptr);
+  if (end > old_length_ && posix().ftruncate(fd_.get(), static_cast<off_t>(old_length_)) != 0) {
+    undone = write_at(fd_.get(), std::string(end - old_length_, ' '), old_length_, nullptr);
   }
-  sync_fd(fd_);
+  sync_fd(fd_.get());
   written_ = 0;
   return undone;
 }
 
 void RecordFile::commit() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   switch (mode_) {
-    case FileMode::Read:
-      posix().close(fd_);
-      fd_ = -1;
-      return;
+    case FileMode::Read: fd_.reset(); return;
     case FileMode::Append:
       if (rewrite_) {
         if (written_ == 0 && pending_.empty() && !failed_) {
@@ -831,17 +720,15 @@ void RecordFile::commit() {
 }
 
 void RecordFile::commit_append() {
+  // Closed whatever way this is left.
   struct Closer {
-    RecordFile* f;
-    ~Closer() {
-      if (f->fd_ >= 0) posix().close(f->fd_);
-      f->fd_ = -1;
-    }
-  } closer{this};
+    UniqueFd& fd;
+    ~Closer() { fd.reset(); }
+  } closer{fd_};
   if (failed_) throw ConsoleError(Failure::CannotWrite, name_);
   flush_pending();
   if (written_ == 0) return;  // nothing written: the file is as it was
-  if (sync_fd(fd_) != 0) {
+  if (sync_fd(fd_.get()) != 0) {
     const int err = errno;
     failed_ = true;
     const bool undone = undo_append();
@@ -858,8 +745,7 @@ void RecordFile::commit_append() {
 }
 
 void RecordFile::discard_replacement() {
-  if (fd_ >= 0) posix().close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temp_.empty()) posix().unlink(temp_.c_str());
   temp_.clear();
 }
@@ -877,10 +763,8 @@ void RecordFile::seal_replacement() {
     discard_replacement();
     throw;
   }
-  if (sync_fd(fd_) != 0) fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (posix().close(fd) != 0) fail(errno);
+  if (sync_fd(fd_.get()) != 0) fail(errno);
+  if (fd_.close() != 0) fail(errno);
 }
 
 // The sealed replacement renamed over the old file. The old file is kept
@@ -890,15 +774,15 @@ void RecordFile::seal_replacement() {
 void RecordFile::put_in_place() {
   const fs::path folder = folder_of(target_);
   std::string backup;
-  int dir_fd = posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  UniqueFd dir_fd(posix().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   auto fail = [&](Failure kind, int err) {
     if (!temp_.empty()) posix().unlink(temp_.c_str());
     temp_.clear();
-    if (!backup.empty() && posix().unlink(backup.c_str()) == 0 && dir_fd >= 0) sync_fd(dir_fd);
-    if (dir_fd >= 0) posix().close(dir_fd);
+    if (!backup.empty() && posix().unlink(backup.c_str()) == 0 && dir_fd) sync_fd(dir_fd.get());
+    dir_fd.reset();
     throw ConsoleError(kind, name_, errno_text(err));
   };
-  if (dir_fd < 0) fail(Failure::CannotWrite, errno);
+  if (!dir_fd) fail(Failure::CannotWrite, errno);
   if (old_exists_) {
     // A second name for the old file, in the form of a replacement file so
     // that a program killed here leaves nothing the next write does not
@@ -914,7 +798,7 @@ void RecordFile::put_in_place() {
   }
   if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(Failure::CannotWrite, errno);
   temp_.clear();
-  if (sync_fd(dir_fd) != 0) {
+  if (sync_fd(dir_fd.get()) != 0) {
     const int err = errno;
     bool undone = false;
     if (!backup.empty()) {
@@ -923,11 +807,11 @@ void RecordFile::put_in_place() {
     } else if (!old_exists_) {
       undone = posix().unlink(target_.c_str()) == 0;  // there was no file before
     }
-    if (undone) sync_fd(dir_fd);
+    if (undone) sync_fd(dir_fd.get());
     fail(undone ? Failure::CannotWrite : Failure::MayBeWritten, err);
   }
-  if (!backup.empty() && posix().unlink(backup.c_str()) == 0) sync_fd(dir_fd);
-  posix().close(dir_fd);
+  if (!backup.empty() && posix().unlink(backup.c_str()) == 0) sync_fd(dir_fd.get());
+  dir_fd.reset();
   remove_stale_temps();
 }
 
@@ -942,7 +826,7 @@ void RecordFile::commit_replace() {
 void RecordFile::commit_together(std::span<RecordFile* const> files) {
   if (files.empty()) return;
   for (RecordFile* f : files) {
-    if (f->mode_ != FileMode::Replace || f->fd_ < 0) {
+    if (f->mode_ != FileMode::Replace || !f->fd_) {
       for (RecordFile* g : files) g->commit();
       return;
     }

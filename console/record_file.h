@@ -11,6 +11,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/record_lexer.h"
+#include "console/unique_fd.h"
 
 namespace qv {
 
@@ -34,8 +36,6 @@ void finish_replacements(const std::filesystem::path& dir);
 
 class RecordFile {
  public:
-  static constexpr char kEofMark = 26;  // nothing behind it is read
-
   // Throws ConsoleError: FileNotFound for a missing file to read, CannotRead
   // for one that is there but cannot be read (a folder, a device, a pipe, no
   // permission), CannotWrite when a file to write cannot be created or is
@@ -78,6 +78,13 @@ class RecordFile {
   // record cut short), leaves `values` as they were. Before any value has
   // been read this is one streaming pass that converts only the last record.
   void read_to_last_record(std::span<float> values);
+  // The value read last (its text as it stands, without quotes), also after
+  // a read of it failed, and the line it starts on; the line of the
+  // end-of-file mark once reading reached it (0 before).
+  std::string_view value_text() const { return lexer_ ? lexer_->last().text : ""; }
+  bool value_quoted() const { return lexer_ && lexer_->last().quoted; }
+  long value_line() const { return lexer_ ? lexer_->last().line : 0; }
+  long mark_line() const { return lexer_ && lexer_->at_mark() ? lexer_->mark_line() : 0; }
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
@@ -123,37 +130,21 @@ class RecordFile {
   void discard_replacement();  // the replacement removed, the old file kept
   void put_in_place();         // renamed over the old file, the rename synced
   bool scan_to_last_record(std::span<float> values);
-  // The next character without taking it; EOF at the end or the mark.
-  int peek() {
-    if (!eof_mark_ && pos_ < len_ && buf_[pos_] != kEofMark) {
-      return static_cast<unsigned char>(buf_[pos_]);
-    }
-    return peek_slow();
-  }
-  int peek_slow();  // refills the buffer, notes the mark
-  int get();
-  [[noreturn]] void fail_at_end() const;  // a value wanted where reading has stopped
-  void skip_separator_blanks();
-  void end_value();
-  // The next value's characters into token_; true when it was quoted.
-  bool next_token();
+  RecordLexer& lexer();             // throws WrongMode for a file not opened for reading
+  [[noreturn]] void fail_at_end();  // a value wanted where reading has stopped
+  const RecordToken& next_value(ValueForm form);
 
   std::string name_;
   FileMode mode_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::filesystem::path dir_;     // the data folder
   struct stat opened_ {};         // the file as it was when opened to read
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
   bool failed_ = false;
-  bool eof_mark_ = false;
-  bool values_behind_mark_ = false;  // noted when the mark is reached
-  bool values_taken_ = false;        // a value has been read: the streaming pass no longer applies
-  std::unique_ptr<char[]> buf_;      // read buffer: memory stays the same for any file size
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  std::uint64_t consumed_ = 0;  // bytes taken from the file into buf_ so far
-  std::string token_;           // the value being read, its room kept from value to value
+  // Reading.
+  std::unique_ptr<RecordLexer> lexer_;
+  bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
 
   // Writing.
   std::string pending_;           // lines not yet handed to the file

@@ -978,3 +978,55 @@ TEST_F(Files, LinesPrintedToAFileReadBackAsNumbers) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Whichever system call fails, in a read, an append or a replacement, no
+// descriptor is left open behind the failure.
+TEST_F(Files, AFailingCallAnywhereLeavesNoDescriptorOpen) {
+  const auto use_file = [&](FileMode mode) {
+    con.open_file("DM.ASC", mode, 1);
+    if (mode == FileMode::Read) {
+      float last[7] = {};
+      con.read_to_last_record(
+          1, {&last[0], &last[1], &last[2], &last[3], &last[4], &last[5], &last[6]});
+    } else {
+      append_day(con, 1);
+    }
+    con.close_file({1});
+  };
+  for (FileMode mode : {FileMode::Read, FileMode::Append, FileMode::Replace}) {
+    h.write_file("DM.ASC", kOld + "\r\n");
+    FaultyCalls counted;
+    {
+      UsePosixCalls use(counted);
+      use_file(mode);
+    }
+    const int calls = static_cast<int>(counted.made.size());
+    ASSERT_GT(calls, 1);
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", call " +
+                   std::to_string(n) + " failing");
+      h.write_file("DM.ASC", kOld + "\r\n");
+      const std::size_t before = open_descriptors();
+      FaultyCalls faults;
+      faults.fail_at = {n};
+      {
+        UsePosixCalls use(faults);
+        failure_of([&] { use_file(mode); });
+        con.abandon_files();
+      }
+      EXPECT_EQ(open_descriptors(), before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

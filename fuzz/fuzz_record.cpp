@@ -2,7 +2,8 @@
 // texts, must end in values or in a named failure, never a crash, and the
 // reader's memory stays bounded whatever the line lengths. The read loop to
 // the last record as one operation (the one-pass scan) must end exactly as
-// the loop value by value does: the same failure, or the same last record.
+// the loop value by value does: the same failure, or the same last record;
+// and the scan's block method must end as its value-by-value method does.
 // The file is served from memory through the console's system calls.
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "console/last_record_scan.h"
 #include "console/posix_calls.h"
 #include "console/record_file.h"
 
@@ -129,5 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (v != -7.0f) __builtin_trap();
     }
   }
+
+  // Both methods of the last-record scan end the same way on the same bytes.
+  const qv::ReadAt read_at = [](std::uint64_t offset, char* buf, std::size_t n) {
+    const InMemory& m = memory();
+    if (offset >= m.size) return std::size_t{0};
+    n = std::min<std::size_t>(n, m.size - static_cast<std::size_t>(offset));
+    std::memcpy(buf, m.data + offset, n);
+    return n;
+  };
+  std::array<float, 15> fast{}, exact{};
+  const qv::ScanOutcome by_blocks =
+      qv::scan_last_record(read_at, std::span<float>(fast.data(), count), qv::ScanMethod::Fast);
+  const qv::ScanOutcome by_values =
+      qv::scan_last_record(read_at, std::span<float>(exact.data(), count), qv::ScanMethod::Exact);
+  if (by_blocks != by_values) __builtin_trap();
+  if (std::memcmp(fast.data(), exact.data(), sizeof fast) != 0) __builtin_trap();
   return 0;
 }

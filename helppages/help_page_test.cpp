@@ -113,7 +113,7 @@ TEST(ProgramHelpPage, EEndsThePageAndAnyOtherKeyDrawsItAgain) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     Headless h;
     VersionRecorder term;
-    Console con(Platform{&term, &h.printer, &h.launcher, h.dir()});
+    Console con(Platform{term, h.printer, h.launcher, h.dir()});
     term.keys = to_keys(c.keys);
     bool ended = false;
     try {

@@ -4,6 +4,7 @@
 #include "history/daily_rebuild.h"
 
 #include "console/console.h"
+#include "console/scoped_file.h"
 #include "marketdata/daily_file.h"
 
 namespace qv {
@@ -20,17 +21,12 @@ bool next_day(Console& con, int number, DailyRecord& rec) {
 }
 
 void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_view daily_file) {
-  try {
-    con.open_file(temp_file, FileMode::Read, kTempFile);
-    con.open_file(daily_file, FileMode::Replace, kDailyFile);
-    DailyRecord rec;
-    while (next_day(con, kTempFile, rec)) write_daily_record(con, kDailyFile, rec);
-    con.close_file({kTempFile});
-    con.close_file({kDailyFile});  // the new daily file takes the old one's place
-  } catch (const ConsoleError&) {
-    con.abandon_files();
-    throw;
-  }
+  ScopedFile temp(con, temp_file, FileMode::Read, kTempFile);
+  ScopedFile daily(con, daily_file, FileMode::Replace, kDailyFile);
+  DailyRecord rec;
+  while (next_day(con, kTempFile, rec)) write_daily_record(con, kDailyFile, rec);
+  temp.commit();
+  daily.commit();  // the new daily file takes the old one's place
 }
 
 }  // namespace qv

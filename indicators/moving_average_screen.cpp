@@ -11,9 +11,9 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "indicators/moving_average.h"
-#include "indicators/screen_steps.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
@@ -305,7 +305,7 @@ float show_kind_menu(Console& con, const Currency& currency) {
 // MA menu is to be shown again.
 void run_currency(Console& con, DailyRecord& current, const Currency& currency) {
   for (;;) {
-    const ClosingFile file(con, kDailyFile);
+    const ScopedFile file(con, kDailyFile);
     float kind = 0;
     try {
       kind = show_kind_menu(con, currency);

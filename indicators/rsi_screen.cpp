@@ -13,9 +13,9 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/record_file.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "indicators/rsi.h"
-#include "indicators/screen_steps.h"
 #include "marketdata/currency.h"
 
 namespace qv {
@@ -198,7 +198,9 @@ void print_copy(Console& con, const Currency& currency, float rsi) {
 // files replaced, the index and the copy prompt.
 void show_results(Console& con, const Currency& currency, RsiAverages averages, float rsi) {
   try {
-    con.open_file(currency.rsi_averages_file, FileMode::Replace, kAveragesFile);
+    // Both replacements are discarded unless each is written whole.
+    const ScopedFile yesterday(con, kYesterdayFile);
+    const ScopedFile saved(con, currency.rsi_averages_file, FileMode::Replace, kAveragesFile);
     blank_lines(con, currency.rsi.result_blank_lines);
     con.print_text(indented(27, currency.rsi.up_label), Ending::Stay);
     con.print_masked(kFigureMask, averages.up);
@@ -206,7 +208,6 @@ void show_results(Console& con, const Currency& currency, RsiAverages averages, 
     con.print_masked(kFigureMask, averages.down);
     save_rsi_files(con, currency, averages, rsi);
   } catch (const ConsoleError& err) {
-    con.abandon_files();
     show_message(con, save_failure_text(err, currency));
     return;
   }
@@ -304,7 +305,7 @@ DayMove ask_day_move(Console& con, float& change) {
 
 // The saved averages updated with today's move, or what stood in the way.
 SavedAverages updated_averages(Console& con, const Currency& currency, RsiAverages& averages) {
-  const ClosingFile file(con, kAveragesFile);
+  const ScopedFile file(con, kAveragesFile);
   const SavedAverages saved = read_saved_averages(con, currency, averages);
   if (saved != SavedAverages::Read) return saved;
   float change = 0;

@@ -12,6 +12,7 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/number_format.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "levels/pivot_levels.h"
 #include "levels/spot.h"
@@ -132,27 +133,13 @@ struct SpotList {
   float count = 0;
 };
 
-// SPOT.ASC open for replacing: the new file takes the old one's place only
-// once its line is written whole; on any other way out the old file stays.
-class ListReplacement {
- public:
-  explicit ListReplacement(Console& con) : con_(con) {
-    con_.open_file(kListFile, FileMode::Replace, kListNumber);
-  }
-  ~ListReplacement() {
-    if (con_.is_open(kListNumber)) con_.abandon_files();
-  }
-  ListReplacement(const ListReplacement&) = delete;
-  ListReplacement& operator=(const ListReplacement&) = delete;
-
-  void write(const SpotList& list) {
-    con_.write_record(kListNumber, {list.name, list.start, list.adjustment, list.count});
-    con_.close_file({kListNumber});
-  }
-
- private:
-  Console& con_;
-};
+// SPOT.ASC's new line, on a replacement opened for it: the new file takes
+// the old one's place only once its line is written whole; on any other way
+// out the old file stays.
+void write_list(Console& con, ScopedFile& file, const SpotList& list) {
+  con.write_record(file.number(), {list.name, list.start, list.adjustment, list.count});
+  file.commit();
+}
 
 // A text record keeps its text between double quotes, so a name holding one
 // could not be read back: such a name is asked again.
@@ -171,11 +158,9 @@ void list_lines_failed(Console& con, float spot) {
 void print_list(Console& con) {
   SpotList list;
   try {
-    con.open_file(kListFile, FileMode::Read, kListNumber);
+    const ScopedFile file(con, kListFile, FileMode::Read, kListNumber);
     con.read_values(kListNumber, {&list.name, &list.start, &list.adjustment, &list.count});
-    con.close_file({kListNumber});
   } catch (const ConsoleError& err) {
-    con.close_file({kListNumber});
     show_failure(con, err);
     return;
   }
@@ -214,7 +199,7 @@ void print_list(Console& con) {
 // printout question.
 void reference_list(Console& con) {
   SpotList list;
-  std::optional<ListReplacement> file;
+  std::optional<ScopedFile> file;
   while (!file) {
     con.clear_screen();
     blank_lines(con, 4);
@@ -224,7 +209,7 @@ void reference_list(Console& con) {
     list.start = con.read_number(indented(25, "ENTER A STARTING SPOT PRICE"));
     if (list.start == 0) continue;  // the old SPOT.ASC is left as it was
     try {
-      file.emplace(con);
+      file.emplace(con, kListFile, FileMode::Replace, kListNumber);
     } catch (const ConsoleError& err) {
       show_failure(con, err);
       return;
@@ -243,7 +228,7 @@ void reference_list(Console& con) {
   blank_lines(con, 2);
   con.print_text(indented(24, "SPOT PRICE          FUTURES"));
   try {
-    file->write(list);
+    write_list(con, *file, list);
   } catch (const ConsoleError& err) {
     show_failure(con, err);
     return;

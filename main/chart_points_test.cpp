@@ -162,7 +162,7 @@ class FailsAtTheEnd : public Printer {
 
 TEST_F(ChartPoints, PrinterFailingAtTheEndOfTheSheetAlsoBringsBackTheScreen) {
   FailsAtTheEnd printer;
-  Console con(Platform{&h.terminal, &printer, &h.launcher, h.dir()});
+  Console con(Platform{h.terminal, printer, h.launcher, h.dir()});
   h.type("CDM\r\r\r");
   EXPECT_FALSE(h.run([&] { run_chart_points(con); }));
   EXPECT_NE(con.screen().row_text(12).find("PRINTER NOT READY: lp: no such printer"),

@@ -4,6 +4,7 @@
 #include "marketdata/daily_file.h"
 
 #include "console/console.h"
+#include "console/scoped_file.h"
 
 namespace qv {
 
@@ -18,30 +19,22 @@ void read_to_last_record(Console& con, int number, DailyRecord& rec) {
 }
 
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec) {
-  con.open_file(file, FileMode::Read, number);
-  try {
-    read_to_last_record(con, number, rec);
-  } catch (...) {
-    con.close_file({number});
-    throw;
-  }
-  con.close_file({number});
+  const ScopedFile f(con, file, FileMode::Read, number);
+  read_to_last_record(con, number, rec);
 }
 
 void write_daily_record(Console& con, int number, const DailyRecord& rec) {
-  con.write_record(
+  write_daily_record(con.files(), number, rec);
+}
+
+void write_daily_record(RecordFiles& files, int number, const DailyRecord& rec) {
+  files.write_record(
       number, {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest});
 }
 
 void read_contract_pair(Console& con, const char* file, int number, ContractPair& pair) {
-  con.open_file(file, FileMode::Read, number);
-  try {
-    con.read_values(number, {&pair.high, &pair.low});
-  } catch (...) {
-    con.close_file({number});
-    throw;
-  }
-  con.close_file({number});
+  const ScopedFile f(con, file, FileMode::Read, number);
+  con.read_values(number, {&pair.high, &pair.low});
 }
 
 void scale_prices(DailyRecord& rec) {

@@ -7,6 +7,7 @@
 
 namespace qv {
 class Console;
+class RecordFiles;
 
 // One record of seven values from an open file.
 void read_daily_record(Console& con, int number, DailyRecord& rec);
@@ -19,6 +20,7 @@ void read_to_last_record(Console& con, int number, DailyRecord& rec);
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec);
 // One record line on a file opened for appending or replacing.
 void write_daily_record(Console& con, int number, const DailyRecord& rec);
+void write_daily_record(RecordFiles& files, int number, const DailyRecord& rec);
 
 // Reads the first contract record of `file` (opened and closed as `number`).
 void read_contract_pair(Console& con, const char* file, int number, ContractPair& pair);

@@ -77,7 +77,7 @@ class PauseRecorder : public ScriptedTerminal {
 TEST(PnlTitles, ThreeTitleScreensEachWithAShortPause) {
   Headless h;
   PauseRecorder term;
-  Console con(Platform{&term, &h.printer, &h.launcher, h.dir()});
+  Console con(Platform{term, h.printer, h.launcher, h.dir()});
   term.keys = to_keys("E");
   run_pnl(con);
 

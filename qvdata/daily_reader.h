@@ -1,14 +1,13 @@
 // A daily file read record by record with the line each record starts on,
-// so that a damaged file is refused with the line to mend. Values are taken
-// as every reader of the system takes them: in order across line ends,
-// separated by commas, blanks or line ends, nothing read past code 26.
+// so that a damaged file is refused with the line to mend. The values are
+// taken by the record files, as every program of the system takes them.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "console/record_files.h"
 #include "marketdata/daily_file.h"  // DailyRecord
-#include "qvdata/line_reader.h"
 
 namespace qv::data {
 
@@ -18,18 +17,16 @@ class DailyFileReader {
   DailyFileReader(const std::filesystem::path& path, std::string shown_name);
 
   // The next record into `rec`; false after the last one. Throws ToolError
-  // naming the line for a value that is not a number or a last record cut
-  // short.
+  // naming the line for a value that is not a number, a last record cut
+  // short or values behind the end-of-file mark.
   bool next(DailyRecord& rec);
   long record_line() const { return record_line_; }  // where the record just read starts
 
  private:
-  bool next_value(float& v);
-
-  LineReader lines_;
-  std::string_view rest_;  // what is left of the line being read
+  static constexpr int kNumber = 1;
+  std::string name_;
+  RecordFiles files_;
   long record_line_ = 0;
-  long value_line_ = 0;
 };
 
 }  // namespace qv::data

@@ -18,8 +18,8 @@ std::string where(std::string_view file, long line) {
   return s + ": ";
 }
 
-LineReader::LineReader(const std::filesystem::path& path, std::string shown_name, bool stop_at_mark)
-    : name_(std::move(shown_name)), stop_at_mark_(stop_at_mark) {
+LineReader::LineReader(const std::filesystem::path& path, std::string shown_name)
+    : name_(std::move(shown_name)) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw ToolError(where(name_) + "is a folder");
   fp_ = std::fopen(path.c_str(), "rb");
@@ -40,35 +40,7 @@ bool LineReader::fill() {
     ended_ = true;
     return false;
   }
-  if (stop_at_mark_) {
-    if (const void* m = std::memchr(buf_.data(), kEofMark, len_)) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(m) - buf_.data());
-      // The buffer starts on the line after those already taken.
-      mark_line_ =
-          line_no_ + 1 + static_cast<long>(std::count(buf_.data(), buf_.data() + at, '\n'));
-      look_behind_mark(at);
-      len_ = at;
-      ended_ = true;
-    }
-  }
   return true;
-}
-
-// The rest of the buffer from the mark on, then the rest of the file.
-void LineReader::look_behind_mark(std::size_t mark_at) {
-  auto filler = [](char c) {
-    return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-  };
-  for (std::size_t i = mark_at; i < len_ && !values_behind_mark_; ++i) {
-    values_behind_mark_ = !filler(buf_[i]);
-  }
-  std::string rest(4096, '\0');
-  while (!values_behind_mark_) {
-    const std::size_t n = std::fread(rest.data(), 1, rest.size(), fp_);
-    if (n == 0) break;
-    for (std::size_t i = 0; i < n && !values_behind_mark_; ++i)
-      values_behind_mark_ = !filler(rest[i]);
-  }
 }
 
 bool LineReader::next(std::string_view& line) {

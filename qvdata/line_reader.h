@@ -23,11 +23,9 @@ std::string where(std::string_view file, long line = 0);
 class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 64 * 1024;
-  static constexpr char kEofMark = 26;  // an old editor's end of file
 
   // Throws ToolError when the file cannot be opened (missing, a folder).
-  // With `stop_at_mark` nothing from the first code 26 on is read.
-  LineReader(const std::filesystem::path& path, std::string shown_name, bool stop_at_mark);
+  LineReader(const std::filesystem::path& path, std::string shown_name);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -36,22 +34,14 @@ class LineReader {
   // for a read error or a line longer than kMaxLine.
   bool next(std::string_view& line);
   long line_number() const { return line_no_; }
-  // After the mark: whether anything but blanks, line ends and further
-  // marks stands behind it (values every reader of the system refuses).
-  bool values_behind_mark() const { return values_behind_mark_; }
-  long mark_line() const { return mark_line_; }  // the line the mark stands on
   const std::string& name() const { return name_; }
 
  private:
   bool fill();
-  void look_behind_mark(std::size_t mark_at);
 
   std::string name_;
   std::FILE* fp_ = nullptr;
-  bool stop_at_mark_;
   bool ended_ = false;
-  bool values_behind_mark_ = false;
-  long mark_line_ = 0;
   std::string buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

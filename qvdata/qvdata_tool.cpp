@@ -24,10 +24,12 @@
 #include <tuple>
 #include <vector>
 
-#include "console/console.h"
+#include "console/failure.h"
 #include "console/number_format.h"
 #include "console/program_options.h"
 #include "console/record_file.h"
+#include "console/record_files.h"
+#include "console/record_lexer.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/csv_lines.h"
@@ -587,7 +589,7 @@ void copy_old_lines(const fs::path& path, const std::string& name, const LineSin
   if (!in) throw ToolError(where(name) + std::strerror(errno));
   std::string line;
   while (std::getline(in, line)) {
-    const std::size_t mark = line.find(RecordFile::kEofMark);
+    const std::size_t mark = line.find(kEofMark);
     const bool at_mark = mark != std::string::npos;
     if (at_mark) line.resize(mark);
     if (!line.empty() && line.back() == '\r') line.pop_back();

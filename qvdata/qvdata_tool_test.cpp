@@ -768,10 +768,11 @@ TEST_F(Qvdata, HostileBytesAreShownNeverSent) {
     EXPECT_EQ(arg.status, 2);
     EXPECT_TRUE(nothing_steers(arg.err));
   }
-  // A lone CR inside a daily file's value, and a field of a megabyte.
+  // A lone CR inside a daily file's value ends the line there, as every
+  // reader of the programs takes it; and a field of a megabyte.
   write("DM.ASC", "910612,.65,.66,.64,.6\r5,1,1\r\n");
   const Outcome cr = run({"export", "DM.ASC"});
-  EXPECT_EQ(cr.err, "DM.ASC line 1: '.6\\x0d5' is not a number\n");
+  EXPECT_EQ(cr.err, "DM.ASC line 2: the last record has only 1 of its 7 values\n");
   write("DM.ASC", kHistory);
   const std::string p = csv("date,open,high,low,close,volume,oi\n1991-06-13,.65,.66,.64," +
                             std::string(1 << 20, '\x1b') + ",1,1\n");

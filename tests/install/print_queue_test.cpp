@@ -230,7 +230,7 @@ TEST(PrintQueue, EachPrintoutIsOneJobHoldingTheSheetsPrintedCopy) {
   Headless real(kTwoCopies);
   real.write_file("DM.ASC", kDMark);
   PosixPrinter lp(std::string("|lp -d ") + CupsQueue::kQueue, real.dir());
-  Console con(Platform{&real.terminal, &lp, &real.launcher, real.dir()});
+  Console con(Platform{real.terminal, lp, real.launcher, real.dir()});
   SharedRecords real_state;
   try {
     run_support_resistance(con, real_state);
