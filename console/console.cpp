@@ -378,13 +378,5 @@ void Console::read_to_last_record(int number, std::initializer_list<float*> targ
 
 bool Console::at_end(int number) { return open_number(number).at_end(); }
 
-void Console::delete_file(std::string_view name) {
-  std::error_code ec;
-  const std::filesystem::path p = resolve_data_file(platform_.data_dir, name);
-  if (!std::filesystem::is_regular_file(p, ec)) {
-    throw ConsoleError(Failure::FileNotFound, std::string(name));
-  }
-  if (!std::filesystem::remove(p, ec)) throw ConsoleError(Failure::CannotWrite, std::string(name));
-}
 
 }  // namespace qv

@@ -56,11 +56,6 @@ using RecordValue = std::variant<float, std::string>;
 // Where read_values stores one value.
 using ValueTarget = std::variant<float*, std::string*>;
 
-// The step a failure continues at. Screens that install a route catch
-// ConsoleError at the step and look at the route in force to decide; the
-// console only remembers which route was installed last.
-enum class ErrorRoute { None, Fibonacci, RelativeStrength, ProgramEnd };
-
 // The pieces of the platform a console runs on.
 struct Platform {
   Terminal* terminal = nullptr;
@@ -129,11 +124,7 @@ class Console {
   // converts only the last record's values; otherwise it reads value by value.
   void read_to_last_record(int number, std::initializer_list<float*> targets);
   bool at_end(int number);
-  void delete_file(std::string_view name);
   bool is_open(int number) const;
-
-  void set_error_route(ErrorRoute route) { route_ = route; }
-  ErrorRoute error_route() const { return route_; }
 
   // A short fixed pause where the screens count in an empty loop.
   void pause_ms(int ms);
@@ -163,7 +154,6 @@ class Console {
   int fg_ = 7;
   int bg_ = 0;
   int border_ = 0;
-  ErrorRoute route_ = ErrorRoute::None;
   LineState printer_line_;
   bool printout_open_ = false;
   bool after_zero_ = false;  // the next key is the scan code of a two-code key

@@ -92,11 +92,10 @@ void show_yesterday(Console& con, const Currency& currency) {
 }
 
 // The start question: 0 (Enter alone) for the daily update, any other
-// number for the nine-day start. It installs this screen's error route: a
-// daily update whose averages cannot be read comes back here.
+// number for the nine-day start. A daily update whose averages cannot be
+// read comes back here.
 bool wants_daily_update(Console& con) {
   con.clear_screen();
-  con.set_error_route(ErrorRoute::RelativeStrength);
   blank_lines(con, 9);
   con.print_text(indented(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
   con.print_text("");
@@ -303,9 +302,6 @@ void run_relative_strength(Console& con) {
     // Tested in this order.
     if (choice == 0) continue;
     if (choice == kMainMenu) {
-      // Leaving the screen ends its route: the screens after it handle their
-      // own failures.
-      if (con.error_route() == ErrorRoute::RelativeStrength) con.set_error_route(ErrorRoute::None);
       return;
     }
     if (choice == kDosShell) {

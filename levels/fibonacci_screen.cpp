@@ -226,28 +226,9 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
 }
 
-// The error route of a currency path: installed when the path starts, so a
-// failure on it ends in its message and the Fibonacci menu, and taken away
-// again when the user leaves the Fibonacci screen, so later screens handle
-// their own failures.
-class FibonacciRoute {
- public:
-  explicit FibonacciRoute(Console& con) : con_(con) {}
-  ~FibonacciRoute() {
-    if (con_.error_route() == ErrorRoute::Fibonacci) con_.set_error_route(ErrorRoute::None);
-  }
-  FibonacciRoute(const FibonacciRoute&) = delete;
-  FibonacciRoute& operator=(const FibonacciRoute&) = delete;
-  void install() { con_.set_error_route(ErrorRoute::Fibonacci); }
-
- private:
-  Console& con_;
-};
-
 }  // namespace
 
 void run_fibonacci(Console& con, SharedRecords& records) {
-  FibonacciRoute route(con);
   for (;;) {
     const float choice = show_menu(con);
     // Tested in this order. A fraction such as 2.5 is no currency: it shows
@@ -261,7 +242,6 @@ void run_fibonacci(Console& con, SharedRecords& records) {
     } else if (choice == kDosShell) {
       dos_shell_action(con);
     } else if (const Currency* cur = currency_for_choice(choice)) {
-      route.install();
       const int path = choose_path(con);
       if (path == 'D') run_daily_path(con, records, *cur);
       if (path == 'L') run_long_term_path(con, *cur);

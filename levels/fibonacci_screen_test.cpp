@@ -89,18 +89,6 @@ TEST_F(Fibonacci, HelpRunsOverTheMenuAndTheShellOnBlack) {
   EXPECT_EQ(h.cell(5, 21).bg, 1);
 }
 
-TEST_F(Fibonacci, ErrorRouteLastsWhileTheScreenIsUsed) {
-  Headless h("8\r1\rM8\r");
-  std::vector<ErrorRoute> routes;
-  h.launcher.on_run = [&](const std::string&) { routes.push_back(h.console().error_route()); };
-  EXPECT_FALSE(run(h));
-  // None before a currency path, the screen's own after one.
-  EXPECT_EQ(routes, (std::vector<ErrorRoute>{ErrorRoute::None, ErrorRoute::Fibonacci}));
-  Headless left("1\rM9\r");
-  EXPECT_TRUE(run(left));
-  EXPECT_EQ(left.console().error_route(), ErrorRoute::None);
-}
-
 TEST_F(Fibonacci, PathChoiceScreenAndItsKeys) {
   Headless h("1\rX");
   EXPECT_FALSE(run(h));  // a wrong key shows the same screen again

@@ -191,7 +191,6 @@ void calculations(Console& con) {
 void run_pnl(Console& con) {
   title_screens(con);
   // From here on any failure ends the program, with its reason shown.
-  con.set_error_route(ErrorRoute::ProgramEnd);
   try {
     calculations(con);
   } catch (const CalculationStopped<PnlError>& stop) {
