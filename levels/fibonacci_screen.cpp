@@ -29,11 +29,13 @@ constexpr float kMainMenu = 9;
 constexpr std::string_view kMask = "#.####";
 
 // The message line for a sheet that cannot be worked out from `figures`.
-std::string cannot_compute(ArithmeticFailure why, const std::string& figures) {
-  if (why == ArithmeticFailure::DivisionByZero) {
-    return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+std::string cannot_compute(FibFailure why, const std::string& figures) {
+  switch (why) {
+    case FibFailure::DivisionByZero: return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+    case FibFailure::LevelsTooLarge: return "LEVELS TOO LARGE FOR " + figures;
+    case FibFailure::CashTooLarge: break;
   }
-  return "LEVELS TOO LARGE FOR " + figures;
+  return "CASH VALUES TOO LARGE FOR " + figures;
 }
 
 float show_menu(Console& con) {
@@ -121,7 +123,7 @@ void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
   con.clear_screen();
   blank_lines(con, 8);
   const float forward = con.read_number(indented(32, "ENTER FORWARD"));
-  const Calculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
+  const FibCalculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
   if (!sheet) {
     show_message(con, cannot_compute(sheet.failure(), "SETTLEMENT " + format_file(close) +
                                                           " AND FORWARD " + format_file(forward)));
@@ -205,7 +207,7 @@ void run_long_term_path(Console& con, const Currency& cur) {
   const float a = ask_point(con, 20);
   const float b = ask_point(con, 0);
   // Long-term points are typed in the dollar form and never scaled.
-  const Calculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
+  const FibCalculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
   if (!sheet) {
     show_message(
         con, cannot_compute(sheet.failure(), "THESE POINTS AND FORWARD " + format_file(forward)));

@@ -375,6 +375,15 @@ const Failing kFailures[] = {
     // Both points on F' = (20 - 1) x 0.0001.
     {"long-term divisor 0", "1\rL20\r.00189999992\r.00189999992\r", nullptr, true,
      "CASH VALUE CANNOT BE COMPUTED FOR THESE POINTS AND FORWARD 20"},
+    // The message names what overflowed: the levels, or only their cash values.
+    {"daily levels too large", "1\rD0\r", "910612,1,1,1,-3.3E+38,1,1\r\n", true,
+     "LEVELS TOO LARGE FOR SETTLEMENT"},
+    {"daily cash too large", "1\rD0\r", "910612,1,1,1,1E-39,1,1\r\n", true,
+     "CASH VALUES TOO LARGE FOR SETTLEMENT"},
+    {"long-term levels too large", "5\rL0\r-3.4E+38\r3\r", nullptr, true,
+     "LEVELS TOO LARGE FOR THESE POINTS AND FORWARD 0"},
+    {"long-term cash too large", "5\rL-3.4E+38\r-3.4025E+38\r-3.4025E+38\r", nullptr, true,
+     "CASH VALUES TOO LARGE FOR THESE POINTS AND FORWARD"},
 };
 
 TEST_F(Fibonacci, FailuresShowAMessageAKeyAndTheMenu) {
