@@ -211,20 +211,23 @@ class CorrectionRun {
   const char* heading_;
 };
 
+constexpr const char* kMenuChoices[] = {
+    "EXIT TO DATA MENU............... 7.)",
+    "EXIT TO MAIN MENU............... 8.)",
+    "DOS SHELL....................... 9.)",
+};
+
+// Drawn in the colours in force.
+constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
+                           .title = {4, 35, "DATA HISTORY"},
+                           .first_row = 8,
+                           .col = 22,
+                           .choices = kMenuChoices,
+                           .prompt = {19, 22, "MAKE A SELECTION............<ENTER>"}};
+
 float correction_menu(Console& con) {
-  con.clear_screen();
-  draw_full_frame(con);
-  print_underlined(con, 4, 35, "DATA HISTORY");
-  const int row = print_rows(
-      con, 8, 22, currency_lines([](const Currency& c) { return c.correction.menu_line; }));
-  print_rows(con, row, 22,
-             {
-                 "EXIT TO DATA MENU............... 7.)",
-                 "EXIT TO MAIN MENU............... 8.)",
-                 "DOS SHELL....................... 9.)",
-             });
-  con.locate(19, 22);
-  return con.read_number("MAKE A SELECTION............<ENTER>");
+  return read_menu_choice(
+      con, kMenu, currency_lines([](const Currency& c) { return c.correction.menu_line; }));
 }
 
 }  // namespace

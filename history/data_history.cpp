@@ -88,19 +88,19 @@ class DataHistory {
 
  private:
   float menu() {
-    open_menu_screen(con_);
-    print_underlined(con_, 4, 35, "DATA HISTORY");
-    const int row = print_rows(
-        con_, 9, 20, currency_lines([](const Currency& c) { return c.history.menu_line; }));
-    print_rows(con_, row, 20,
-               {
-                   "ALL CURRENCIES LAST ENTRIES............7.)",
-                   "DOS SHELL..............................8.)",
-                   "HELP...................................9.)",
-                   "MAIN MENU.............................10.)",
-               });
-    con_.locate(22, 24);
-    choice_ = con_.read_number("MAKE A SELECTION..........<ENTER>");
+    static constexpr const char* kChoices[] = {
+        "ALL CURRENCIES LAST ENTRIES............7.)",
+        "DOS SHELL..............................8.)",
+        "HELP...................................9.)",
+        "MAIN MENU.............................10.)",
+    };
+    static constexpr MenuLayout kMenu{.title = {4, 35, "DATA HISTORY"},
+                                      .first_row = 9,
+                                      .col = 20,
+                                      .choices = kChoices,
+                                      .prompt = {22, 24, "MAKE A SELECTION..........<ENTER>"}};
+    choice_ = read_menu_choice(
+        con_, kMenu, currency_lines([](const Currency& c) { return c.history.menu_line; }));
     return choice_;
   }
 

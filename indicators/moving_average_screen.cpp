@@ -125,19 +125,21 @@ struct Answers {
 // Where a currency path goes on.
 enum class Next { MaMenu, KindMenu };
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL...... 7.)",
+    "HELP........... 8.)",
+    "MAIN MENU...... 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {4, 33, "MOVING AVERAGES"},
+                           .first_row = 7,
+                           .col = 31,
+                           .choices = kChoices,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 4, 33, "MOVING AVERAGES");
-  const int row = print_rows(
-      con, 7, 31, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
-  print_rows(con, row, 31,
-             {
-                 "DOS SHELL...... 7.)",
-                 "HELP........... 8.)",
-                 "MAIN MENU...... 9.)",
-             });
-  con.locate(19, 26);
-  return con.read_number("MAKE A SELECTION........<ENTER>");
+  return read_menu_choice(
+      con, kMenu, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
 }
 
 // The band answer and digit: Y or N (either case), any other key prints the

@@ -28,19 +28,21 @@ constexpr float kMainMenu = 9;
 
 constexpr std::string_view kFigureMask = "###.##";
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL........ 7.)",
+    "HELP............. 8.)",
+    "MAIN MENU........ 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {5, 29, "RELATIVE STRENGTH INDEX"},
+                           .first_row = 8,
+                           .col = 30,
+                           .choices = kChoices,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 29, "RELATIVE STRENGTH INDEX");
-  const int row =
-      print_rows(con, 8, 30, currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
-  print_rows(con, row, 30,
-             {
-                 "DOS SHELL........ 7.)",
-                 "HELP............. 8.)",
-                 "MAIN MENU........ 9.)",
-             });
-  con.locate(19, 26);
-  return con.read_number("MAKE A SELECTION........<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
 }
 
 // Y or N (either case); any other key draws the question again.

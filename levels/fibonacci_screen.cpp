@@ -38,19 +38,21 @@ std::string cannot_compute(FibFailure why, const std::string& figures) {
   return "CASH VALUES TOO LARGE FOR " + figures;
 }
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL............ 7.)",
+    "HELP................. 8.)",
+    "MAIN MENU............ 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
+                           .first_row = 9,
+                           .col = 27,
+                           .choices = kChoices,
+                           .prompt = {20, 24, "MAKE A SELECTION..........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS");
-  const int row = print_rows(
-      con, 9, 27, currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
-  print_rows(con, row, 27,
-             {
-                 "DOS SHELL............ 7.)",
-                 "HELP................. 8.)",
-                 "MAIN MENU............ 9.)",
-             });
-  con.locate(20, 24);
-  return con.read_number("MAKE A SELECTION..........<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
 }
 
 // The daily or the long-term sheet, or the menu again.
