@@ -6,6 +6,7 @@
 
 #include "console/headless.h"
 #include "console/test_support.h"
+#include "main/menu_flows.h"
 
 namespace qv {
 namespace {
@@ -52,10 +53,12 @@ struct MenuFixture : ::testing::Test {
   std::vector<int> ran;
   ProgramState state;
   void SetUp() override {
+    // The real table, with the screens of QVMAIN itself standing in.
+    flows = main_menu_flows();
     for (int n = 1; n <= 14; ++n) {
       flows[n] = [this, n](Console&, ProgramState&) {
         ran.push_back(n);
-        return false;
+        return AfterFlow::MainMenu;
       };
     }
   }
@@ -115,7 +118,8 @@ TEST_F(MenuFixture, AFlowAskingForMoreRunsAgainWithTheSameChoice) {
   int entries = 0;
   flows[3] = [&](Console&, ProgramState& s) {
     EXPECT_EQ(s.menu_choice, 3.0f);
-    return ++entries < 3;  // "Y" twice, then back to the menu
+    // "Y" twice, then back to the menu
+    return ++entries < 3 ? AfterFlow::SameChoice : AfterFlow::MainMenu;
   };
   Headless h("3\r");
   EXPECT_FALSE(run(h));
@@ -180,7 +184,7 @@ TEST_F(MenuFixture, AFailureAFlowDidNotHandleShowsAMessageAndClosesItsFiles) {
   flows[5] = [](Console& c, ProgramState&) {
     c.open_file("BP.ASC", FileMode::Append, 1);
     c.open_file("NOSUCH.ASC", FileMode::Read, 2);
-    return false;
+    return AfterFlow::MainMenu;
   };
   Headless h("5\r");
   EXPECT_FALSE(run(h));

@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 // clang-format off
-constexpr std::array<Currency, 6> kCurrencies{{
+constexpr std::array<Currency, kCurrencyCount> kCurrencies{{
     {.number = 1,
      .main_menu_line = "D MARK....................................1.)",
      .name = "D MARK",

@@ -111,6 +111,9 @@ struct Currency {
   CorrectionTexts correction;
 };
 
+// How many currencies there are: six rows in the table, six lines on a menu.
+inline constexpr std::size_t kCurrencyCount = 6;
+
 // All six in menu order.
 std::span<const Currency> currencies();
 // The currency whose number equals `choice` exactly, if any (2.5 is none).
@@ -122,8 +125,8 @@ const Currency& currency(int number);
 // from the currency's row: currency_lines([](const Currency& c) { return
 // c.rsi.menu_line; }), for print_rows.
 template <class LineOf>
-std::array<const char*, 6> currency_lines(LineOf line_of) {
-  std::array<const char*, 6> lines{};
+std::array<const char*, kCurrencyCount> currency_lines(LineOf line_of) {
+  std::array<const char*, kCurrencyCount> lines{};
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = line_of(currencies()[i]);
   return lines;
 }
