@@ -61,6 +61,12 @@ void press_any_key(Console& con, int empty_rows) {
   con.wait_any_key();
 }
 
+// The history menu's choices below the currencies.
+constexpr float kLatestEntriesChoice = 7;
+constexpr float kDosShellChoice = 8;
+constexpr float kHelpChoice = 9;
+constexpr float kMainMenuChoice = 10;
+
 class DataHistory {
  public:
   DataHistory(Console& con, SharedRecords& records, float& choice)
@@ -70,15 +76,17 @@ class DataHistory {
     for (;;) {
       const float choice = menu();
       if (choice == 0) continue;
-      if (choice == 8) {
+      // Tested in this order: a fraction such as 2.5 falls through to the
+      // question screen.
+      if (choice == kDosShellChoice) {
         dos_shell_action(con_);
-      } else if (choice == 10) {
+      } else if (choice == kMainMenuChoice) {
         return;
-      } else if (choice == 9) {
+      } else if (choice == kHelpChoice) {
         run_outside_program_over_screen(con_, "hist.exe");
-      } else if (choice > 10) {
+      } else if (choice > kMainMenuChoice) {
         continue;
-      } else if (choice == 7) {
+      } else if (choice == kLatestEntriesChoice) {
         show_latest_entries(con_);
       } else if (question_screen() == Next::MainMenu) {
         return;

@@ -84,10 +84,12 @@ struct HistoryTexts {
   const char* print_heading;  // the history printout: "CANADA " (a blank behind)
 };
 
-// The data correction's menu line and the heading of its main form.
+// The data correction's menu line, the heading of its main form, and
+// whether the currency is corrected on a form of its own (STERLING) instead.
 struct CorrectionTexts {
   const char* menu_line;  // "AUSSIE DOLLAR................... 6.)"
-  const char* heading;    // row 3 of the main form: "AUSSIE"; STERLING has a form of its own
+  const char* heading;    // row 3 of the main form: "AUSSIE"; none for STERLING
+  bool own_form;          // STERLING's form, with no heading
 };
 
 struct Currency {
