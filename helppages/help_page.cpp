@@ -32,10 +32,8 @@ void draw_page(Console& con, const HelpPage& page) {
 }  // namespace
 
 void show_help_page(Console& con, const HelpPage& page) {
-  for (;;) {
-    draw_page(con, page);
-    if (con.read_key() == 'E') return;
-  }
+  draw_page(con, page);
+  read_offered_key(con, "E", [&] { draw_page(con, page); });
 }
 
 }  // namespace qv

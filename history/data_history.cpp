@@ -206,16 +206,14 @@ class DataHistory {
     draw_full_frame(con_);
     con_.locate(12, 18);
     con_.print_text("          WOULD YOU LIKE A PRINTOUT?");
-    for (;;) {
+    const auto ask = [this] {
       con_.locate(13, 17);
       con_.print_text("   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-      const int key = con_.read_key();
-      if (key == 'P') return print_history(con_, state_, choice_);
-      if (key == 'M') {
-        con_.close_file({kContractFile});
-        return;
-      }
-    }
+    };
+    ask();
+    const int key = read_offered_key(con_, "PM", ask);
+    if (key == 'P') return print_history(con_, state_, choice_);
+    con_.close_file({kContractFile});
   }
 
   // The last stored day alone, below the heading the screen shows; an empty
@@ -234,15 +232,14 @@ class DataHistory {
     }
     con_.locate(13, 28);
     con_.print_text("WOULD YOU LIKE A PRINTOUT?");
-    for (;;) {
+    const auto ask = [this] {
       con_.locate(15, 20);
       con_.print_text("IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-      const int key = con_.read_key();
-      if (key == 'M') {
-        con_.close_file({kContractFile, kDailyFile});
-        return;
-      }
-      if (key == 'P') break;
+    };
+    ask();
+    if (read_offered_key(con_, "PM", ask) == 'M') {
+      con_.close_file({kContractFile, kDailyFile});
+      return;
     }
     const Dest lpt = Dest::printer();
     print_contract_lines(con_, state_.contract, lpt);

@@ -146,12 +146,9 @@ float show_menu(Console& con) {
 // choice line again; the digit is asked again while it is above 9.
 void ask_bands(Console& con, const AverageKind& kind, Answers& answers) {
   con.print_text(kind.bands_question);
-  for (;;) {
-    con.print_text(kind.bands_choice);
-    const int key = con.read_key();
-    if (key == 'N') return;
-    if (key == 'Y') break;
-  }
+  const auto ask = [&] { con.print_text(kind.bands_choice); };
+  ask();
+  if (read_offered_key(con, "YN", ask) == 'N') return;
   answers.bands = true;
   float digit = 0;
   do {

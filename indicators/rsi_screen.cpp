@@ -47,17 +47,16 @@ float show_menu(Console& con) {
 
 // Y or N (either case); any other key draws the question again.
 bool wants_yesterday(Console& con) {
-  for (;;) {
+  const auto ask = [&con] {
     con.clear_screen();
     use_colors(con, kScreenColors);
     con.clear_screen();
     blank_lines(con, 10);
     con.print_text(indented(22, "WOULD YOU LIKE TO SEE YESTERDAY'S RSI? "));
     con.print_text(indented(19, "IF SO, PRESS.....<Y>   IF NOT PRESS.....<N>"));
-    const int key = con.read_key();
-    if (key == 'Y') return true;
-    if (key == 'N') return false;
-  }
+  };
+  ask();
+  return read_offered_key(con, "YN", ask) == 'Y';
 }
 
 std::string yesterday_failure_text(const ConsoleError& err, const Currency& currency) {
@@ -156,13 +155,12 @@ void save_rsi_files(Console& con, const Currency& currency, RsiAverages averages
 }
 
 bool copy_wanted(Console& con) {
-  for (;;) {
+  const auto ask = [&con] {
     con.print_text(indented(32, "DO YOU WANT A COPY?"));
     con.print_text(indented(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>"));
-    const int key = con.read_key();
-    if (key == 'P') return true;
-    if (key == 'M') return false;
-  }
+  };
+  ask();
+  return read_offered_key(con, "PM", ask) == 'P';
 }
 
 void print_copy(Console& con, const Currency& currency, float rsi) {

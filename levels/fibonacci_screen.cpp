@@ -57,7 +57,7 @@ float show_menu(Console& con) {
 
 // The daily or the long-term sheet, or the menu again.
 int choose_path(Console& con) {
-  for (;;) {
+  const auto draw = [&con] {
     con.clear_screen();
     blank_lines(con, 4);
     con.print_text(indented(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS       "));
@@ -67,9 +67,9 @@ int choose_path(Console& con) {
     con.print_text(indented(24, "FOR DAILY FIB. PRESS...........<D>"));
     con.print_text(indented(22, "FOR LONG TERM FIB. PRESS...........<L>"));
     con.print_text(indented(19, "FOR FIBONACCI MENU PRESS................<M>"));
-    const int key = con.read_key();
-    if (key == 'D' || key == 'L' || key == 'M') return key;
-  }
+  };
+  draw();
+  return read_offered_key(con, "DLM", draw);
 }
 
 // ---- Daily Fibonacci ----
@@ -132,12 +132,9 @@ void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
     return;
   }
   // A key other than P or M shows the whole sheet again.
-  for (;;) {
-    show_daily_sheet(con, cur, *sheet);
-    const int key = con.read_key();
-    if (key == 'M') return;
-    if (key == 'P') break;
-  }
+  const auto draw = [&] { show_daily_sheet(con, cur, *sheet); };
+  draw();
+  if (read_offered_key(con, "PM", draw) == 'M') return;
   try {
     print_daily_copy(con, cur, *sheet);
   } catch (const ConsoleError& err) {  // the printer not ready
@@ -217,12 +214,8 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
   show_long_term_sheet(con, cur, a, b, *sheet);
   // A key other than P or M repeats only the choice line.
-  for (;;) {
-    const int key = con.read_key();
-    if (key == 'M') return;
-    if (key == 'P') break;
-    con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
-  }
+  const auto again = [&con] { con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>")); };
+  if (read_offered_key(con, "PM", again) == 'M') return;
   try {
     print_long_term_copy(con, cur, a, b, *sheet);
   } catch (const ConsoleError& err) {  // the printer not ready

@@ -276,20 +276,15 @@ void reference_list(Console& con) {
     con.print_masked(mask, line->futures);
   }
   blank_lines(con, 4);
-  for (;;) {
+  // Any other key asks again, on the rows below.
+  const auto ask = [&con] {
     con.print_text(indented(27, "DO YOU WANT A PRINTOUT?"));
     con.print_text(indented(15, "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU"));
-    const int key = con.read_key();
-    if (key == 'M') {
-      con.clear_screen();
-      return;
-    }
-    if (key == 'P') {
-      con.clear_screen();
-      print_list(con);
-      return;
-    }
-  }
+  };
+  ask();
+  const int key = read_offered_key(con, "PM", ask);
+  con.clear_screen();
+  if (key == 'P') print_list(con);
 }
 
 }  // namespace
