@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "console/failure.h"
+#include "console/key_codes.h"
 #include "console/screen.h"
 
 namespace qv {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/headless.h"
+#include "console/message.h"
 #include "console/test_support.h"
 
 namespace qv {
@@ -201,6 +203,36 @@ TEST(ScreenKit, MenuFromItsLayout) {
   EXPECT_EQ(plain.row(2), test::FramedScreen().put(2, 30, "A MENU").row(2));
   EXPECT_EQ(plain.row(3), test::FramedScreen().row(3));  // no rule
   EXPECT_EQ(plain.row(5), test::FramedScreen().put(5, 25, "DOS SHELL.... 3.)").row(5));
+}
+
+// The one-line message: a failure's text and any line are cut to the one
+// message width, which fits inside the frame, and stand centred on row 12.
+TEST(Message, LinesAreCutToTheMessageWidthInsideTheFrame) {
+  static_assert(kMessageWidth <= 78, "the message stands inside the frame's sides");
+  const std::string name(100, 'N');
+  const ConsoleError err(Failure::FileNotFound, name);
+  EXPECT_EQ(err.message().size(), kMessageWidth);
+  EXPECT_EQ(err.message(), ("CANNOT OPEN " + name).substr(0, kMessageWidth));
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short", "CANNOT WRITE DM.ASC", "CANNOT WRITE DM.ASC"},
+      {"exactly the width", std::string(kMessageWidth, 'W'), std::string(kMessageWidth, 'W')},
+      {"longer", std::string(kMessageWidth + 9, 'L'), std::string(kMessageWidth, 'L')},
+      {"a failure's text", err.message(), err.message()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    EXPECT_FALSE(h.run([&] { show_message(h.console(), c.line); }));
+    const int col = 1 + std::max(1, (80 - static_cast<int>(c.shown.size())) / 2);
+    test::FramedScreen want;
+    want.put(12, col, c.shown).put(14, 34, "PRESS ANY KEY");
+    test::expect_screen(h, want);
+  }
 }
 
 TEST(Calculated, QuotientAndFiniteValues) {
