@@ -375,5 +375,4 @@ void Console::read_to_last_record(int number, std::initializer_list<float*> targ
 
 bool Console::at_end(int number) { return open_number(number).at_end(); }
 
-
 }  // namespace qv

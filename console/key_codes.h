@@ -6,9 +6,9 @@
 
 namespace qv {
 
-inline constexpr int kEnterKey = 13;      // ends a typed line
-inline constexpr int kBackspaceKey = 8;   // takes back one character
-inline constexpr int kDeleteByte = 127;   // the DEL byte a terminal sends for Backspace
-inline constexpr int kEscapeKey = 27;     // clears the line typed so far
+inline constexpr int kEnterKey = 13;     // ends a typed line
+inline constexpr int kBackspaceKey = 8;  // takes back one character
+inline constexpr int kDeleteByte = 127;  // the DEL byte a terminal sends for Backspace
+inline constexpr int kEscapeKey = 27;    // clears the line typed so far
 
 }  // namespace qv

@@ -231,8 +231,8 @@ constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
                            .prompt = {19, 22, "MAKE A SELECTION............<ENTER>"}};
 
 float correction_menu(Console& con) {
-  return read_menu_choice(
-      con, kMenu, currency_lines([](const Currency& c) { return c.correction.menu_line; }));
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.correction.menu_line; }));
 }
 
 }  // namespace

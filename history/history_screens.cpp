@@ -2,8 +2,8 @@
 #include "history/history_screens.h"
 
 #include "console/failure.h"
-#include "console/number_format.h"
 #include "console/message.h"
+#include "console/number_format.h"
 
 namespace qv {
 

@@ -214,7 +214,9 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
   show_long_term_sheet(con, cur, a, b, *sheet);
   // A key other than P or M repeats only the choice line.
-  const auto again = [&con] { con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>")); };
+  const auto again = [&con] {
+    con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
+  };
   if (read_offered_key(con, "PM", again) == 'M') return;
   try {
     print_long_term_copy(con, cur, a, b, *sheet);

@@ -5,6 +5,8 @@
 
 #include <type_traits>
 
+#include "console/console.h"
+#include "console/screen_kit.h"
 #include "history/data_history.h"
 #include "indicators/moving_average_screen.h"
 #include "indicators/rsi_screen.h"
@@ -15,8 +17,6 @@
 #include "marketdata/contract_entry.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
-#include "console/console.h"
-#include "console/screen_kit.h"
 
 namespace qv {
 

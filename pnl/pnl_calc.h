@@ -68,5 +68,4 @@ PositionKind position_kind(float position);
 // The result screen's figures from the final totals of both sides.
 PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells);
 
-
 }  // namespace qv

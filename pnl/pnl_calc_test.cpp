@@ -42,7 +42,6 @@ PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
   return compute_result(*b, *s);
 }
 
-
 struct SessionCase {
   const char* name;
   std::vector<TradeEntry> buys;
