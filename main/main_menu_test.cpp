@@ -20,7 +20,6 @@ std::string line(const Headless& h, int r) {
   return test::screen_lines(h)[static_cast<std::size_t>(r - 1)];
 }
 
-
 // A menu whose flows only record that they ran.
 struct MenuFixture : ::testing::Test {
   MenuFlows flows;
