@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/golden.h"
 #include "console/headless.h"
 #include "console/test_support.h"
 #include "helppages/pages.h"
@@ -140,6 +142,20 @@ const NamedPage kAllPages[] = {
     {"MISC", misc_help_page},  {"Support", support_help_page}, {"FIB", fib_help_page},
     {"SPOT", spot_help_page},  {"MOVE", move_help_page},       {"hist", hist_help_page},
 };
+
+// Every help program's page, whole, against its golden file
+// (tests/golden/help_NAME.txt): the 80 x 25 frame, the title and rule, the
+// text and the exit line.
+TEST(HelpPages, EveryPageDrawsAsItsGoldenScreen) {
+  for (const auto& named : kAllPages) {
+    SCOPED_TRACE(named.name);
+    Headless h;
+    EXPECT_FALSE(h.run([&] { show_help_page(h.console(), named.page()); }));
+    std::string name = named.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    test::expect_golden_screen(h, "help_" + name);
+  }
+}
 
 TEST(HelpPages, EveryTextStaysInsideTheFrameAndOffTheExitLine) {
   for (const auto& named : kAllPages) {
