@@ -289,8 +289,6 @@ void reference_list(Console& con) {
 
 }  // namespace
 
-void print_spot_list(Console& con) { print_list(con); }
-
 void run_spot_converter(Console& con, std::string& commodity) {
   for (;;) {
     float choice = show_menu(con);
