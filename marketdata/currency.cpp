@@ -2,6 +2,8 @@
 #include "marketdata/currency.h"
 
 #include <array>
+#include <map>
+#include <string>
 
 namespace qv {
 
@@ -139,6 +141,28 @@ const Currency* currency_for_choice(float choice) {
     if (choice == static_cast<float>(c.number)) return &c;
   }
   return nullptr;
+}
+
+std::span<const char* const> dotted_currency_lines(int width) {
+  struct Lines {
+    std::array<std::string, kCurrencyCount> texts;
+    std::array<const char*, kCurrencyCount> lines;
+  };
+  static std::map<int, Lines> made;
+  auto [at, fresh] = made.try_emplace(width);
+  Lines& l = at->second;
+  if (fresh) {
+    for (std::size_t i = 0; i < kCurrencyCount; ++i) {
+      const Currency& c = kCurrencies[i];
+      const std::string number = " " + std::to_string(c.number) + ".)";
+      std::string text = c.name;
+      const int dots = width - static_cast<int>(text.size() + number.size());
+      text.append(static_cast<std::size_t>(dots > 0 ? dots : 0), '.');
+      l.texts[i] = text + number;
+      l.lines[i] = l.texts[i].c_str();
+    }
+  }
+  return l.lines;
 }
 
 const Currency& currency(int number) {

@@ -133,4 +133,10 @@ std::array<const char*, kCurrencyCount> currency_lines(LineOf line_of) {
   return lines;
 }
 
+// The currency lines of a menu whose lines are all of one form: the name
+// (`name`), dots, and the number, "D MARK........ 1.)" for a width of 18. A
+// new menu takes these instead of a column of its own. The texts last for the
+// whole run of the program.
+std::span<const char* const> dotted_currency_lines(int width);
+
 }  // namespace qv
