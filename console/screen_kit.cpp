@@ -1,4 +1,5 @@
-// The screen kit: colour roles, the DOS shell, outside programs, indented rows.
+// The screen kit: colour roles, the DOS shell, outside programs, rows, menus
+// and offered keys.
 #include "console/screen_kit.h"
 
 #include "console/console.h"

@@ -1,7 +1,8 @@
 // The screen kit every screen and program builds on, beside the frame
 // (console/frame.h) and the failure message (console/message.h): the named
-// colour roles, the DOS shell step, running an outside program by name, and
-// a row of blanks followed by a text.
+// colour roles, the DOS shell step, running an outside or help program by
+// name, rows of text, a menu drawn from its layout, and a key read among the
+// offered ones.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 // The screen kit through the headless console: the DOS shell step, outside
 // programs started by name and their failures, colour roles, indented rows,
-// and the carrier of a calculator's failure.
+// offered keys, menus from their layout, the one-line message, and the
+// carrier of a calculator's failure.
 #include "console/screen_kit.h"
 
 #include <gtest/gtest.h>
