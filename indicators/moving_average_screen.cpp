@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kDailyFile = 1;
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr float kSimple = 1;
 constexpr float kLinear = 2;
@@ -329,11 +329,11 @@ void run_moving_averages(Console& con, SharedRecords& records) {
     const float choice = show_menu(con);
     if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, current, *currency);
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "MOVE.EXE");
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     }
   }

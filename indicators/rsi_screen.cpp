@@ -22,9 +22,9 @@ namespace {
 constexpr int kAveragesFile = 1;
 constexpr int kYesterdayFile = 2;
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr std::string_view kFigureMask = "###.##";
 
@@ -301,12 +301,12 @@ void run_relative_strength(Console& con) {
     const float choice = show_menu(con);
     // Tested in this order.
     if (choice == 0) continue;
-    if (choice == kMainMenu) {
+    if (choice == kMainMenuChoice) {
       return;
     }
-    if (choice == kDosShell) {
+    if (choice == kDosShellChoice) {
       dos_shell_action(con);
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "rsi.exe");
     } else if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, *currency);

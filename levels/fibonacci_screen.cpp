@@ -22,9 +22,9 @@ namespace qv {
 
 namespace {
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr std::string_view kMask = "#.####";
 
@@ -232,13 +232,13 @@ void run_fibonacci(Console& con, SharedRecords& records) {
     const float choice = show_menu(con);
     // Tested in this order. A fraction such as 2.5 is no currency: it shows
     // the menu again, as on every other menu.
-    if (choice == kHelp) {
+    if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "FIB.EXE");
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice > kMainMenu || choice == 0 || choice < 0) {
+    } else if (choice > kMainMenuChoice || choice == 0 || choice < 0) {
       continue;
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     } else if (const Currency* cur = currency_for_choice(choice)) {
       const int path = choose_path(con);

@@ -12,10 +12,10 @@ namespace qv {
 
 namespace {
 
-constexpr float kControlled = 7;
-constexpr float kDosShell = 8;
-constexpr float kHelp = 9;
-constexpr float kMainMenu = 10;
+constexpr float kControlledChoice = 7;
+constexpr float kDosShellChoice = 8;
+constexpr float kHelpChoice = 9;
+constexpr float kMainMenuChoice = 10;
 
 constexpr const char* kChoices[] = {
     "CONTROLED S/R......  7.)",
@@ -44,13 +44,13 @@ void run_support_resistance(Console& con, SharedRecords& state) {
     // tests match, so the menu comes back.
     if (const Currency* currency = currency_for_choice(choice)) {
       run_daily_levels(con, state, *currency);
-    } else if (choice == kControlled) {
+    } else if (choice == kControlledChoice) {
       run_controlled_levels(con, state);
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program(con, "Support.EXE");
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     }
   }
