@@ -20,10 +20,14 @@
 
 namespace qv::test {
 
-// The folder of the golden files, found from this header's own place in the
-// source tree.
+// The folder of the golden files in the source tree every test binary is
+// built from (QV_SOURCE_DIR, set for each of them).
 inline std::filesystem::path golden_dir() {
+#ifdef QV_SOURCE_DIR
+  return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "golden";
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "golden";
+#endif
 }
 
 inline bool updating_golden() {
