@@ -29,9 +29,6 @@ std::uint8_t upper(int key) {
   return static_cast<std::uint8_t>(key);
 }
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kEscape = 27;
 }  // namespace
 
 Console::Console(Platform platform) : platform_(std::move(platform)), files_(platform_.data_dir) {}
@@ -219,15 +216,15 @@ std::string Console::edit_line(bool foreign_kept) {
   for (;;) {
     present();
     const int key = take_key();
-    if (key == kEnter) break;
+    if (key == kEnterKey) break;
     if (key == 0) {
       take_key();  // arrow and function keys do not edit
-    } else if (key == kBackspace || key == 127) {
+    } else if (key == kBackspaceKey || key == kDeleteByte) {
       if (!line.empty()) {
         line.pop_back();
         screen_.erase_back(fg, bg);
       }
-    } else if (key == kEscape) {
+    } else if (key == kEscapeKey) {
       while (!line.empty()) {
         line.pop_back();
         screen_.erase_back(fg, bg);
@@ -237,7 +234,7 @@ std::string Console::edit_line(bool foreign_kept) {
         line.push_back('?');
         screen_.put('?', fg, bg);
       }
-    } else if (key >= 32 && key != 127 && key <= 255 && line.size() < kMaxTypedLine) {
+    } else if (key >= 32 && key != kDeleteByte && key <= 255 && line.size() < kMaxTypedLine) {
       // Only printable characters are stored and echoed; control codes
       // typed by mistake are dropped.
       line.push_back(static_cast<char>(key));

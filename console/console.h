@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "console/key_codes.h"
 #include "console/record_files.h"
 #include "console/record_types.h"
 #include "console/screen.h"
@@ -49,11 +50,6 @@ class Dest {
   explicit Dest(int id) : id_(id) {}
   int id_;
 };
-
-// The step a failure continues at. Screens that install a route catch
-// ConsoleError at the step and look at the route in force to decide; the
-// console only remembers which route was installed last.
-enum class ErrorRoute { None, Fibonacci, RelativeStrength, ProgramEnd };
 
 // The pieces of the platform a console runs on; they outlive it.
 struct Platform {
@@ -129,11 +125,7 @@ class Console {
     files_.read_to_last_record(number, targets);
   }
   bool at_end(int number) { return files_.at_end(number); }
-  void delete_file(std::string_view name) { files_.delete_file(name); }
   bool is_open(int number) const { return files_.is_open(number); }
-
-  void set_error_route(ErrorRoute route) { route_ = route; }
-  ErrorRoute error_route() const { return route_; }
 
   // A short fixed pause where the screens count in an empty loop.
   void pause_ms(int ms);
@@ -160,7 +152,6 @@ class Console {
   int fg_ = 7;
   int bg_ = 0;
   int border_ = 0;
-  ErrorRoute route_ = ErrorRoute::None;
   std::string printer_line_;
   bool printout_open_ = false;
   bool after_zero_ = false;  // the next key is the scan code of a two-code key

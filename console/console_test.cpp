@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/case_blind.h"
 #include "console/headless.h"
 #include "console/message.h"
 #include "console/terminal.h"
@@ -369,6 +370,25 @@ TEST(ConsolePrinter, ThePrinterWorksUnderTheScreenAsItStands) {
   con.print_line("TWO");
   con.end_printout();
   EXPECT_EQ(shown, (std::vector<std::string>{"PRINTING", "PRINTING"}));
+}
+
+// Names are matched whatever the case of their letters, and nothing else.
+TEST(CaseBlind, SameNameWhateverTheCaseOfItsLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"DM.ASC", "dm.asc", true},  {"Support.EXE", "SUPPORT.exe", true},
+      {"DM.ASC", "DM.AS", false},  {"DM2.ASC", "DM.ASC", false},
+      {"DM.ASC", "DN.ASC", false}, {"", "", true},
+      {"\x82", "\x90", false},  // bytes above the letters are compared as they are
+      {"A-1", "a-1", true},        {"A_1", "a-1", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_ignoring_case(c.a, c.b), c.same) << c.a << " " << c.b;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/key_codes.h"
 #include "console/posix.h"
 
 namespace qv {
@@ -392,8 +393,8 @@ int CursesTerminal::get_key() {
     // size now counts: the terminal may have grown while a program ran).
     if (LINES < kRows || COLS < kCols) continue;
     if (r == KEY_CODE_YES) {
-      if (wch == KEY_BACKSPACE) return 8;
-      if (wch == KEY_ENTER) return 13;
+      if (wch == KEY_BACKSPACE) return kBackspaceKey;
+      if (wch == KEY_ENTER) return kEnterKey;
       const int code = scan_code(static_cast<int>(wch));
       if (code < 0) continue;
       pending_keys_.push_back(code);
@@ -402,8 +403,8 @@ int CursesTerminal::get_key() {
     // A NUL byte (Ctrl-Space) is no key: the arrow and function keys come
     // decoded by curses, and a 0 here would swallow the next key as a scan code.
     if (wch == 0) continue;
-    if (wch == '\n' || wch == '\r') return 13;
-    if (wch == 127) return 8;
+    if (wch == '\n' || wch == '\r') return kEnterKey;
+    if (wch == kDeleteByte) return kBackspaceKey;
     if (wch < 128) return static_cast<int>(wch);
     if (const std::uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch))) return b;
     // A character the PC set does not have: typed, but no character here.

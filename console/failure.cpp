@@ -75,7 +75,7 @@ std::string ConsoleError::message() const {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
-  if (text.size() > 76) text.resize(76);
+  if (text.size() > kMessageWidth) text.resize(kMessageWidth);
   return text;
 }
 

@@ -2,6 +2,7 @@
 // says what failed and its name (a file, the printer, a program).
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,10 @@ enum class Failure {
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
 };
+
+// The longest line the framed one-line message holds: 76 columns inside the
+// frame. A failure's text and every message line are cut to it.
+inline constexpr std::size_t kMessageWidth = 76;
 
 // The detail of a BadValue for a record file that holds values behind its
 // end-of-file mark: a reader stops at the mark and would never see them.

@@ -50,7 +50,7 @@ TEST(Frame, TheWholeScreenFrameLeavesRowTwentyFiveUnscrolled) {
   EXPECT_EQ(h.cell(13, 1).bg, 1);
 }
 
-TEST(Frame, TheHelpPageFrameLeavesColumnEightyAndRowTwentyFiveBlank) {
+TEST(Frame, AFrameShortOfTheScreenLeavesColumnEightyAndRowTwentyFiveBlank) {
   Headless h;
   draw_frame(h.console(), 1, 79, 1, 24);
   EXPECT_EQ(h.row(25), std::string(80, ' '));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/case_blind.h"
 #include "console/failure.h"
 
 namespace qv {
@@ -40,18 +41,6 @@ void RecordingPrinter::end_printout() {
   if (open_) ++printouts;
   open_ = false;
 }
-
-namespace {
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-}  // namespace
 
 LaunchResult RecordingLauncher::run(const std::string& command_line, Terminal&, const Screen&, int,
                                     int) {

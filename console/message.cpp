@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/failure.h"
 #include "console/frame.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ void centred(Console& con, int row, std::string_view text) {
 }  // namespace
 
 void show_message(Console& con, std::string_view line) {
-  std::string text(line.substr(0, 76));
+  std::string text(line.substr(0, kMessageWidth));
   con.clear_screen();
   draw_full_frame(con);
   centred(con, 12, text);

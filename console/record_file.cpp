@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/case_blind.h"
 #include "console/failure.h"
 #include "console/last_record_scan.h"
 #include "console/number_format.h"
@@ -65,16 +66,6 @@ int sync_fd(int fd) {
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 // Replacement and backup files of a data file are named
 // ".NAME.quovant-new.XXXXXX" beside it: the program's own word in the name
@@ -299,7 +290,7 @@ fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (same_name_ignoring_case(entry.path().filename().string(), name)) return entry.path();
+    if (same_ignoring_case(entry.path().filename().string(), name)) return entry.path();
   }
   return exact;
 }

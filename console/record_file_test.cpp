@@ -960,13 +960,6 @@ TEST_F(Files, ALinkIsWrittenThroughInItsTargetsFolder) {
   }
 }
 
-TEST_F(Files, DeleteFileRemovesItAndAMissingOneIsAFailure) {
-  h.write_file("DM2.ASC", "1\r\n");
-  con.delete_file("DM2.ASC");
-  EXPECT_FALSE(h.file_exists("DM2.ASC"));
-  EXPECT_EQ(failure_of([&] { con.delete_file("DM2.ASC"); }), Failure::FileNotFound);
-}
-
 TEST_F(Files, LinesPrintedToAFileReadBackAsNumbers) {
   con.open_file("P.ASC", FileMode::Replace, 2);
   con.print_number(1.5f, Ending::Stay, Dest::file(2));

@@ -143,15 +143,6 @@ void RecordFiles::read_to_last_record(int number, std::initializer_list<float*> 
 
 bool RecordFiles::at_end(int number) { return file(number).at_end(); }
 
-void RecordFiles::delete_file(std::string_view name) {
-  std::error_code ec;
-  const std::filesystem::path p = resolve_data_file(dir_, name);
-  if (!std::filesystem::is_regular_file(p, ec)) {
-    throw ConsoleError(Failure::FileNotFound, std::string(name));
-  }
-  if (!std::filesystem::remove(p, ec)) throw ConsoleError(Failure::CannotWrite, std::string(name));
-}
-
 std::string& RecordFiles::print_line(int number) {
   const RecordFile& f = file(number);
   if (f.mode() == FileMode::Read) throw ConsoleError(Failure::WrongMode, f.name());

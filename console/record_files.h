@@ -56,7 +56,6 @@ class RecordFiles {
   // converts only the last record's values; otherwise it reads value by value.
   void read_to_last_record(int number, std::initializer_list<float*> targets);
   bool at_end(int number);
-  void delete_file(std::string_view name);
 
   // The open file `number`; throws ConsoleError(FileNotOpen).
   RecordFile& file(int number);

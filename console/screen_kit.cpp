@@ -1,8 +1,10 @@
-// The screen kit: colour roles, the DOS shell, outside programs, indented rows.
+// The screen kit: colour roles, the DOS shell, outside programs, rows, menus
+// and offered keys.
 #include "console/screen_kit.h"
 
 #include "console/console.h"
 #include "console/failure.h"
+#include "console/frame.h"
 #include "console/message.h"
 
 namespace qv {
@@ -46,6 +48,46 @@ int print_rows(Console& con, int row, int col, std::span<const char* const> text
     con.print_text(text);
   }
   return row;
+}
+
+void draw_menu(Console& con, const MenuLayout& menu, std::span<const char* const> currency_lines) {
+  if (menu.opening == MenuOpening::MenuScreen) {
+    open_menu_screen(con);
+  } else {
+    con.clear_screen();
+    draw_full_frame(con);
+  }
+  if (menu.ruled) {
+    print_underlined(con, menu.title.row, menu.title.col, menu.title.text);
+  } else {
+    con.locate(menu.title.row, menu.title.col);
+    con.print_text(menu.title.text);
+  }
+  const int row = print_rows(con, menu.first_row, menu.col, currency_lines);
+  print_rows(con, row, menu.col, menu.choices);
+  for (const PlacedText& note : menu.notes) {
+    con.locate(note.row, note.col);
+    con.print_text(note.text);
+  }
+}
+
+float read_menu_choice(Console& con, const MenuLayout& menu,
+                       std::span<const char* const> currency_lines) {
+  draw_menu(con, menu, currency_lines);
+  con.locate(menu.prompt.row, menu.prompt.col);
+  return con.read_number(menu.prompt.text);
+}
+
+int read_offered_key(Console& con, std::string_view offered, const std::function<void()>& again) {
+  for (;;) {
+    const int key = con.read_key();
+    // As the screens always did, the scan code behind a 0 counts as the
+    // letter of its code (the up arrow's 72 as H).
+    if (key > 0 && key < 256 && offered.find(static_cast<char>(key)) != std::string_view::npos) {
+      return key;
+    }
+    if (again) again();
+  }
 }
 
 std::string indented(int blanks, std::string_view text) {

@@ -1,9 +1,11 @@
 // The screen kit every screen and program builds on, beside the frame
 // (console/frame.h) and the failure message (console/message.h): the named
-// colour roles, the DOS shell step, running an outside program by name, and
-// a row of blanks followed by a text.
+// colour roles, the DOS shell step, running an outside or help program by
+// name, rows of text, a menu drawn from its layout, and a key read among the
+// offered ones.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -59,5 +61,47 @@ int print_rows(Console& con, int row, int col, std::span<const char* const> text
 inline int print_rows(Console& con, int row, int col, std::initializer_list<const char*> texts) {
   return print_rows(con, row, col, std::span<const char* const>(texts.begin(), texts.size()));
 }
+
+// A text at its row and column.
+struct PlacedText {
+  int row;
+  int col;
+  std::string_view text;
+};
+
+// How a menu screen starts: clear, white on blue, clear and the whole-screen
+// frame (open_menu_screen), or only clear and frame in the colours in force
+// (the data correction's menu).
+enum class MenuOpening { MenuScreen, Framed };
+
+// A menu as data: its title (with a rule of character 196 under it unless
+// `ruled` is false), its column of choices (the currency lines handed to
+// read_menu_choice, then `choices`), texts of its own, and the prompt the
+// choice is typed behind.
+struct MenuLayout {
+  MenuOpening opening = MenuOpening::MenuScreen;
+  PlacedText title = {};
+  bool ruled = true;
+  int first_row = 0;  // the column of choices: its first row and its column
+  int col = 0;
+  std::span<const char* const> choices = {};  // below the currency lines
+  std::span<const PlacedText> notes = {};     // "HELP AVAILABLE IN HELP GUIDE"
+  PlacedText prompt = {};                     // "MAKE A SELECTION.......<ENTER>"
+};
+
+// Draws the menu: its opening, title, the currency lines and choices one row
+// after another, its notes; the prompt is left to read_menu_choice.
+void draw_menu(Console& con, const MenuLayout& menu,
+               std::span<const char* const> currency_lines = {});
+
+// Draws the menu and reads the number typed behind its prompt.
+float read_menu_choice(Console& con, const MenuLayout& menu,
+                       std::span<const char* const> currency_lines = {});
+
+// Reads keys until one of `offered` comes (letters as read_key gives them,
+// upper-cased) and returns it. After any other key `again` runs, when given:
+// it draws the question, or only its choice line, once more.
+int read_offered_key(Console& con, std::string_view offered,
+                     const std::function<void()>& again = {});
 
 }  // namespace qv

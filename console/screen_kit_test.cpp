@@ -1,18 +1,22 @@
 // The screen kit through the headless console: the DOS shell step, outside
 // programs started by name and their failures, colour roles, indented rows,
-// and the carrier of a calculator's failure.
+// offered keys, menus from their layout, the one-line message, and the
+// carrier of a calculator's failure.
 #include "console/screen_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <vector>
 
 #include "console/calculated.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/headless.h"
+#include "console/message.h"
 #include "console/test_support.h"
 
 namespace qv {
@@ -125,6 +129,111 @@ TEST(ScreenKit, IndentedRows) {
       {-4, "NO BLANKS", "NO BLANKS"},
   };
   for (const auto& c : cases) EXPECT_EQ(indented(c.blanks, c.text), c.row) << c.blanks;
+}
+
+// One of the offered keys, after any number of others; each other key runs
+// the step that asks again once.
+TEST(ScreenKit, OfferedKeyAsksAgainOnAnyOtherKey) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* offered;
+    int key;
+    int asked_again;
+  };
+  const Case cases[] = {
+      {"first key offered", "P", "PM", 'P', 0},
+      {"lower case counts as upper", "m", "PM", 'M', 0},
+      {"other keys first", "x\r 7M", "PM", 'M', 4},
+      {"digits and Enter are keys like any other", "12\rY", "YN", 'Y', 3},
+      // An arrow key is one 0 and its scan code: the up arrow's 72 is H.
+      {"scan code behind a 0", std::string("\0H", 2), "CMH", 'H', 1},
+      {"a lone offered key", "abE", "E", 'E', 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h(c.keys);
+    int again = 0;
+    int key = 0;
+    EXPECT_TRUE(h.run([&] { key = read_offered_key(h.console(), c.offered, [&] { ++again; }); }));
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(again, c.asked_again);
+    EXPECT_TRUE(h.terminal.keys.empty());  // nothing read past the answer
+  }
+  // Without a step to ask again, other keys are simply passed over.
+  Headless h("xyP");
+  int key = 0;
+  EXPECT_TRUE(h.run([&] { key = read_offered_key(h.console(), "PM"); }));
+  EXPECT_EQ(key, 'P');
+}
+
+// A menu drawn from its layout: opening, title with or without its rule,
+// the currency lines and the choices in one column, its notes, the prompt.
+TEST(ScreenKit, MenuFromItsLayout) {
+  static constexpr const char* kChoices[] = {"DOS SHELL.... 3.)", "MAIN MENU.... 4.)"};
+  static constexpr PlacedText kNotes[] = {{12, 20, "A NOTE OF ITS OWN"}};
+  constexpr MenuLayout kMenu{.title = {2, 30, "A MENU"},
+                             .first_row = 5,
+                             .col = 25,
+                             .choices = kChoices,
+                             .notes = kNotes,
+                             .prompt = {15, 22, "MAKE A SELECTION"}};
+  const char* const currency_lines[] = {"ONE.......... 1.)", "TWO.......... 2.)"};
+  Headless h("4\r");
+  h.console().set_colors(7, 0, 3);
+  float choice = 0;
+  EXPECT_TRUE(h.run([&] { choice = read_menu_choice(h.console(), kMenu, currency_lines); }));
+  EXPECT_EQ(choice, 4.0f);
+  test::FramedScreen want;
+  want.put(2, 30, "A MENU").put(3, 30, cp437::repeat(cp437::kHLine, 6));
+  want.put(5, 25, "ONE.......... 1.)").put(6, 25, "TWO.......... 2.)");
+  want.put(7, 25, "DOS SHELL.... 3.)").put(8, 25, "MAIN MENU.... 4.)");
+  want.put(12, 20, "A NOTE OF ITS OWN").put(15, 22, "MAKE A SELECTION? 4");
+  test::expect_screen(h, want);
+  EXPECT_EQ(colours_of(h.console()), (Colours{15, 1, 0}));  // the menu screen's colours
+
+  // A framed opening keeps the colours in force; an unruled title stands alone.
+  MenuLayout framed = kMenu;
+  framed.opening = MenuOpening::Framed;
+  framed.ruled = false;
+  Headless plain("\r");
+  plain.console().set_colors(14, 4, 2);
+  EXPECT_TRUE(plain.run([&] { read_menu_choice(plain.console(), framed); }));
+  EXPECT_EQ(colours_of(plain.console()), (Colours{14, 4, 2}));
+  EXPECT_EQ(plain.cell(1, 1).bg, 4);
+  EXPECT_EQ(plain.row(2), test::FramedScreen().put(2, 30, "A MENU").row(2));
+  EXPECT_EQ(plain.row(3), test::FramedScreen().row(3));  // no rule
+  EXPECT_EQ(plain.row(5), test::FramedScreen().put(5, 25, "DOS SHELL.... 3.)").row(5));
+}
+
+// The one-line message: a failure's text and any line are cut to the one
+// message width, which fits inside the frame, and stand centred on row 12.
+TEST(Message, LinesAreCutToTheMessageWidthInsideTheFrame) {
+  static_assert(kMessageWidth <= 78, "the message stands inside the frame's sides");
+  const std::string name(100, 'N');
+  const ConsoleError err(Failure::FileNotFound, name);
+  EXPECT_EQ(err.message().size(), kMessageWidth);
+  EXPECT_EQ(err.message(), ("CANNOT OPEN " + name).substr(0, kMessageWidth));
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short", "CANNOT WRITE DM.ASC", "CANNOT WRITE DM.ASC"},
+      {"exactly the width", std::string(kMessageWidth, 'W'), std::string(kMessageWidth, 'W')},
+      {"longer", std::string(kMessageWidth + 9, 'L'), std::string(kMessageWidth, 'L')},
+      {"a failure's text", err.message(), err.message()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    EXPECT_FALSE(h.run([&] { show_message(h.console(), c.line); }));
+    const int col = 1 + std::max(1, (80 - static_cast<int>(c.shown.size())) / 2);
+    test::FramedScreen want;
+    want.put(12, col, c.shown).put(14, 34, "PRESS ANY KEY");
+    test::expect_screen(h, want);
+  }
 }
 
 TEST(Calculated, QuotientAndFiniteValues) {

@@ -1,13 +1,18 @@
-// The layout of the guide's texts: every line at the row and column its page
-// gives it, inside the frame, and the shared help texts within their lengths.
+// The layout of the guide's texts: every page's whole screen as its golden
+// file holds it, every line inside the frame, and the shared help texts
+// within their lengths.
 #include "guide/guide_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/golden.h"
+#include "console/headless.h"
+#include "guide/page_screen.h"
 #include "guide/shared_pages.h"
 
 namespace qv {
@@ -20,58 +25,6 @@ void add_rows(Positions& p, int col, int first, int last, int step = 1) {
   for (int r = first; r <= last; r += step) p.emplace_back(r, col);
 }
 
-struct ExpectedLayout {
-  Place place;
-  const char* name;
-  Positions lines;
-  int navigation_row;
-};
-
-std::vector<ExpectedLayout> expected_layouts() {
-  std::vector<ExpectedLayout> all;
-  auto add = [&](Place place, const char* name, int nav_row, auto build) {
-    Positions p;
-    build(p);
-    all.push_back({place, name, p, nav_row});
-  };
-  add(Place::Contents, "contents", 23, [](Positions& p) { add_rows(p, 2, 5, 21, 2); });
-  add(Place::GettingStarted, "getting started", 23, [](Positions& p) { add_rows(p, 4, 4, 21); });
-  add(Place::DataEntry1, "data entry 1", 22, [](Positions& p) {
-    add_rows(p, 4, 5, 7);
-    add_rows(p, 25, 10, 11);
-    add_rows(p, 25, 13, 18);
-  });
-  add(Place::DataEntry2, "data entry 2", 20, [](Positions& p) { add_rows(p, 3, 8, 15); });
-  add(Place::DataEntry3, "data entry 3", 23, [](Positions& p) {
-    add_rows(p, 3, 5, 13);
-    add_rows(p, 3, 15, 21);
-  });
-  add(Place::MovingAverages, "moving averages", 20, [](Positions& p) { add_rows(p, 4, 8, 15); });
-  add(Place::RelativeStrength, "R.S.I.", 20, [](Positions& p) { add_rows(p, 3, 8, 12); });
-  add(Place::SupportResistance, "support and resistance", 20,
-      [](Positions& p) { add_rows(p, 3, 7, 17); });
-  add(Place::Fibonacci, "Fibonacci", 20, [](Positions& p) { add_rows(p, 3, 7, 14); });
-  add(Place::SpotConverter, "spot converter", 20, [](Positions& p) { add_rows(p, 3, 7, 15); });
-  add(Place::Miscellaneous1, "miscellaneous 1", 22, [](Positions& p) {
-    add_rows(p, 30, 5, 5);
-    add_rows(p, 3, 7, 9);
-    add_rows(p, 33, 11, 11);
-    add_rows(p, 3, 13, 14);
-    add_rows(p, 35, 16, 16);
-    add_rows(p, 3, 18, 19);
-  });
-  add(Place::ProfitAndSale, "P and S", 22, [](Positions& p) { add_rows(p, 3, 8, 14); });
-  add(Place::Miscellaneous2, "miscellaneous 2", 21, [](Positions& p) {
-    add_rows(p, 34, 5, 5);
-    add_rows(p, 3, 7, 9);
-    add_rows(p, 29, 11, 11);
-    add_rows(p, 3, 13, 17);
-  });
-  add(Place::MoreSuggestions, "more suggestions", 21, [](Positions& p) { add_rows(p, 3, 5, 17); });
-  add(Place::Disclaimer, "disclaimer", 21, [](Positions& p) { add_rows(p, 3, 8, 15); });
-  return all;
-}
-
 int length(const char* text) { return static_cast<int>(std::string(text).size()); }
 
 // Inside the frame: columns 2 to 79, rows 2 to 24.
@@ -82,21 +35,40 @@ void expect_inside_frame(const PageLine& line, const std::string& where) {
   EXPECT_LE(line.col + length(line.text) - 1, 79) << where << ": \"" << line.text << "\"";
 }
 
-TEST(GuidePages, EveryPageHasItsLinesAtTheirRowsAndColumns) {
-  const std::vector<ExpectedLayout> layouts = expected_layouts();
-  ASSERT_EQ(guide_pages().size(), layouts.size());
-  for (std::size_t i = 0; i < layouts.size(); ++i) {
-    const ExpectedLayout& want = layouts[i];
+// Every page as the guide draws it: its whole screen against its golden file
+// (tests/golden/guide_NAME.txt), in the guide's order of pages.
+TEST(GuidePages, EveryPageDrawsAsItsGoldenScreen) {
+  struct Named {
+    Place place;
+    const char* golden;
+  };
+  const Named pages[] = {
+      {Place::Contents, "guide_contents"},
+      {Place::GettingStarted, "guide_getting_started"},
+      {Place::DataEntry1, "guide_data_entry_1"},
+      {Place::DataEntry2, "guide_data_entry_2"},
+      {Place::DataEntry3, "guide_data_entry_3"},
+      {Place::MovingAverages, "guide_moving_averages"},
+      {Place::RelativeStrength, "guide_rsi"},
+      {Place::SupportResistance, "guide_support_resistance"},
+      {Place::Fibonacci, "guide_fibonacci"},
+      {Place::SpotConverter, "guide_spot_converter"},
+      {Place::Miscellaneous1, "guide_miscellaneous_1"},
+      {Place::ProfitAndSale, "guide_p_and_s"},
+      {Place::Miscellaneous2, "guide_miscellaneous_2"},
+      {Place::MoreSuggestions, "guide_more_suggestions"},
+      {Place::Disclaimer, "guide_disclaimer"},
+  };
+  ASSERT_EQ(guide_pages().size(), std::size(pages));
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    SCOPED_TRACE(pages[i].golden);
     const GuidePage& page = guide_pages()[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(page.place, want.place);
-    EXPECT_EQ(&guide_page(want.place), &page);
-    Positions got;
-    for (const PageLine& line : page.lines) got.emplace_back(line.row, line.col);
-    EXPECT_EQ(got, want.lines);
-    EXPECT_EQ(page.title.row, 2);
-    EXPECT_EQ(page.navigation.row, want.navigation_row);
-    EXPECT_EQ(page.navigation.col, 2);
+    EXPECT_EQ(page.place, pages[i].place);
+    EXPECT_EQ(&guide_page(pages[i].place), &page);
+    Headless h;
+    h.console().set_colors(15, 1, 0);
+    draw_page(h.console(), page);
+    test::expect_golden_screen(h, pages[i].golden);
   }
 }
 

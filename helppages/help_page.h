@@ -1,6 +1,6 @@
-// One page of help shown by a small program of its own: a title over a double
-// rule, the page text, and the exit line. The page stays until E is pressed;
-// any other key draws it again.
+// One page of help shown by a small program of its own: the whole-screen
+// frame every screen has, a title over a double rule, the page text, and the
+// exit line. The page stays until E is pressed; any other key draws it again.
 #pragma once
 
 #include <span>
@@ -11,12 +11,6 @@
 namespace qv {
 class Console;
 
-// The frame of a help page stops one column and one row short of the screen:
-// column 80 and row 25 stay blank.
-inline constexpr int kPageLeft = 1;
-inline constexpr int kPageRight = 79;
-inline constexpr int kPageTop = 1;
-inline constexpr int kPageBottom = 24;
 inline constexpr int kPageTitleRow = 2;
 inline constexpr int kPageRuleRow = 3;
 inline constexpr int kPageExitRow = 20;

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/golden.h"
 #include "console/headless.h"
 #include "console/test_support.h"
 #include "helppages/pages.h"
@@ -25,7 +27,7 @@ using cp437::repeat;
 const std::string kExitLine = "                                   <E>XIT ";
 
 // A row of the frame with nothing inside it yet.
-std::string framed_row() { return kDVLine + std::string(77, ' ') + kDVLine + " "; }
+std::string framed_row() { return kDVLine + std::string(78, ' ') + kDVLine; }
 
 struct ProgramPage {
   const char* name;
@@ -49,29 +51,28 @@ TEST(ProgramHelpPage, ShowsTheFrameTitleRuleTextAndExitLineRowByRow) {
     Headless h;
     EXPECT_FALSE(h.run([&] { show_help_page(h.console(), p.page()); }));
 
-    EXPECT_EQ(h.row(1), cp437::kDTopLeft + repeat(kDHLine, 77) + cp437::kDTopRight + " ");
+    // The whole-screen frame of every other screen, 80 x 25.
+    EXPECT_EQ(h.row(1), cp437::kDTopLeft + repeat(kDHLine, 78) + cp437::kDTopRight);
     EXPECT_EQ(h.row(2), test::put_text(framed_row(), p.title_col, p.title));
-    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 77) + kDVLine + " ");
-    for (int r = 4; r <= 23; ++r) {
+    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 78) + kDVLine);
+    for (int r = 4; r <= 24; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
       const std::string row = h.row(r);
       EXPECT_EQ(row[0], kDVLine);
-      EXPECT_EQ(row[78], kDVLine);
+      EXPECT_EQ(row[79], kDVLine);
       if (r == 20) {
         EXPECT_EQ(row, test::put_text(framed_row(), 2, kExitLine));
       } else if (r >= p.first_text_row && r <= p.last_text_row) {
         EXPECT_EQ(row[1], ' ');  // the text starts at column 3
         EXPECT_NE(row[2], ' ');
-        const std::size_t end = row.find_last_not_of(' ', 77);
+        const std::size_t end = row.find_last_not_of(' ', 78);
         EXPECT_LE(end - 2 + 1, p.longest_line);
       } else {
         EXPECT_EQ(row, framed_row());
       }
     }
-    EXPECT_EQ(h.row(24), cp437::kDBottomLeft + repeat(kDHLine, 77) + cp437::kDBottomRight + " ");
-    EXPECT_EQ(h.row(25), std::string(80, ' '));
+    EXPECT_EQ(h.row(25), cp437::kDBottomLeft + repeat(kDHLine, 78) + cp437::kDBottomRight);
     for (int r = 1; r <= 25; ++r) {
-      EXPECT_EQ(h.cell(r, 80).ch, ' ') << "row " << r;
       EXPECT_EQ(h.cell(r, 80).fg, 15);
       EXPECT_EQ(h.cell(r, 80).bg, 1);
     }
@@ -142,6 +143,20 @@ const NamedPage kAllPages[] = {
     {"SPOT", spot_help_page},  {"MOVE", move_help_page},       {"hist", hist_help_page},
 };
 
+// Every help program's page, whole, against its golden file
+// (tests/golden/help_NAME.txt): the 80 x 25 frame, the title and rule, the
+// text and the exit line.
+TEST(HelpPages, EveryPageDrawsAsItsGoldenScreen) {
+  for (const auto& named : kAllPages) {
+    SCOPED_TRACE(named.name);
+    Headless h;
+    EXPECT_FALSE(h.run([&] { show_help_page(h.console(), named.page()); }));
+    std::string name = named.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    test::expect_golden_screen(h, "help_" + name);
+  }
+}
+
 TEST(HelpPages, EveryTextStaysInsideTheFrameAndOffTheExitLine) {
   for (const auto& named : kAllPages) {
     SCOPED_TRACE(named.name);
@@ -171,8 +186,7 @@ TEST(HelpPages, EveryPageIsDrawnInTheSameFrameWithItsExitLine) {
     Headless h("e");
     EXPECT_TRUE(h.run([&] { show_help_page(h.console(), named.page()); }));
     EXPECT_EQ(h.row(20), test::put_text(framed_row(), 2, kExitLine));
-    EXPECT_EQ(h.row(24).substr(0, 1), std::string(1, cp437::kDBottomLeft));
-    EXPECT_EQ(h.row(25), std::string(80, ' '));
+    EXPECT_EQ(h.row(25), cp437::kDBottomLeft + repeat(kDHLine, 78) + cp437::kDBottomRight);
     const HelpPage& page = named.page();
     const std::string title = page.title.text;
     const auto title_at = static_cast<std::size_t>(page.title.col - 1);

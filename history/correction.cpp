@@ -211,20 +211,28 @@ class CorrectionRun {
   const char* heading_;
 };
 
+// The correction menu's choices below the currencies.
+constexpr float kHistoryMenuChoice = 7;
+constexpr float kMainMenuChoice = 8;
+constexpr float kDosShellChoice = 9;
+
+constexpr const char* kMenuChoices[] = {
+    "EXIT TO DATA MENU............... 7.)",
+    "EXIT TO MAIN MENU............... 8.)",
+    "DOS SHELL....................... 9.)",
+};
+
+// Drawn in the colours in force.
+constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
+                           .title = {4, 35, "DATA HISTORY"},
+                           .first_row = 8,
+                           .col = 22,
+                           .choices = kMenuChoices,
+                           .prompt = {19, 22, "MAKE A SELECTION............<ENTER>"}};
+
 float correction_menu(Console& con) {
-  con.clear_screen();
-  draw_full_frame(con);
-  print_underlined(con, 4, 35, "DATA HISTORY");
-  const int row = print_rows(
-      con, 8, 22, currency_lines([](const Currency& c) { return c.correction.menu_line; }));
-  print_rows(con, row, 22,
-             {
-                 "EXIT TO DATA MENU............... 7.)",
-                 "EXIT TO MAIN MENU............... 8.)",
-                 "DOS SHELL....................... 9.)",
-             });
-  con.locate(19, 22);
-  return con.read_number("MAKE A SELECTION............<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.correction.menu_line; }));
 }
 
 }  // namespace
@@ -234,16 +242,16 @@ CorrectionEnd run_correction(Console& con, SharedRecords& state) {
     const float choice = correction_menu(con);
     const Currency* cur = currency_for_choice(choice);
     const char* heading = cur ? cur->correction.heading : nullptr;
-    if (choice == 7) return CorrectionEnd::HistoryMenu;
-    if (choice == 8) return CorrectionEnd::MainMenu;
-    if (choice == 9) {
+    if (choice == kHistoryMenuChoice) return CorrectionEnd::HistoryMenu;
+    if (choice == kMainMenuChoice) return CorrectionEnd::MainMenu;
+    if (choice == kDosShellChoice) {
       run_outside_program(con, "");  // the shell in the colours of the menu
       continue;
     }
     if (choice == 0) continue;
     // Any other number runs the D MARK correction without its heading.
     if (!cur) cur = &currency(1);
-    const Form form = choice == 5 ? Form::Sterling : Form::Main;
+    const Form form = cur->correction.own_form ? Form::Sterling : Form::Main;
     if (CorrectionRun(con, state, *cur, form, heading).run()) return CorrectionEnd::Completed;
   }
 }

@@ -61,6 +61,12 @@ void press_any_key(Console& con, int empty_rows) {
   con.wait_any_key();
 }
 
+// The history menu's choices below the currencies.
+constexpr float kLatestEntriesChoice = 7;
+constexpr float kDosShellChoice = 8;
+constexpr float kHelpChoice = 9;
+constexpr float kMainMenuChoice = 10;
+
 class DataHistory {
  public:
   DataHistory(Console& con, SharedRecords& records, float& choice)
@@ -70,15 +76,17 @@ class DataHistory {
     for (;;) {
       const float choice = menu();
       if (choice == 0) continue;
-      if (choice == 8) {
+      // Tested in this order: a fraction such as 2.5 falls through to the
+      // question screen.
+      if (choice == kDosShellChoice) {
         dos_shell_action(con_);
-      } else if (choice == 10) {
+      } else if (choice == kMainMenuChoice) {
         return;
-      } else if (choice == 9) {
+      } else if (choice == kHelpChoice) {
         run_outside_program_over_screen(con_, "hist.exe");
-      } else if (choice > 10) {
+      } else if (choice > kMainMenuChoice) {
         continue;
-      } else if (choice == 7) {
+      } else if (choice == kLatestEntriesChoice) {
         show_latest_entries(con_);
       } else if (question_screen() == Next::MainMenu) {
         return;
@@ -88,19 +96,19 @@ class DataHistory {
 
  private:
   float menu() {
-    open_menu_screen(con_);
-    print_underlined(con_, 4, 35, "DATA HISTORY");
-    const int row = print_rows(
-        con_, 9, 20, currency_lines([](const Currency& c) { return c.history.menu_line; }));
-    print_rows(con_, row, 20,
-               {
-                   "ALL CURRENCIES LAST ENTRIES............7.)",
-                   "DOS SHELL..............................8.)",
-                   "HELP...................................9.)",
-                   "MAIN MENU.............................10.)",
-               });
-    con_.locate(22, 24);
-    choice_ = con_.read_number("MAKE A SELECTION..........<ENTER>");
+    static constexpr const char* kChoices[] = {
+        "ALL CURRENCIES LAST ENTRIES............7.)",
+        "DOS SHELL..............................8.)",
+        "HELP...................................9.)",
+        "MAIN MENU.............................10.)",
+    };
+    static constexpr MenuLayout kMenu{.title = {4, 35, "DATA HISTORY"},
+                                      .first_row = 9,
+                                      .col = 20,
+                                      .choices = kChoices,
+                                      .prompt = {22, 24, "MAKE A SELECTION..........<ENTER>"}};
+    choice_ = read_menu_choice(
+        con_, kMenu, currency_lines([](const Currency& c) { return c.history.menu_line; }));
     return choice_;
   }
 
@@ -198,16 +206,14 @@ class DataHistory {
     draw_full_frame(con_);
     con_.locate(12, 18);
     con_.print_text("          WOULD YOU LIKE A PRINTOUT?");
-    for (;;) {
+    const auto ask = [this] {
       con_.locate(13, 17);
       con_.print_text("   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-      const int key = con_.read_key();
-      if (key == 'P') return print_history(con_, state_, choice_);
-      if (key == 'M') {
-        con_.close_file({kContractFile});
-        return;
-      }
-    }
+    };
+    ask();
+    const int key = read_offered_key(con_, "PM", ask);
+    if (key == 'P') return print_history(con_, state_, choice_);
+    con_.close_file({kContractFile});
   }
 
   // The last stored day alone, below the heading the screen shows; an empty
@@ -226,15 +232,14 @@ class DataHistory {
     }
     con_.locate(13, 28);
     con_.print_text("WOULD YOU LIKE A PRINTOUT?");
-    for (;;) {
+    const auto ask = [this] {
       con_.locate(15, 20);
       con_.print_text("IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-      const int key = con_.read_key();
-      if (key == 'M') {
-        con_.close_file({kContractFile, kDailyFile});
-        return;
-      }
-      if (key == 'P') break;
+    };
+    ask();
+    if (read_offered_key(con_, "PM", ask) == 'M') {
+      con_.close_file({kContractFile, kDailyFile});
+      return;
     }
     const Dest lpt = Dest::printer();
     print_contract_lines(con_, state_.contract, lpt);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ using test::FramedScreen;
 using test::line_of;
 using test::plain_row;
 using Pieces = test::Texts;
+
+// The fields of a printed day, told apart by the blanks between them.
+std::size_t fields_of(const std::string& line) {
+  std::istringstream in(line);
+  std::size_t n = 0;
+  for (std::string field; in >> field;) ++n;
+  return n;
+}
 
 FramedScreen with(FramedScreen s, int row, const Pieces& pieces) {
   for (const auto& [col, text] : pieces) s.put(row, col, text);
@@ -238,10 +247,11 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
                {23, "0.0200"},
                {31, "0.6590"},
                {39, "0.6630"},
-               {45, "100000"},
-               {52, "68000"}}),
+               {46, "100000"},
+               {53, "68000"}}),
   });
   EXPECT_EQ(h->printer.lines, expected);
+  for (std::size_t i = 7; i < 10; ++i) EXPECT_EQ(fields_of(h->printer.lines[i]), 7u) << i;
   EXPECT_EQ(h->printer.printouts, 1);
   EXPECT_EQ(h->row(13), plain_row({{30, "PRESS.......<ANY KEY>"}}));
   for (int r = 1; r <= 25; ++r) {
@@ -367,12 +377,13 @@ TEST_F(DataHistory, LatestEntryPrintout) {
                {23, "0.0200"},
                {31, "0.6590"},
                {40, "0.6630"},
-               {46, "100000"},
-               {53, "68000"}}),
+               {47, "100000"},
+               {54, "68000"}}),
       "",
       test::kHistoryBanner,
   };
   EXPECT_EQ(h->printer.lines, expected);
+  EXPECT_EQ(fields_of(h->printer.lines[4]), 7u);
   EXPECT_EQ(h->row(12), plain_row({{30, "PRESS.......<ANY KEY>"}}));
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));

@@ -19,7 +19,9 @@ struct DayLayout {
 };
 
 // The day's open, high, low and close, volume and open interest, each after
-// its blanks, ending the line.
+// its blanks, ending the line; a value behind another is never printed
+// against it (one blank where the layout has none and the value fills its
+// mask).
 void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at,
                       Dest dest = Dest::screen());
 

@@ -219,14 +219,8 @@ void show_latest_entries(Console& con) {
   for (Entry& e : t) scale_latest_entry(e.rec);
 
   show_table(con, t);
-  for (;;) {
-    const int key = con.read_key();
-    if (key == 'P') {
-      print_or_report(con, t);
-      break;
-    }
-    if (key == 'M') break;
-    print_copy_question(con);
+  if (read_offered_key(con, "PM", [&con] { print_copy_question(con); }) == 'P') {
+    print_or_report(con, t);
   }
 
   con.clear_screen();

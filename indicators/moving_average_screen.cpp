@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kDailyFile = 1;
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr float kSimple = 1;
 constexpr float kLinear = 2;
@@ -125,31 +125,30 @@ struct Answers {
 // Where a currency path goes on.
 enum class Next { MaMenu, KindMenu };
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL...... 7.)",
+    "HELP........... 8.)",
+    "MAIN MENU...... 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {4, 33, "MOVING AVERAGES"},
+                           .first_row = 7,
+                           .col = 31,
+                           .choices = kChoices,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 4, 33, "MOVING AVERAGES");
-  const int row = print_rows(
-      con, 7, 31, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
-  print_rows(con, row, 31,
-             {
-                 "DOS SHELL...... 7.)",
-                 "HELP........... 8.)",
-                 "MAIN MENU...... 9.)",
-             });
-  con.locate(19, 26);
-  return con.read_number("MAKE A SELECTION........<ENTER>");
+  return read_menu_choice(
+      con, kMenu, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
 }
 
 // The band answer and digit: Y or N (either case), any other key prints the
 // choice line again; the digit is asked again while it is above 9.
 void ask_bands(Console& con, const AverageKind& kind, Answers& answers) {
   con.print_text(kind.bands_question);
-  for (;;) {
-    con.print_text(kind.bands_choice);
-    const int key = con.read_key();
-    if (key == 'N') return;
-    if (key == 'Y') break;
-  }
+  const auto ask = [&] { con.print_text(kind.bands_choice); };
+  ask();
+  if (read_offered_key(con, "YN", ask) == 'N') return;
   answers.bands = true;
   float digit = 0;
   do {
@@ -330,11 +329,11 @@ void run_moving_averages(Console& con, SharedRecords& records) {
     const float choice = show_menu(con);
     if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, current, *currency);
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "MOVE.EXE");
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     }
   }

@@ -25,40 +25,41 @@ namespace {
 constexpr int kAveragesFile = 1;
 constexpr int kYesterdayFile = 2;
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr std::string_view kFigureMask = "###.##";
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL........ 7.)",
+    "HELP............. 8.)",
+    "MAIN MENU........ 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {5, 29, "RELATIVE STRENGTH INDEX"},
+                           .first_row = 8,
+                           .col = 30,
+                           .choices = kChoices,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 29, "RELATIVE STRENGTH INDEX");
-  const int row =
-      print_rows(con, 8, 30, currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
-  print_rows(con, row, 30,
-             {
-                 "DOS SHELL........ 7.)",
-                 "HELP............. 8.)",
-                 "MAIN MENU........ 9.)",
-             });
-  con.locate(19, 26);
-  return con.read_number("MAKE A SELECTION........<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
 }
 
 // Y or N (either case); any other key draws the question again.
 bool wants_yesterday(Console& con) {
-  for (;;) {
+  const auto ask = [&con] {
     con.clear_screen();
     use_colors(con, kScreenColors);
     con.clear_screen();
     blank_lines(con, 10);
     con.print_text(indented(22, "WOULD YOU LIKE TO SEE YESTERDAY'S RSI? "));
     con.print_text(indented(19, "IF SO, PRESS.....<Y>   IF NOT PRESS.....<N>"));
-    const int key = con.read_key();
-    if (key == 'Y') return true;
-    if (key == 'N') return false;
-  }
+  };
+  ask();
+  return read_offered_key(con, "YN", ask) == 'Y';
 }
 
 // A file there that cannot be opened or read, named as such with the reason.
@@ -107,11 +108,10 @@ void show_yesterday(Console& con, const Currency& currency) {
 }
 
 // The start question: 0 (Enter alone) for the daily update, any other
-// number for the nine-day start. It installs this screen's error route: a
-// daily update whose averages cannot be read comes back here.
+// number for the nine-day start. A daily update whose averages cannot be
+// read comes back here.
 bool wants_daily_update(Console& con) {
   con.clear_screen();
-  con.set_error_route(ErrorRoute::RelativeStrength);
   blank_lines(con, 9);
   con.print_text(indented(6, "IF PREVIOUS DAYS AVERAGES HAVE BEEN SAVED TO A FILE-HIT <ENTER>"));
   con.print_text("");
@@ -176,13 +176,12 @@ std::string save_failure_text(const ConsoleError& err, const Currency& currency)
 }
 
 bool copy_wanted(Console& con) {
-  for (;;) {
+  const auto ask = [&con] {
     con.print_text(indented(32, "DO YOU WANT A COPY?"));
     con.print_text(indented(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>"));
-    const int key = con.read_key();
-    if (key == 'P') return true;
-    if (key == 'M') return false;
-  }
+  };
+  ask();
+  return read_offered_key(con, "PM", ask) == 'P';
 }
 
 void print_copy(Console& con, const Currency& currency, float rsi) {
@@ -362,15 +361,12 @@ void run_relative_strength(Console& con) {
     const float choice = show_menu(con);
     // Tested in this order.
     if (choice == 0) continue;
-    if (choice == kMainMenu) {
-      // Leaving the screen ends its route: the screens after it handle their
-      // own failures.
-      if (con.error_route() == ErrorRoute::RelativeStrength) con.set_error_route(ErrorRoute::None);
+    if (choice == kMainMenuChoice) {
       return;
     }
-    if (choice == kDosShell) {
+    if (choice == kDosShellChoice) {
       dos_shell_action(con);
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "rsi.exe");
     } else if (const Currency* currency = currency_for_choice(choice)) {
       run_currency(con, *currency);

@@ -114,9 +114,7 @@ TEST(RsiScreen, YesterdayAndStartQuestions) {
   EXPECT_EQ(h.row(12),
             row_of(3, "IF PREVIOS DAYS AVERAGES HAVE NOT SAVED TO A FILE-HIT  (1-9) <ENTER>? "));
   for (int r : {1, 9, 13, 25}) EXPECT_EQ(h.row(r), row_of(0)) << r;
-  EXPECT_EQ(h.console().error_route(), ErrorRoute::RelativeStrength);
-  EXPECT_TRUE(run(h, "3\rN1\r5\r0\r5\r0\rM9\r"));  // the route ends with the screen
-  EXPECT_EQ(h.console().error_route(), ErrorRoute::None);
+  EXPECT_TRUE(run(h, "3\rN1\r5\r0\r5\r0\rM9\r"));
 }
 
 // The nine-day start of every currency: the results from the top of a

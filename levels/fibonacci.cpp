@@ -5,17 +5,24 @@ namespace qv {
 
 namespace {
 
-// A level with its cash value, each an ordinary number.
-Calculated<FibLevel> level_with_cash(float level, const Calculated<float>& cash) {
-  if (!cash) return cash.failure();
-  const Calculated<float> futures = finite_value(level);
-  if (!futures) return futures.failure();
+// The reason of a cash value that could not be worked out.
+FibFailure cash_failure(ArithmeticFailure why) {
+  return why == ArithmeticFailure::DivisionByZero ? FibFailure::DivisionByZero
+                                                  : FibFailure::CashTooLarge;
+}
+
+// A level with its cash value, each an ordinary number: the level is looked
+// at first, so a level too large is named as such even where its cash value
+// could not be worked out either.
+FibCalculated<FibLevel> level_with_cash(float level, const Calculated<float>& cash) {
+  if (!finite_value(level)) return FibFailure::LevelsTooLarge;
+  if (!cash) return cash_failure(cash.failure());
   return FibLevel{level, *cash};
 }
 
 }  // namespace
 
-Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) {
+FibCalculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) {
   const float c = close;
   const float f = forward_adjustment(forward);
   const bool additive = form == CashForm::Additive;
@@ -24,19 +31,19 @@ Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) 
     const float ck = c * kDailyFibRatios[i];
     const float level = ck + c;
     const float c_less_f = c - f;
-    const Calculated<FibLevel> line =
+    const FibCalculated<FibLevel> line =
         level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, ck + c_less_f));
     if (!line) return line.failure();
     sheet.resistance[i] = *line;
   }
-  const Calculated<FibLevel> settlement =
+  const FibCalculated<FibLevel> settlement =
       level_with_cash(c, additive ? finite_value(c + f) : quotient(1.0f, c - f));
   if (!settlement) return settlement.failure();
   sheet.settlement = *settlement;
   for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
     const float ck = c * kDailyFibRatios[kDailyFibRatios.size() - 1 - i];
     const float level = c - ck;
-    const Calculated<FibLevel> line =
+    const FibCalculated<FibLevel> line =
         level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, level - f));
     if (!line) return line.failure();
     sheet.support[i] = *line;
@@ -44,7 +51,7 @@ Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form) 
   return sheet;
 }
 
-Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form) {
+FibCalculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form) {
   const float reduced = forward - 1.0f;
   const float f = forward_adjustment(reduced);
   LongTermFib sheet{};
@@ -54,8 +61,9 @@ Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, Cas
     const float level = part + b;
     const Calculated<float> base =
         form == CashForm::Additive ? finite_value(level + 0.0001f) : quotient(1.0f, level - f);
-    if (!base) return base.failure();
-    const Calculated<FibLevel> line = level_with_cash(level, finite_value(*base + f));
+    if (!finite_value(level)) return FibFailure::LevelsTooLarge;
+    if (!base) return cash_failure(base.failure());
+    const FibCalculated<FibLevel> line = level_with_cash(level, finite_value(*base + f));
     if (!line) return line.failure();
     sheet[i] = *line;
   }

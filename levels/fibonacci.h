@@ -20,6 +20,13 @@ inline constexpr std::array<float, 7> kDailyFibRatios = {0.04236f, 0.02618f, 0.0
 inline constexpr std::array<float, 6> kLongTermFibRatios = {0.1f,    0.1618f, 0.2618f,
                                                             0.4236f, 0.6853f, 1.108815f};
 
+// Why a sheet cannot be worked out: a cash value's divisor is 0, a futures
+// level is beyond the float range, or a cash value is.
+enum class FibFailure { DivisionByZero, LevelsTooLarge, CashTooLarge };
+
+template <typename T>
+using FibCalculated = Calculated<T, FibFailure>;
+
 // A futures level and its cash value.
 struct FibLevel {
   float futures;
@@ -38,9 +45,9 @@ struct DailyFib {
 // 0.0001): resistance C x k + C, support C - C x k. Cash values for the
 // reciprocal currencies are 1 / ((C x k) + (C - F)), 1 / (C - F) and
 // 1 / ((C - C x k) - F); for the additive ones the level plus F.
-// DivisionByZero when a divisor is zero, Overflow when a figure is not an
-// ordinary number.
-Calculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form);
+// DivisionByZero when a divisor is zero, LevelsTooLarge or CashTooLarge when
+// a level or a cash value is not an ordinary number.
+FibCalculated<DailyFib> daily_fibonacci(float close, float forward, CashForm form);
 
 // The long-term sheet: one retracement per long-term ratio.
 using LongTermFib = std::array<FibLevel, 6>;
@@ -49,7 +56,8 @@ using LongTermFib = std::array<FibLevel, 6>;
 // first reduced by 1, F' = forward x 0.0001; each level L = (A - B) x k + B;
 // its cash value is 1 / (L - F') + F' for the reciprocal currencies and
 // (L + 0.0001) + F' for the additive ones. DivisionByZero when a divisor is
-// zero, Overflow when a figure is not an ordinary number.
-Calculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form);
+// zero, LevelsTooLarge or CashTooLarge when a level or a cash value is not an
+// ordinary number.
+FibCalculated<LongTermFib> long_term_fibonacci(float a, float b, float forward, CashForm form);
 
 }  // namespace qv

@@ -22,38 +22,42 @@ namespace qv {
 
 namespace {
 
-constexpr float kDosShell = 7;
-constexpr float kHelp = 8;
-constexpr float kMainMenu = 9;
+constexpr float kDosShellChoice = 7;
+constexpr float kHelpChoice = 8;
+constexpr float kMainMenuChoice = 9;
 
 constexpr std::string_view kMask = "#.####";
 
 // The message line for a sheet that cannot be worked out from `figures`.
-std::string cannot_compute(ArithmeticFailure why, const std::string& figures) {
-  if (why == ArithmeticFailure::DivisionByZero) {
-    return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+std::string cannot_compute(FibFailure why, const std::string& figures) {
+  switch (why) {
+    case FibFailure::DivisionByZero: return "CASH VALUE CANNOT BE COMPUTED FOR " + figures;
+    case FibFailure::LevelsTooLarge: return "LEVELS TOO LARGE FOR " + figures;
+    case FibFailure::CashTooLarge: break;
   }
-  return "LEVELS TOO LARGE FOR " + figures;
+  return "CASH VALUES TOO LARGE FOR " + figures;
 }
 
+constexpr const char* kChoices[] = {
+    "DOS SHELL............ 7.)",
+    "HELP................. 8.)",
+    "MAIN MENU............ 9.)",
+};
+
+constexpr MenuLayout kMenu{.title = {5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
+                           .first_row = 9,
+                           .col = 27,
+                           .choices = kChoices,
+                           .prompt = {20, 24, "MAKE A SELECTION..........<ENTER>"}};
+
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS");
-  const int row = print_rows(
-      con, 9, 27, currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
-  print_rows(con, row, 27,
-             {
-                 "DOS SHELL............ 7.)",
-                 "HELP................. 8.)",
-                 "MAIN MENU............ 9.)",
-             });
-  con.locate(20, 24);
-  return con.read_number("MAKE A SELECTION..........<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
 }
 
 // The daily or the long-term sheet, or the menu again.
 int choose_path(Console& con) {
-  for (;;) {
+  const auto draw = [&con] {
     con.clear_screen();
     blank_lines(con, 4);
     con.print_text(indented(20, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS       "));
@@ -63,9 +67,9 @@ int choose_path(Console& con) {
     con.print_text(indented(24, "FOR DAILY FIB. PRESS...........<D>"));
     con.print_text(indented(22, "FOR LONG TERM FIB. PRESS...........<L>"));
     con.print_text(indented(19, "FOR FIBONACCI MENU PRESS................<M>"));
-    const int key = con.read_key();
-    if (key == 'D' || key == 'L' || key == 'M') return key;
-  }
+  };
+  draw();
+  return read_offered_key(con, "DLM", draw);
 }
 
 // ---- Daily Fibonacci ----
@@ -121,19 +125,16 @@ void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
   con.clear_screen();
   blank_lines(con, 8);
   const float forward = con.read_number(indented(32, "ENTER FORWARD"));
-  const Calculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
+  const FibCalculated<DailyFib> sheet = daily_fibonacci(close, forward, cur.cash);
   if (!sheet) {
     show_message(con, cannot_compute(sheet.failure(), "SETTLEMENT " + format_file(close) +
                                                           " AND FORWARD " + format_file(forward)));
     return;
   }
   // A key other than P or M shows the whole sheet again.
-  for (;;) {
-    show_daily_sheet(con, cur, *sheet);
-    const int key = con.read_key();
-    if (key == 'M') return;
-    if (key == 'P') break;
-  }
+  const auto draw = [&] { show_daily_sheet(con, cur, *sheet); };
+  draw();
+  if (read_offered_key(con, "PM", draw) == 'M') return;
   try {
     print_daily_copy(con, cur, *sheet);
   } catch (const ConsoleError& err) {  // the printer not ready
@@ -205,7 +206,7 @@ void run_long_term_path(Console& con, const Currency& cur) {
   const float a = ask_point(con, 20);
   const float b = ask_point(con, 0);
   // Long-term points are typed in the dollar form and never scaled.
-  const Calculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
+  const FibCalculated<LongTermFib> sheet = long_term_fibonacci(a, b, forward, cur.cash);
   if (!sheet) {
     show_message(
         con, cannot_compute(sheet.failure(), "THESE POINTS AND FORWARD " + format_file(forward)));
@@ -213,12 +214,10 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
   show_long_term_sheet(con, cur, a, b, *sheet);
   // A key other than P or M repeats only the choice line.
-  for (;;) {
-    const int key = con.read_key();
-    if (key == 'M') return;
-    if (key == 'P') break;
+  const auto again = [&con] {
     con.print_text(indented(22, "IF SO, PRESS.....<P> IF NOT PRESS <M>"));
-  }
+  };
+  if (read_offered_key(con, "PM", again) == 'M') return;
   try {
     print_long_term_copy(con, cur, a, b, *sheet);
   } catch (const ConsoleError& err) {  // the printer not ready
@@ -226,42 +225,22 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
 }
 
-// The error route of a currency path: installed when the path starts, so a
-// failure on it ends in its message and the Fibonacci menu, and taken away
-// again when the user leaves the Fibonacci screen, so later screens handle
-// their own failures.
-class FibonacciRoute {
- public:
-  explicit FibonacciRoute(Console& con) : con_(con) {}
-  ~FibonacciRoute() {
-    if (con_.error_route() == ErrorRoute::Fibonacci) con_.set_error_route(ErrorRoute::None);
-  }
-  FibonacciRoute(const FibonacciRoute&) = delete;
-  FibonacciRoute& operator=(const FibonacciRoute&) = delete;
-  void install() { con_.set_error_route(ErrorRoute::Fibonacci); }
-
- private:
-  Console& con_;
-};
-
 }  // namespace
 
 void run_fibonacci(Console& con, SharedRecords& records) {
-  FibonacciRoute route(con);
   for (;;) {
     const float choice = show_menu(con);
     // Tested in this order. A fraction such as 2.5 is no currency: it shows
     // the menu again, as on every other menu.
-    if (choice == kHelp) {
+    if (choice == kHelpChoice) {
       run_outside_program_over_screen(con, "FIB.EXE");
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice > kMainMenu || choice == 0 || choice < 0) {
+    } else if (choice > kMainMenuChoice || choice == 0 || choice < 0) {
       continue;
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     } else if (const Currency* cur = currency_for_choice(choice)) {
-      route.install();
       const int path = choose_path(con);
       if (path == 'D') run_daily_path(con, records, *cur);
       if (path == 'L') run_long_term_path(con, *cur);

@@ -89,18 +89,6 @@ TEST_F(Fibonacci, HelpRunsOverTheMenuAndTheShellOnBlack) {
   EXPECT_EQ(h.cell(5, 21).bg, 1);
 }
 
-TEST_F(Fibonacci, ErrorRouteLastsWhileTheScreenIsUsed) {
-  Headless h("8\r1\rM8\r");
-  std::vector<ErrorRoute> routes;
-  h.launcher.on_run = [&](const std::string&) { routes.push_back(h.console().error_route()); };
-  EXPECT_FALSE(run(h));
-  // None before a currency path, the screen's own after one.
-  EXPECT_EQ(routes, (std::vector<ErrorRoute>{ErrorRoute::None, ErrorRoute::Fibonacci}));
-  Headless left("1\rM9\r");
-  EXPECT_TRUE(run(left));
-  EXPECT_EQ(left.console().error_route(), ErrorRoute::None);
-}
-
 TEST_F(Fibonacci, PathChoiceScreenAndItsKeys) {
   Headless h("1\rX");
   EXPECT_FALSE(run(h));  // a wrong key shows the same screen again
@@ -387,6 +375,15 @@ const Failing kFailures[] = {
     // Both points on F' = (20 - 1) x 0.0001.
     {"long-term divisor 0", "1\rL20\r.00189999992\r.00189999992\r", nullptr, true,
      "CASH VALUE CANNOT BE COMPUTED FOR THESE POINTS AND FORWARD 20"},
+    // The message names what overflowed: the levels, or only their cash values.
+    {"daily levels too large", "1\rD0\r", "910612,1,1,1,-3.3E+38,1,1\r\n", true,
+     "LEVELS TOO LARGE FOR SETTLEMENT"},
+    {"daily cash too large", "1\rD0\r", "910612,1,1,1,1E-39,1,1\r\n", true,
+     "CASH VALUES TOO LARGE FOR SETTLEMENT"},
+    {"long-term levels too large", "5\rL0\r-3.4E+38\r3\r", nullptr, true,
+     "LEVELS TOO LARGE FOR THESE POINTS AND FORWARD 0"},
+    {"long-term cash too large", "5\rL-3.4E+38\r-3.4025E+38\r-3.4025E+38\r", nullptr, true,
+     "CASH VALUES TOO LARGE FOR THESE POINTS AND FORWARD"},
 };
 
 TEST_F(Fibonacci, FailuresShowAMessageAKeyAndTheMenu) {

@@ -92,14 +92,14 @@ const DailyCase kDaily[] = {
 TEST(DailyFibonacci, SheetsAsPrinted) {
   for (const DailyCase& c : kDaily) {
     SCOPED_TRACE(c.name);
-    const Calculated<DailyFib> sheet = daily_fibonacci(c.close, c.forward, c.form);
+    const FibCalculated<DailyFib> sheet = daily_fibonacci(c.close, c.forward, c.form);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(shown_daily(*sheet), c.rows);
   }
 }
 
 TEST(DailyFibonacci, LevelsAreTheSettlementTimesEachRatio) {
-  const Calculated<DailyFib> sheet = daily_fibonacci(0.655f, 20, CashForm::Additive);
+  const FibCalculated<DailyFib> sheet = daily_fibonacci(0.655f, 20, CashForm::Additive);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->settlement.futures, 0.655f);
   // Widest resistance first, narrowest support first.
@@ -112,22 +112,27 @@ struct NoSheet {
   const char* name;
   float close, forward;
   CashForm form;
-  ArithmeticFailure why;
+  FibFailure why;
 };
 
 const NoSheet kNoDaily[] = {
     {"settlement equal to the forward adjustment", 20 * 0.0001f, 20, CashForm::Reciprocal,
-     ArithmeticFailure::DivisionByZero},
-    {"no settlement at all", 0, 0, CashForm::Reciprocal, ArithmeticFailure::DivisionByZero},
-    {"levels beyond single precision", 3.3e38f, 0, CashForm::Additive, ArithmeticFailure::Overflow},
+     FibFailure::DivisionByZero},
+    {"no settlement at all", 0, 0, CashForm::Reciprocal, FibFailure::DivisionByZero},
+    {"levels beyond single precision", 3.3e38f, 0, CashForm::Additive, FibFailure::LevelsTooLarge},
+    {"levels beyond single precision, reciprocal cash", 3.3e38f, 0, CashForm::Reciprocal,
+     FibFailure::LevelsTooLarge},
     {"cash beyond single precision", 3.2645e38f, 3.4e38f, CashForm::Additive,
-     ArithmeticFailure::Overflow},
+     FibFailure::CashTooLarge},
+    // 1 / (C - F) for a settlement too close to 0 to divide by.
+    {"reciprocal cash beyond single precision", 1e-39f, 0, CashForm::Reciprocal,
+     FibFailure::CashTooLarge},
 };
 
 TEST(DailyFibonacci, NoSheetWhenAFigureCannotBeComputed) {
   for (const NoSheet& c : kNoDaily) {
     SCOPED_TRACE(c.name);
-    const Calculated<DailyFib> sheet = daily_fibonacci(c.close, c.forward, c.form);
+    const FibCalculated<DailyFib> sheet = daily_fibonacci(c.close, c.forward, c.form);
     ASSERT_FALSE(sheet);
     EXPECT_EQ(sheet.failure(), c.why);
   }
@@ -208,7 +213,7 @@ const LongTermCase kLongTerm[] = {
 TEST(LongTermFibonacci, SheetsAsPrinted) {
   for (const LongTermCase& c : kLongTerm) {
     SCOPED_TRACE(c.name);
-    const Calculated<LongTermFib> sheet = long_term_fibonacci(c.a, c.b, c.forward, c.form);
+    const FibCalculated<LongTermFib> sheet = long_term_fibonacci(c.a, c.b, c.forward, c.form);
     ASSERT_TRUE(sheet);
     std::vector<std::string> rows;
     for (FibLevel l : *sheet) rows.push_back(shown(l));
@@ -219,14 +224,19 @@ TEST(LongTermFibonacci, SheetsAsPrinted) {
 TEST(LongTermFibonacci, NoSheetWhenAFigureCannotBeComputed) {
   // Both points on F' = (20 - 1) x 0.0001: every divisor is zero.
   const float f_prime = 19 * 0.0001f;
-  const Calculated<LongTermFib> on_f_prime =
+  const FibCalculated<LongTermFib> on_f_prime =
       long_term_fibonacci(f_prime, f_prime, 20, CashForm::Reciprocal);
   ASSERT_FALSE(on_f_prime);
-  EXPECT_EQ(on_f_prime.failure(), ArithmeticFailure::DivisionByZero);
+  EXPECT_EQ(on_f_prime.failure(), FibFailure::DivisionByZero);
   EXPECT_TRUE(long_term_fibonacci(f_prime, f_prime, 20, CashForm::Additive));
-  const Calculated<LongTermFib> huge = long_term_fibonacci(-3e38f, 3e38f, 0, CashForm::Additive);
+  const FibCalculated<LongTermFib> huge = long_term_fibonacci(-3e38f, 3e38f, 0, CashForm::Additive);
   ASSERT_FALSE(huge);
-  EXPECT_EQ(huge.failure(), ArithmeticFailure::Overflow);
+  EXPECT_EQ(huge.failure(), FibFailure::LevelsTooLarge);
+  // Levels within range whose cash values are not.
+  const FibCalculated<LongTermFib> cash =
+      long_term_fibonacci(3.4025e38f, 3.4025e38f, 3.4e38f, CashForm::Additive);
+  ASSERT_FALSE(cash);
+  EXPECT_EQ(cash.failure(), FibFailure::CashTooLarge);
 }
 
 }  // namespace

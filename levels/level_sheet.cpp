@@ -63,12 +63,7 @@ const Labels& printer_labels() {
 // The copy prompt: P or M (either case); any other key shows the choice
 // line again on the next row.
 bool copy_wanted(Console& con) {
-  for (;;) {
-    const int key = con.read_key();
-    if (key == 'P') return true;
-    if (key == 'M') return false;
-    con.print_text(indented(20, kCopyChoice));
-  }
+  return read_offered_key(con, "PM", [&con] { con.print_text(indented(20, kCopyChoice)); }) == 'P';
 }
 
 void print_copy(Console& con, const SheetFigures& figures, const Currency* currency) {

@@ -25,22 +25,33 @@ constexpr const char* kListFile = "SPOT.ASC";
 constexpr int kListNumber = 1;
 constexpr std::string_view kMask = "#.####";
 
-float show_menu(Console& con) {
-  con.clear_screen();
-  draw_full_frame(con);
-  print_underlined(con, 3, 33, "SPOT CONVERTER");
-  con.locate(7, 18);
-  con.print_text("THIS ROUTINE WILL PRODUCE INACCURATE RESULTS");
-  con.locate(8, 23);
-  con.print_text("FOR STERLING AND AUSSIE DOLLAR!!!");
-  print_rows(con, 11, 17,
-             {"FOR SINGLE CONVERTIONS PRESS.............. <1> ",
-              "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
-              "FOR HELP PRESS............................ <3>",
-              "FOR MAIN MEMU PRESS....................... <ENTER>"});
-  con.locate(19, 33);
-  return con.read_number("MAKE SELECTION");
-}
+// The spot menu's choices; Enter alone (0) is the main menu.
+constexpr float kMainMenuChoice = 0;
+constexpr float kSingleChoice = 1;
+constexpr float kListChoice = 2;
+constexpr float kHelpChoice = 3;
+
+constexpr const char* kMenuChoices[] = {
+    "FOR SINGLE CONVERTIONS PRESS.............. <1> ",
+    "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
+    "FOR HELP PRESS............................ <3>",
+    "FOR MAIN MEMU PRESS....................... <ENTER>",
+};
+constexpr PlacedText kMenuWarning[] = {
+    {7, 18, "THIS ROUTINE WILL PRODUCE INACCURATE RESULTS"},
+    {8, 23, "FOR STERLING AND AUSSIE DOLLAR!!!"},
+};
+
+// Drawn in the colours in force.
+constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
+                           .title = {3, 33, "SPOT CONVERTER"},
+                           .first_row = 11,
+                           .col = 17,
+                           .choices = kMenuChoices,
+                           .notes = kMenuWarning,
+                           .prompt = {19, 33, "MAKE SELECTION"}};
+
+float show_menu(Console& con) { return read_menu_choice(con, kMenu); }
 
 // The menu after a result: 0 (Enter) for the main menu, 1 for a new
 // calculation, 2 for a reference list; anything else shows it again.
@@ -58,7 +69,9 @@ float after_menu(Console& con) {
     blank_lines(con, 4);
     const float choice = con.read_number(indented(30, "MAKE A SELECTION"));
     con.clear_screen();
-    if (choice == 0 || choice == 1 || choice == 2) return choice;
+    if (choice == kMainMenuChoice || choice == kSingleChoice || choice == kListChoice) {
+      return choice;
+    }
   }
 }
 
@@ -248,35 +261,28 @@ void reference_list(Console& con) {
     con.print_masked(mask, line->futures);
   }
   blank_lines(con, 4);
-  for (;;) {
+  // Any other key asks again, on the rows below.
+  const auto ask = [&con] {
     con.print_text(indented(27, "DO YOU WANT A PRINTOUT?"));
     con.print_text(indented(15, "IF SO, PRESS <P>   IF NOT, PRESS <M> FOR SPOT MENU"));
-    const int key = con.read_key();
-    if (key == 'M') {
-      con.clear_screen();
-      return;
-    }
-    if (key == 'P') {
-      con.clear_screen();
-      print_list(con);
-      return;
-    }
-  }
+  };
+  ask();
+  const int key = read_offered_key(con, "PM", ask);
+  con.clear_screen();
+  if (key == 'P') print_list(con);
 }
 
 }  // namespace
 
-void print_spot_list(Console& con) { print_list(con); }
-
 void run_spot_converter(Console& con, std::string& commodity) {
   for (;;) {
     float choice = show_menu(con);
-    if (choice == 0) return;
-    if (choice == 3) run_outside_program_over_screen(con, "SPOT.EXE");
-    if (choice != 1 && choice != 2) continue;
+    if (choice == kMainMenuChoice) return;
+    if (choice == kHelpChoice) run_outside_program_over_screen(con, "SPOT.EXE");
+    if (choice != kSingleChoice && choice != kListChoice) continue;
     bool ask_name = true;
-    while (choice != 0) {
-      if (choice == 1) {
+    while (choice != kMainMenuChoice) {
+      if (choice == kSingleChoice) {
         single_conversion(con, commodity, ask_name);
       } else {
         reference_list(con);

@@ -17,10 +17,4 @@ class Console;
 // program from one visit to the next for "FOR A NEW CALCULATION".
 void run_spot_converter(Console& con, std::string& commodity);
 
-// The printout of the last reference list, worked out again from the name,
-// starting price, forward adjustment and number of conversions kept in
-// SPOT.ASC. A file that cannot be read back, a list that cannot be worked
-// out or a printer that is not ready is shown as a message with a key.
-void print_spot_list(Console& con);
-
 }  // namespace qv

@@ -65,6 +65,21 @@ class SpotConverter : public testing::Test {
   bool run(Headless& h) {
     return h.run([&] { run_spot_converter(h.console(), commodity); });
   }
+  // A two-line list for CD typed in full and its printout asked for; just
+  // before the P is read, SPOT.ASC is made to hold `bytes` (removed for
+  // none), as another program beside QUOVANT might leave it.
+  bool print_list_holding(Headless& h, const char* bytes) {
+    h.type("2\rCD\r1.25\r12\r2\r  P");
+    h.terminal.before_key = [&h, bytes] {
+      if (h.terminal.keys.size() != 1 || h.terminal.keys.front() != 'P') return;
+      if (bytes) {
+        h.write_file("SPOT.ASC", bytes);
+      } else {
+        std::filesystem::remove(h.dir() / "SPOT.ASC");
+      }
+    };
+    return run(h);
+  }
   static std::vector<std::string> rows(const Headless& h, int from, int to) {
     std::vector<std::string> out;
     for (int r = from; r <= to; ++r) out.push_back(h.trimmed(r));
@@ -291,10 +306,10 @@ TEST_F(SpotConverter, NameWithBlanksAndPointsRoundTrips) {
   EXPECT_EQ(h.printer.lines[3], "COMMODITY.....SWISS FR. 3/4 'B'");
 }
 
-TEST_F(SpotConverter, PrintoutOfAFileWrittenBefore) {
+// The printout reads the list back from SPOT.ASC.
+TEST_F(SpotConverter, PrintoutOfTheListReadBackFromItsFile) {
   Headless h;
-  h.write_file("SPOT.ASC", "\"CD\",1.25,.0012,2\r\n");
-  EXPECT_TRUE(h.run([&] { print_spot_list(h.console()); }));
+  EXPECT_FALSE(print_list_holding(h, "\"CD\",1.25,.0012,2\r\n"));  // at the menu after
   EXPECT_EQ(h.printer.lines,
             (std::vector<std::string>{"", "   SPOT  CONVERTER", "", "COMMODITY.....CD", "",
                                       " SPOT        FUTURES", "1.2500       0.8012",
@@ -366,10 +381,10 @@ TEST_F(SpotConverter, ListReachingZeroOrBelow) {
   Headless back("2\rDM\r-.0015\r0\r5\r  ");
   EXPECT_FALSE(run(back));
   EXPECT_TRUE(at_after_menu(back));
-  // The file holds the list; its printout refuses the same way, before any line.
+  // A file holding such a list when its printout is asked for: the printout
+  // refuses the same way, before any line.
   Headless paper;
-  paper.write_file("SPOT.ASC", "\"DM\",-.0015,0,5\r\n");
-  EXPECT_FALSE(paper.run([&] { print_spot_list(paper.console()); }));
+  EXPECT_FALSE(print_list_holding(paper, "\"DM\",-.0015,0,5\r\n"));
   EXPECT_NE(paper.trimmed(12).find("NO FUTURES EQUIVALENT"), std::string::npos);
   EXPECT_TRUE(paper.printer.lines.empty());
 }
@@ -405,8 +420,7 @@ TEST_F(SpotConverter, SpotFileThatCannotBeReadBack) {
   for (const auto& [bytes, message] : files) {
     SCOPED_TRACE(message);
     Headless h;
-    if (bytes) h.write_file("SPOT.ASC", bytes);
-    EXPECT_FALSE(h.run([&] { print_spot_list(h.console()); }));
+    EXPECT_FALSE(print_list_holding(h, bytes));
     EXPECT_NE(h.trimmed(12).find(message), std::string::npos) << h.trimmed(12);
     EXPECT_FALSE(h.console().is_open(1));
     EXPECT_TRUE(h.printer.lines.empty());

@@ -12,25 +12,27 @@ namespace qv {
 
 namespace {
 
-constexpr float kControlled = 7;
-constexpr float kDosShell = 8;
-constexpr float kHelp = 9;
-constexpr float kMainMenu = 10;
+constexpr float kControlledChoice = 7;
+constexpr float kDosShellChoice = 8;
+constexpr float kHelpChoice = 9;
+constexpr float kMainMenuChoice = 10;
+
+constexpr const char* kChoices[] = {
+    "CONTROLED S/R......  7.)",
+    "DOS SHELL..........  8.)",
+    "HELP...............  9.)",
+    "MAIN MENU.......... 10.)",
+};
+
+constexpr MenuLayout kMenu{.title = {5, 26, "DAILY SUPPORT AND RESISTANCE"},
+                           .first_row = 9,
+                           .col = 28,
+                           .choices = kChoices,
+                           .prompt = {22, 25, "MAKE A SELECTION.......<ENTER>"}};
 
 float show_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 26, "DAILY SUPPORT AND RESISTANCE");
-  const int row =
-      print_rows(con, 9, 28, currency_lines([](const Currency& c) { return c.levels.menu_line; }));
-  print_rows(con, row, 28,
-             {
-                 "CONTROLED S/R......  7.)",
-                 "DOS SHELL..........  8.)",
-                 "HELP...............  9.)",
-                 "MAIN MENU.......... 10.)",
-             });
-  con.locate(22, 25);
-  return con.read_number("MAKE A SELECTION.......<ENTER>");
+  return read_menu_choice(con, kMenu,
+                          currency_lines([](const Currency& c) { return c.levels.menu_line; }));
 }
 
 }  // namespace
@@ -42,13 +44,13 @@ void run_support_resistance(Console& con, SharedRecords& state) {
     // tests match, so the menu comes back.
     if (const Currency* currency = currency_for_choice(choice)) {
       run_daily_levels(con, state, *currency);
-    } else if (choice == kControlled) {
+    } else if (choice == kControlledChoice) {
       run_controlled_levels(con, state);
-    } else if (choice == kMainMenu) {
+    } else if (choice == kMainMenuChoice) {
       return;
-    } else if (choice == kHelp) {
+    } else if (choice == kHelpChoice) {
       run_outside_program(con, "Support.EXE");
-    } else if (choice == kDosShell) {
+    } else if (choice == kDosShellChoice) {
       dos_shell_action(con);
     }
   }

@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
 
 namespace qv {
 
@@ -33,7 +34,7 @@ void print_at(Console& con, int row, int col, std::string_view text) {
 
 // The chart points screen until "C" (true) or "M" (false).
 bool chart_points_screen(Console& con) {
-  for (;;) {
+  const auto draw = [&con] {
     con.clear_screen();
     draw_full_frame(con);
     print_underlined(con, 7, 34, "CHART POINTS");
@@ -43,12 +44,12 @@ bool chart_points_screen(Console& con) {
     print_at(con, 15, 33, "<M>AIN  MENU");
     print_at(con, 16, 34, "<C>ONTINUE  ");
     print_at(con, 17, 36, "<H>ELP");
-    switch (con.read_key()) {
-      case 'C': return true;
-      case 'M': return false;
-      case 'H': con.run_command("MISC.EXE"); break;
-      default: break;
-    }
+  };
+  for (;;) {
+    draw();
+    const int key = read_offered_key(con, "CMH", draw);
+    if (key != 'H') return key == 'C';
+    run_outside_program_over_screen(con, "MISC.EXE");
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include "console/console.h"
 #include "console/failure.h"
-#include "console/frame.h"
 #include "console/message.h"
 #include "console/screen_kit.h"
 #include "marketdata/currency.h"
@@ -31,66 +30,58 @@ constexpr const char* kMenuLines[] = {
     "EXIT QUOVANT.............................18.)",
 };
 
-constexpr int kExit = 18;
+constexpr PlacedText kHeadings[] = {{2, 21, "              DATA ENTRY"}};
+
+// The title sits in the top edge of the frame, with no rule; the prompt in
+// the bottom edge.
+constexpr MenuLayout kMenu{.title = {1, 37, " MENU "},
+                           .ruled = false,
+                           .first_row = 3,
+                           .col = 18,
+                           .choices = kMenuLines,
+                           .notes = kHeadings,
+                           .prompt = {25, 31, " MAKE A SELECTION"}};
+
+std::array<const char*, kCurrencyCount> main_menu_lines() {
+  return currency_lines([](const Currency& c) { return c.main_menu_line; });
+}
 
 // Runs one flow; a failure it did not handle itself shows its message and
 // leads back to the main menu with no file left open.
-bool run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
+AfterFlow run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
   try {
     return flow(con, state);
   } catch (const ConsoleError& err) {
     con.abandon_files();
     use_colors(con, kScreenColors);
     show_failure(con, err);
-    return false;
+    return AfterFlow::MainMenu;
   }
 }
 
 }  // namespace
 
-void draw_main_menu(Console& con) {
-  open_menu_screen(con);
-  con.locate(1, 37);
-  con.print_text(" MENU ");
-  con.locate(2, 21);
-  con.print_text("              DATA ENTRY");
-  const int row =
-      print_rows(con, 3, 18, currency_lines([](const Currency& c) { return c.main_menu_line; }));
-  print_rows(con, row, 18, kMenuLines);
-}
+void draw_main_menu(Console& con) { draw_menu(con, kMenu, main_menu_lines()); }
 
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
   const float choice = state.menu_choice;
-  for (int n = 1; n <= 14; ++n) {
+  for (int n = 1; n < static_cast<int>(flows.size()); ++n) {
     if (choice != static_cast<float>(n)) continue;
-    if (!flows[n]) {
+    const MenuFlow& flow = flows[static_cast<std::size_t>(n)];
+    if (!flow) {
       show_message(con, "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT");
       return true;
     }
-    // A flow that asks for the dispatch again runs again with the same choice.
-    while (run_flow(con, state, flows[n])) {
-    }
-    return true;
-  }
-  if (choice == 15) {
-    run_outside_program(con, "qvguide.exe");
-  } else if (choice == 16) {
-    dos_shell_action(con);
-  } else if (choice == 17) {
-    run_outside_program(con, "QVPNL.EXE");
-  } else if (choice == kExit) {
-    use_colors(con, kLeavingColors);
-    con.clear_screen();
-    return false;
+    AfterFlow next = AfterFlow::SameChoice;
+    while (next == AfterFlow::SameChoice) next = run_flow(con, state, flow);
+    return next != AfterFlow::EndProgram;
   }
   return true;
 }
 
 void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
   do {
-    draw_main_menu(con);
-    con.locate(25, 31);
-    state.menu_choice = con.read_number(" MAKE A SELECTION");
+    state.menu_choice = read_menu_choice(con, kMenu, main_menu_lines());
   } while (dispatch_main_menu(con, state, flows));
 }
 

@@ -1,5 +1,5 @@
 // The main menu of QVMAIN: its screen and its dispatch on the menu choice.
-// The flows of choices 1 to 14 are listed in main/menu_flows.cpp.
+// What each choice 1 to 18 leads to is one table, main/menu_flows.cpp.
 #pragma once
 
 #include <array>
@@ -10,23 +10,37 @@
 namespace qv {
 class Console;
 
-// A flow a main-menu choice leads to. It returns true when the menu's
-// dispatch must run again with the same choice (more data entries), false
-// to go back to the main menu.
-using MenuFlow = std::function<bool(Console&, ProgramState&)>;
+// The main menu's choices that are not a screen of QVMAIN itself.
+inline constexpr int kHelpGuideChoice = 15;
+inline constexpr int kDosShellChoice = 16;
+inline constexpr int kProfitChoice = 17;  // P and S
+inline constexpr int kExitChoice = 18;
 
-// The flows of choices 1 to 14, index 0 unused. An empty entry is a screen
+// Where the main menu goes after a flow.
+enum class AfterFlow {
+  MainMenu,    // the menu again
+  SameChoice,  // the flow again with the same choice (more data entries)
+  EndProgram,  // EXIT QUOVANT
+};
+
+// A flow a main-menu choice leads to.
+using MenuFlow = std::function<AfterFlow(Console&, ProgramState&)>;
+
+// The flows of choices 1 to 18, index 0 unused. An empty entry is a screen
 // this version does not have.
-using MenuFlows = std::array<MenuFlow, 15>;
+using MenuFlows = std::array<MenuFlow, kExitChoice + 1>;
 
 // Draws the menu screen (clear, colours, frame, texts) without reading.
 void draw_main_menu(Console& con);
 
 // The resting state of the program: draws the menu, reads a choice and
-// dispatches, until choice 18 ends the program (white on black, cleared).
+// dispatches, until a flow ends the program (choice 18: white on black,
+// cleared).
 void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
 
-// The dispatch step alone, on state.menu_choice. Returns false for choice 18.
+// The dispatch step alone, on state.menu_choice: the flow of the whole
+// number the choice equals exactly, if any. Returns false when the program
+// ends.
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
 
 }  // namespace qv

@@ -4,47 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "console/golden.h"
 #include "console/headless.h"
 #include "console/test_support.h"
+#include "main/menu_flows.h"
 
 namespace qv {
 namespace {
 
-// The menu as its texts and positions say it must look, built cell by cell.
-std::vector<std::string> expected_menu() {
-  test::FramedScreen menu;
-  menu.put(1, 37, " MENU ").put(2, 21, "              DATA ENTRY");
-  const char* lines[] = {
-      "D MARK....................................1.)",
-      "SWISS.....................................2.)",
-      "YEN.......................................3.)",
-      "CANADA....................................4.)",
-      "STERLING..................................5.)",
-      "AUSSIE DOLLAR.............................6.)",
-      "CONTRACT HIGHS AND LOWS ..................7.)",
-      "                                             ",
-      "                  FORMULAS                   ",
-      "SUPP/RES NUMBERS..........................8.)",
-      "R.S.I.....................................9.)",
-      "MOVING AVERAGES..........................10.)",
-      "FIBONACCI SUPP/RES.......................11.)",
-      "SPOT CONVERTER...........................12.)",
-      "                DATA HISTORY                 ",
-      "DATA FILES...............................13.)",
-      "CHART POINTS.............................14.)",
-      "HELP GUIDE...............................15.)",
-      "DOS SHELL................................16.)",
-      "P and S..................................17.)",
-      "EXIT QUOVANT.............................18.)",
-  };
-  for (int i = 0; i < 21; ++i) menu.put(3 + i, 18, lines[i]);
-  menu.put(25, 31, " MAKE A SELECTION? ");
-  std::vector<std::string> rows;
-  for (int r = 1; r <= 25; ++r) rows.push_back(menu.row(r));
-  return rows;
-}
+// The menu screen, row by row as the terminal shows it (tests/golden/main_menu.txt).
+const std::vector<std::string> kMenuScreen = test::golden_lines("main_menu");
 
-const std::vector<std::string> kMenuScreen = expected_menu();
+// Row `r` of the screen, in the form of the golden file.
+std::string line(const Headless& h, int r) {
+  return test::screen_lines(h)[static_cast<std::size_t>(r - 1)];
+}
 
 // A menu whose flows only record that they ran.
 struct MenuFixture : ::testing::Test {
@@ -52,10 +26,12 @@ struct MenuFixture : ::testing::Test {
   std::vector<int> ran;
   ProgramState state;
   void SetUp() override {
+    // The real table, with the screens of QVMAIN itself standing in.
+    flows = main_menu_flows();
     for (int n = 1; n <= 14; ++n) {
       flows[n] = [this, n](Console&, ProgramState&) {
         ran.push_back(n);
-        return false;
+        return AfterFlow::MainMenu;
       };
     }
   }
@@ -67,7 +43,7 @@ struct MenuFixture : ::testing::Test {
 TEST_F(MenuFixture, ShowsEveryRowOfTheMenuInWhiteOnBlue) {
   Headless h;
   EXPECT_FALSE(run(h));
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), kMenuScreen[r - 1]) << "row " << r;
+  test::expect_golden_screen(h, "main_menu");
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       ASSERT_EQ(h.cell(r, c).fg, 15) << r << "," << c;
@@ -96,8 +72,8 @@ TEST_F(MenuFixture, DispatchesOnlyExactWholeChoices) {
     EXPECT_FALSE(run(h)) << c.typed;
     EXPECT_EQ(ran, c.flows_run) << c.typed;
     // Whatever happened, the menu is on the screen again, waiting.
-    EXPECT_EQ(h.row(3), kMenuScreen[2]) << c.typed;
-    EXPECT_EQ(h.row(25), kMenuScreen[24]) << c.typed;
+    EXPECT_EQ(line(h, 3), kMenuScreen[2]) << c.typed;
+    EXPECT_EQ(line(h, 25), kMenuScreen[24]) << c.typed;
   }
 }
 
@@ -105,7 +81,7 @@ TEST_F(MenuFixture, AWordIsRefusedWithRedoFromStartAndTheMenuScrollsUp) {
   Headless h("abc\r");
   EXPECT_FALSE(run(h));
   // Enter and the refusal each scroll from row 25: the menu moved up two rows.
-  EXPECT_EQ(h.row(1), kMenuScreen[2]);
+  EXPECT_EQ(line(h, 1), kMenuScreen[2]);
   EXPECT_EQ(h.trimmed(24), "Redo from start");
   EXPECT_EQ(h.trimmed(25), " MAKE A SELECTION?");
   EXPECT_TRUE(ran.empty());
@@ -115,7 +91,8 @@ TEST_F(MenuFixture, AFlowAskingForMoreRunsAgainWithTheSameChoice) {
   int entries = 0;
   flows[3] = [&](Console&, ProgramState& s) {
     EXPECT_EQ(s.menu_choice, 3.0f);
-    return ++entries < 3;  // "Y" twice, then back to the menu
+    // "Y" twice, then back to the menu
+    return ++entries < 3 ? AfterFlow::SameChoice : AfterFlow::MainMenu;
   };
   Headless h("3\r");
   EXPECT_FALSE(run(h));
@@ -158,7 +135,7 @@ TEST_F(MenuFixture, ShellAndSiblingProgramsAreStartedByName) {
     EXPECT_EQ(bg, c.bg_during) << c.typed;
     EXPECT_EQ(blank_screen, std::string(25, '\n')) << c.typed;  // cleared first
     // Back on the menu, white on blue again.
-    EXPECT_EQ(h.row(2), kMenuScreen[1]);
+    EXPECT_EQ(line(h, 2), kMenuScreen[1]);
     EXPECT_EQ(h.cell(12, 40).bg, 1);
   }
 }
@@ -167,7 +144,7 @@ TEST_F(MenuFixture, AMissingProgramIsReportedByTheInterpreterAndTheMenuComesBack
   Headless h("17\r");
   h.launcher.missing = {"QVPNL.EXE"};
   EXPECT_FALSE(run(h));
-  EXPECT_EQ(h.row(3), kMenuScreen[2]);
+  EXPECT_EQ(line(h, 3), kMenuScreen[2]);
   // The interpreter's message was printed before the menu was drawn again.
   Headless h2;
   h2.launcher.missing = {"QVPNL.EXE"};
@@ -180,7 +157,7 @@ TEST_F(MenuFixture, AFailureAFlowDidNotHandleShowsAMessageAndClosesItsFiles) {
   flows[5] = [](Console& c, ProgramState&) {
     c.open_file("BP.ASC", FileMode::Append, 1);
     c.open_file("NOSUCH.ASC", FileMode::Read, 2);
-    return false;
+    return AfterFlow::MainMenu;
   };
   Headless h("5\r");
   EXPECT_FALSE(run(h));
@@ -197,7 +174,7 @@ TEST_F(MenuFixture, AScreenThisVersionLacksSaysSo) {
   EXPECT_NE(h.text().find("NOT PART OF THIS VERSION"), std::string::npos);
   h.type("x");
   EXPECT_FALSE(run(h));
-  EXPECT_EQ(h.row(3), kMenuScreen[2]);
+  EXPECT_EQ(line(h, 3), kMenuScreen[2]);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// Every main-menu choice 1 to 14 through the real table of flows and the
-// real dispatch: typed at the menu, it reaches its own screen.
+// Every main-menu choice through the real table of flows and the real
+// dispatch: typed at the menu, it reaches its own screen.
 #include "main/menu_flows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/golden.h"
 #include "console/headless.h"
 #include "console/test_support.h"
 #include "main/main_menu.h"
@@ -74,8 +75,7 @@ TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
     h.write_file("CHM.ASC", ".685,.571\r\n");
     ProgramState state;
     EXPECT_FALSE(h.run([&] { run_main_menu(h.console(), state, flows); }));
-    EXPECT_EQ(h.row(1), test::put_text(test::top_edge(), 37, " MENU ")) << h.text();
-    EXPECT_EQ(h.row(25), test::put_text(test::bottom_edge(), 31, " MAKE A SELECTION? "));
+    test::expect_golden_screen(h, "main_menu");
   }
 }
 

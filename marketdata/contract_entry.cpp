@@ -21,18 +21,19 @@ constexpr int kContractFile = 3;
 
 // The lines under the six currencies.
 constexpr const char* kMenuLines[] = {"DOS SHELL..... 7.)", "MAIN MENU..... 8.)"};
+constexpr PlacedText kMenuNotes[] = {{17, 27, "HELP AVAILABLE IN HELP GUIDE"}};
+
+constexpr MenuLayout kMenu{.title = {5, 29, "CONTRACT HIGHS AND LOWS"},
+                           .first_row = 8,
+                           .col = 32,
+                           .choices = kMenuLines,
+                           .notes = kMenuNotes,
+                           .prompt = {20, 26, "MAKE A SELECTION......<ENTER>"}};
 
 // The contract menu; returns the number typed.
 float contract_menu(Console& con) {
-  open_menu_screen(con);
-  print_underlined(con, 5, 29, "CONTRACT HIGHS AND LOWS");
-  const int row = print_rows(
-      con, 8, 32, currency_lines([](const Currency& c) { return c.contract_entry.menu_line; }));
-  print_rows(con, row, 32, kMenuLines);
-  con.locate(17, 27);
-  con.print_text("HELP AVAILABLE IN HELP GUIDE");
-  con.locate(20, 26);
-  return con.read_number("MAKE A SELECTION......<ENTER>");
+  return read_menu_choice(
+      con, kMenu, currency_lines([](const Currency& c) { return c.contract_entry.menu_line; }));
 }
 
 // The unframed entry screen; returns the confirmation answer.

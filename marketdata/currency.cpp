@@ -2,12 +2,14 @@
 #include "marketdata/currency.h"
 
 #include <array>
+#include <map>
+#include <string>
 
 namespace qv {
 
 namespace {
 // clang-format off
-constexpr std::array<Currency, 6> kCurrencies{{
+constexpr std::array<Currency, kCurrencyCount> kCurrencies{{
     {.number = 1,
      .main_menu_line = "D MARK....................................1.)",
      .name = "D MARK",
@@ -27,7 +29,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              35, 3},
      .moving_average = {"D MARK......... 1.)", 2, 37, "D MARK "},
      .history = {"D MARK.................................1.)", "DMARK", nullptr, "D MARK"},
-     .correction = {"D MARK.......................... 1.)", "D MARK"}},
+     .correction = {"D MARK.......................... 1.)", "D MARK", false}},
     {.number = 2,
      .main_menu_line = "SWISS.....................................2.)",
      .name = "SWISS",
@@ -47,7 +49,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              35, 7},
      .moving_average = {"SWISS.......... 2.)", 0, 34, "SWISS FRANK"},
      .history = {"SWISS..................................2.)", "SWISS", "SWISS FRANK", "SWISS"},
-     .correction = {"SWISS........................... 2.)", "SWISS"}},
+     .correction = {"SWISS........................... 2.)", "SWISS", false}},
     {.number = 3,
      .main_menu_line = "YEN.......................................3.)",
      .name = "YEN",
@@ -67,7 +69,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              36, 7},
      .moving_average = {"YEN............ 3.)", 0, 38, "YEN "},
      .history = {"YEN....................................3.)", "YEN", "JAPANESE YEN", "YEN"},
-     .correction = {"YEN............................. 3.)", "YEN"}},
+     .correction = {"YEN............................. 3.)", "YEN", false}},
     {.number = 4,
      .main_menu_line = "CANADA....................................4.)",
      .name = "CANADA",
@@ -87,7 +89,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              35, 7},
      .moving_average = {"CANADA......... 4.)", 0, 37, "CANADA"},
      .history = {"CANADA.................................4.)", "CANADA", "CANADIAN DOLLAR", "CANADA "},
-     .correction = {"CANADA.......................... 4.)", "CANADA"}},
+     .correction = {"CANADA.......................... 4.)", "CANADA", false}},
     {.number = 5,
      .main_menu_line = "STERLING..................................5.)",
      .name = "STERLING",
@@ -107,7 +109,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              34, 7},
      .moving_average = {"STERLING....... 5.)", 0, 36, "STERLING"},
      .history = {"STERLING...............................5.)", "BRITISH", nullptr, "STERLING"},
-     .correction = {"STERLING........................ 5.)", nullptr}},
+     .correction = {"STERLING........................ 5.)", nullptr, true}},
     {.number = 6,
      .main_menu_line = "AUSSIE DOLLAR.............................6.)",
      .name = "AUSSIE",
@@ -127,7 +129,7 @@ constexpr std::array<Currency, 6> kCurrencies{{
              35, 7},
      .moving_average = {"AUSSIE......... 6.)", 0, 37, "AUSSIE"},
      .history = {"AUSSIE.................................6.)", "AUSSIE", "AUSSIE DOLLAR", "AUSSIE DOLLAR"},
-     .correction = {"AUSSIE DOLLAR................... 6.)", "AUSSIE"}},
+     .correction = {"AUSSIE DOLLAR................... 6.)", "AUSSIE", false}},
 }};
 // clang-format on
 }  // namespace
@@ -139,6 +141,28 @@ const Currency* currency_for_choice(float choice) {
     if (choice == static_cast<float>(c.number)) return &c;
   }
   return nullptr;
+}
+
+std::span<const char* const> dotted_currency_lines(int width) {
+  struct Lines {
+    std::array<std::string, kCurrencyCount> texts;
+    std::array<const char*, kCurrencyCount> lines;
+  };
+  static std::map<int, Lines> made;
+  auto [at, fresh] = made.try_emplace(width);
+  Lines& l = at->second;
+  if (fresh) {
+    for (std::size_t i = 0; i < kCurrencyCount; ++i) {
+      const Currency& c = kCurrencies[i];
+      const std::string number = " " + std::to_string(c.number) + ".)";
+      std::string text = c.name;
+      const int dots = width - static_cast<int>(text.size() + number.size());
+      text.append(static_cast<std::size_t>(dots > 0 ? dots : 0), '.');
+      l.texts[i] = text + number;
+      l.lines[i] = l.texts[i].c_str();
+    }
+  }
+  return l.lines;
 }
 
 const Currency& currency(int number) {

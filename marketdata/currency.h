@@ -84,10 +84,12 @@ struct HistoryTexts {
   const char* print_heading;  // the history printout: "CANADA " (a blank behind)
 };
 
-// The data correction's menu line and the heading of its main form.
+// The data correction's menu line, the heading of its main form, and
+// whether the currency is corrected on a form of its own (STERLING) instead.
 struct CorrectionTexts {
   const char* menu_line;  // "AUSSIE DOLLAR................... 6.)"
-  const char* heading;    // row 3 of the main form: "AUSSIE"; STERLING has a form of its own
+  const char* heading;    // row 3 of the main form: "AUSSIE"; none for STERLING
+  bool own_form;          // STERLING's form, with no heading
 };
 
 struct Currency {
@@ -111,6 +113,9 @@ struct Currency {
   CorrectionTexts correction;
 };
 
+// How many currencies there are: six rows in the table, six lines on a menu.
+inline constexpr std::size_t kCurrencyCount = 6;
+
 // All six in menu order.
 std::span<const Currency> currencies();
 // The currency whose number equals `choice` exactly, if any (2.5 is none).
@@ -122,10 +127,16 @@ const Currency& currency(int number);
 // from the currency's row: currency_lines([](const Currency& c) { return
 // c.rsi.menu_line; }), for print_rows.
 template <class LineOf>
-std::array<const char*, 6> currency_lines(LineOf line_of) {
-  std::array<const char*, 6> lines{};
+std::array<const char*, kCurrencyCount> currency_lines(LineOf line_of) {
+  std::array<const char*, kCurrencyCount> lines{};
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = line_of(currencies()[i]);
   return lines;
 }
+
+// The currency lines of a menu whose lines are all of one form: the name
+// (`name`), dots, and the number, "D MARK........ 1.)" for a width of 18. A
+// new menu takes these instead of a column of its own. The texts last for the
+// whole run of the program.
+std::span<const char* const> dotted_currency_lines(int width);
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/screen_kit.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
@@ -105,18 +106,21 @@ class DataEntry {
     }
   }
 
-  // The data entry screen: returns 'C' or 'M'; "H" starts the help program, any other key
-  // shows the screen again.
+  // The data entry screen: returns 'C' or 'M'; "H" starts the help program
+  // (one that cannot start is reported), any other key shows the screen again.
   int data_entry_screen() {
-    for (;;) {
+    const auto draw = [this] {
       con_.clear_screen();
       draw_full_frame(con_);
       print_underlined(con_, 7, 36, "DATA ENTRY");
       con_.locate(10, 28);
       con_.print_text("<H>ELP  <C>ONTINUE  <M>ENU");
-      const int key = con_.read_key();
-      if (key == 'C' || key == 'M') return key;
-      if (key == 'H') con_.run_command("DATA.EXE");
+    };
+    for (;;) {
+      draw();
+      const int key = read_offered_key(con_, "HCM", draw);
+      if (key != 'H') return key;
+      run_outside_program_over_screen(con_, "DATA.EXE");
     }
   }
 
@@ -217,17 +221,19 @@ class DataEntry {
   }
 
   // The more-entries screen: "Y" enters another day; "N" offers the printout.
+  // Any other key draws the screen again from its first question.
   DataEntryEnd more_entries() {
-    for (;;) {
+    const auto draw = [this] {
       con_.clear_screen();
       draw_full_frame(con_);
       con_.locate(12, 22);
       con_.print_text("WOULD YOU LIKE TO MAKE MORE ENTRIES?");
       con_.locate(13, 20);
       con_.print_text("IF SO, PRESS....<Y>   IF NOT, PRESS....<N>");
-      const int key = con_.read_key();
-      if (key == 'Y') return DataEntryEnd::MoreEntries;
-      if (key != 'N') continue;
+    };
+    for (;;) {
+      draw();
+      if (read_offered_key(con_, "YN", draw) == 'Y') return DataEntryEnd::MoreEntries;
       con_.locate(15, 28);
       con_.print_text("DO YOU WANT A PRINTOUT?");
       con_.locate(16, 20);

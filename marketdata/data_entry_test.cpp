@@ -477,12 +477,18 @@ TEST_F(DataEntryTest, PrinterNotReadyKeepsTheDayWritten) {
 }
 
 TEST_F(DataEntryTest, HelpProgramThatCannotStartShowsAMessage) {
-  h.launcher.on_run = [](const std::string&) {
+  int starts = 0;
+  h.launcher.on_run = [&starts](const std::string&) {
+    ++starts;
     throw ConsoleError(Failure::InterpreterMissing, "COMMAND.COM");
   };
-  EXPECT_TRUE(run("Hx"));
-  EXPECT_EQ(end, DataEntryEnd::MainMenu);
+  // The message waits for a key, then the data entry screen is back and
+  // takes its keys: H once more, M to leave.
+  EXPECT_FALSE(run("HxH"));
+  EXPECT_EQ(starts, 2);
   EXPECT_TRUE(screen_shows("CANNOT START COMMAND.COM")) << h.text();
+  EXPECT_TRUE(rerun("xM"));
+  EXPECT_EQ(end, DataEntryEnd::MainMenu);
   expect_no_file_open();
 }
 

@@ -76,33 +76,4 @@ PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals
   return r;
 }
 
-namespace {
-// The totals of one side, entry by entry. The calculator shows the average
-// after every further entry, so a count that passes through 0 stops it there
-// even when later entries would have mended it.
-PnlCalculated<SideTotals> side_of(std::span<const TradeEntry> entries, TradeSide which) {
-  if (entries.empty()) return SideTotals{};
-  PnlCalculated<SideTotals> side = open_side(entries.front());
-  for (const TradeEntry& e : entries.subspan(1)) {
-    if (!side) return side;
-    side = add_to_side(*side, e);
-    if (!side) return side;
-    const PnlCalculated<float> average = side_average(*side, which);
-    if (!average) return average.failure();
-  }
-  return side;
-}
-}  // namespace
-
-PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
-                                         std::span<const TradeEntry> sells) {
-  const PnlCalculated<SideTotals> b = side_of(buys, TradeSide::Buys);
-  if (!b) return b.failure();
-  const PnlCalculated<float> long_average = side_average(*b, TradeSide::Buys);
-  if (!long_average) return long_average.failure();
-  const PnlCalculated<SideTotals> s = side_of(sells, TradeSide::Sells);
-  if (!s) return s.failure();
-  return compute_result(*b, *s);
-}
-
 }  // namespace qv

@@ -5,7 +5,6 @@
 // result too large for a float are reported, never computed into inf or nan.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "console/calculated.h"
@@ -68,10 +67,5 @@ PositionKind position_kind(float position);
 
 // The result screen's figures from the final totals of both sides.
 PnlCalculated<PnlResult> compute_result(const SideTotals& buys, const SideTotals& sells);
-
-// A whole session: the first entry of each list opens its side, the others
-// are added in order. An empty list holds no contracts and cannot average.
-PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
-                                         std::span<const TradeEntry> sells);
 
 }  // namespace qv

@@ -6,10 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <span>
 #include <vector>
 
 namespace qv {
 namespace {
+
+// The totals of one side, entry by entry. The calculator shows the average
+// after every further entry, so a count that passes through 0 stops it there
+// even when later entries would have mended it.
+PnlCalculated<SideTotals> side_of(std::span<const TradeEntry> entries, TradeSide which) {
+  if (entries.empty()) return SideTotals{};
+  PnlCalculated<SideTotals> side = open_side(entries.front());
+  for (const TradeEntry& e : entries.subspan(1)) {
+    if (!side) return side;
+    side = add_to_side(*side, e);
+    if (!side) return side;
+    const PnlCalculated<float> average = side_average(*side, which);
+    if (!average) return average.failure();
+  }
+  return side;
+}
+
+// A whole session the way the calculator works it: the first entry of each
+// list opens its side, the others are added in order, the buys' average is
+// shown before the sells are typed. An empty list holds no contracts.
+PnlCalculated<PnlResult> compute_session(std::span<const TradeEntry> buys,
+                                         std::span<const TradeEntry> sells) {
+  const PnlCalculated<SideTotals> b = side_of(buys, TradeSide::Buys);
+  if (!b) return b.failure();
+  const PnlCalculated<float> long_average = side_average(*b, TradeSide::Buys);
+  if (!long_average) return long_average.failure();
+  const PnlCalculated<SideTotals> s = side_of(sells, TradeSide::Sells);
+  if (!s) return s.failure();
+  return compute_result(*b, *s);
+}
 
 struct SessionCase {
   const char* name;

@@ -58,18 +58,22 @@ void title_screens(Console& con) {
 }
 
 // The start screen until the trader continues (true) or leaves (false).
+// A help program that cannot start is a failure of the program: it ends
+// with its reason, as any failure after the titles does.
 bool start_screen(Console& con) {
-  for (;;) {
+  const auto draw = [&con] {
     fresh_screen(con, kScreenColors);
     blank_lines(con, 4);
     con.print_text("                        Do NOT include any decimal points!!");
     con.print_text("                         Results may be off a few dollars");
     blank_lines(con, 2);
     con.print_text("                             <E>xit <H>elp <C>ontinue");
-    const int key = con.read_key();
-    if (key == 'E') return false;
-    if (key == 'C') return true;
-    if (key == 'H') con.run_command("qvpnlh.exe");
+  };
+  for (;;) {
+    draw();
+    const int key = read_offered_key(con, "ECH", draw);
+    if (key != 'H') return key == 'C';
+    con.run_command("qvpnlh.exe");
   }
 }
 
@@ -191,7 +195,6 @@ void calculations(Console& con) {
 void run_pnl(Console& con) {
   title_screens(con);
   // From here on any failure ends the program, with its reason shown.
-  con.set_error_route(ErrorRoute::ProgramEnd);
   try {
     calculations(con);
   } catch (const CalculationStopped<PnlError>& stop) {

@@ -55,7 +55,11 @@ TEST_F(ProgramsInTerminal, TheDataEntryHelpPageStartsByNameAndEndsWithE) {
   term->type("H");
   ASSERT_TRUE(term->wait_for("<E>XIT", 20)) << term->screen_text();
   term->settle();
-  EXPECT_EQ(term->row(25), std::string(80, ' '));  // the help page's frame ends at row 24
+  // The help page stands in the whole-screen frame of every other screen.
+  std::string bottom = "\u255A";
+  for (int i = 0; i < 78; ++i) bottom += "\u2550";
+  bottom += "\u255D";
+  EXPECT_EQ(term->row(25), bottom);
   term->type("e");
   ASSERT_TRUE(term->wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10)) << term->screen_text();
   term->type("M");

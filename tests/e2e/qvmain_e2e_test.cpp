@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "console/golden.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/qvmain_fixture.h"
 
@@ -12,65 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kEdge = [] {
-  std::string s;
-  for (int i = 0; i < 78; ++i) s += "\u2550";
-  return s;
-}();
+// The menu rows in UTF-8, as the golden screen of the main menu gives them.
+const std::vector<std::string> kMenuRows = test::golden_lines("main_menu");
 
-// The menu rows in UTF-8, as the screen positions give them.
-std::vector<std::string> menu_rows() {
-  auto framed = [](int col, const std::string& text) {
-    std::string inner(78, ' ');
-    inner.replace(static_cast<std::size_t>(col - 2), text.size(), text);
-    return "\u2551" + inner + "\u2551";
-  };
-  std::vector<std::string> rows;
-  std::string top = "\u2554";
-  for (int c = 2; c <= 79; ++c)
-    top += (c >= 37 && c <= 42) ? std::string(1, " MENU "[c - 37]) : "\u2550";
-  rows.push_back(top + "\u2557");
-  rows.push_back(framed(21, "              DATA ENTRY"));
-  const char* lines[] = {
-      "D MARK....................................1.)",
-      "SWISS.....................................2.)",
-      "YEN.......................................3.)",
-      "CANADA....................................4.)",
-      "STERLING..................................5.)",
-      "AUSSIE DOLLAR.............................6.)",
-      "CONTRACT HIGHS AND LOWS ..................7.)",
-      "",
-      "                  FORMULAS",
-      "SUPP/RES NUMBERS..........................8.)",
-      "R.S.I.....................................9.)",
-      "MOVING AVERAGES..........................10.)",
-      "FIBONACCI SUPP/RES.......................11.)",
-      "SPOT CONVERTER...........................12.)",
-      "                DATA HISTORY",
-      "DATA FILES...............................13.)",
-      "CHART POINTS.............................14.)",
-      "HELP GUIDE...............................15.)",
-      "DOS SHELL................................16.)",
-      "P and S..................................17.)",
-      "EXIT QUOVANT.............................18.)",
-  };
-  for (const char* l : lines) rows.push_back(framed(18, l));
-  rows.push_back(framed(2, ""));
-  std::string bottom = "\u255a";
-  const std::string prompt = " MAKE A SELECTION? ";
-  for (int c = 2; c <= 79; ++c) {
-    bottom += (c >= 31 && c < 31 + static_cast<int>(prompt.size()))
-                  ? std::string(1, prompt[static_cast<std::size_t>(c - 31)])
-                  : "\u2550";
-  }
-  rows.push_back(bottom + "\u255d");
-  return rows;
+// Row `r` of the terminal in the golden file's form.
+std::string menu_row(const PtyTerminal& term, int r) {
+  return test::without_trailing_blanks(term.row(r));
 }
 
 TEST_F(QvmainInTerminal, ShowsTheMainMenuCellForCellInBrightWhiteOnBlue) {
   start();
-  const auto rows = menu_rows();
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(term->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(menu_row(*term, r), kMenuRows[static_cast<std::size_t>(r - 1)]) << r;
+  }
   for (int r : {1, 3, 13, 25}) {
     for (int c : {1, 2, 18, 40, 80}) {
       const CellLook look = term->cell(r, c);
@@ -92,7 +47,7 @@ TEST_F(QvmainInTerminal, ADosShellRoundTripComesBackToTheMenu) {
   term->type("exit\r");
   ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
   term->settle();
-  EXPECT_EQ(term->row(3), menu_rows()[2]);
+  EXPECT_EQ(menu_row(*term, 3), kMenuRows[2]);
   EXPECT_EQ(term->cell(3, 20).bg, 4);
 }
 
@@ -116,8 +71,9 @@ TEST_F(QvmainInTerminal, AFailedWriteToTheTerminalDoesNotGarbleLaterScreens) {
   term->type("M");
   ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25)) << term->screen_text();
   term->settle();
-  const auto rows = menu_rows();
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(term->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(menu_row(*term, r), kMenuRows[static_cast<std::size_t>(r - 1)]) << r;
+  }
 }
 
 // What a killed QVMAIN left in the data folder is put right at the start,
