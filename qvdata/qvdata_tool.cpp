@@ -24,6 +24,7 @@
 #include "marketdata/daily_file.h"
 #include "qvdata/csv_rows.h"
 #include "qvdata/daily_reader.h"
+#include "qvdata/levels_command.h"
 #include "qvdata/line_reader.h"
 
 namespace qv::data {
@@ -35,6 +36,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qvdata [--dir DIR] import [--skip-bad] [--dry-run] CURRENCY FILE.csv\n"
     "       qvdata [--dir DIR] export CURRENCY\n"
+    "       qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
+    "                                 [--ma N] [--format text|csv|json]\n"
     "Appends the days of a CSV file to a currency's daily file, or writes a daily\n"
     "file as CSV.\n"
     "\n"
@@ -53,6 +56,7 @@ constexpr const char* kUsage =
     "  --dry-run    show what would be written, and write nothing\n"
     "export    writes the daily file on standard output as CSV, with a header\n"
     "          and ISO dates.\n"
+    "levels    every level of one day, as text, CSV or JSON (qvdata levels --help).\n"
     "\n"
     "Exit status: 0 done, 1 failed (the daily file left as it was), 2 a bad\n"
     "command line. See qvdata(1).\n";
@@ -427,6 +431,7 @@ int run_export(const Options& o, std::FILE* out) {
 }  // namespace
 
 int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  if (levels_requested(argc, argv)) return run_levels(argc, argv, out, err);
   try {
     const Options o = parse_options(argc, argv);
     if (o.help) {
