@@ -85,14 +85,18 @@ std::string label_of(const std::string& tag, float price) {
   return t + " " + price_text(price);
 }
 
-std::string status_of(const Candle& c, Period period) {
-  std::string s = period == Period::Day || c.first_date == c.last.date
-                      ? date_text(c.last.date)
-                      : date_text(c.first_date) + "-" + date_text(c.last.date);
-  s += " O " + price_text(c.open) + " H " + price_text(c.high) + " L " + price_text(c.low) +
-       " S " + price_text(c.close) + " V " + format_file(c.volume) + " OI " +
-       format_file(c.last.open_interest);
-  return s;
+// The cursor's candle: its date (or first and last day), open, high, low,
+// settle, volume and open interest.
+std::vector<std::string> status_fields(const Candle& c, Period period) {
+  return {period == Period::Day || c.first_date == c.last.date
+              ? date_text(c.last.date)
+              : date_text(c.first_date) + "-" + date_text(c.last.date),
+          "O " + price_text(c.open),
+          "H " + price_text(c.high),
+          "L " + price_text(c.low),
+          "S " + price_text(c.close),
+          "V " + format_file(c.volume),
+          "OI " + format_file(c.last.open_interest)};
 }
 
 void draw_box(Grid& g, int top, int left, int width, const std::vector<std::string>& lines,
@@ -300,14 +304,28 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     }
   }
 
-  // Date labels under every tenth candle, and the cursor's mark.
-  for (int i = 0; i < n; i += 10) {
-    if (i + 6 > plot_w) break;
-    g.put(date_row, i, date_text(v.candles[static_cast<std::size_t>(i)].first_date));
-  }
+  // Date labels under every tenth candle; the cursor's date under it in its
+  // own colour, the labels it would overlap left out.
   if (n > 0) {
-    g.at(date_row, cursor) = {glyphs == Glyphs::Unicode ? U'▲' : U'^', Role::Cursor};
-    g.put(status_row, 0, status_of(v.candles[static_cast<std::size_t>(cursor)], v.period));
+    const int cursor_label = std::clamp(cursor, 0, std::max(plot_w - 6, 0));
+    for (int i = 0; i < n; i += 10) {
+      if (i + 6 > plot_w) break;
+      if (i + 6 >= cursor_label && i <= cursor_label + 6) continue;
+      g.put(date_row, i, date_text(v.candles[static_cast<std::size_t>(i)].first_date));
+    }
+    const Candle& at = v.candles[static_cast<std::size_t>(cursor)];
+    g.put(date_row, cursor_label, date_text(at.first_date), Role::Cursor);
+    // The status line; where it is too long for one row, the rest goes on
+    // the help line's row.
+    std::string first, rest;
+    for (const std::string& field : status_fields(at, v.period)) {
+      std::string& line = rest.empty() && static_cast<int>(first.size() + 1 + field.size()) <= width
+                              ? first
+                              : rest;
+      line += (line.empty() ? "" : " ") + field;
+    }
+    g.put(status_row, 0, first);
+    if (!rest.empty() && v.message.empty()) g.put(help_row, 0, rest + "  ? keys");
   }
 
   // The ladder over the left of the plot, centred on the settle.
@@ -327,7 +345,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     const int first =
         std::clamp(static_cast<int>(settle_at) - rows / 2, 0, static_cast<int>(lines.size()) - rows);
     std::vector<std::string> shown(lines.begin() + first, lines.begin() + first + rows);
-    const int box_w = 18;
+    const int box_w = 19;  // the zone marks, a blank, the edge
     draw_box(g, plot_top, 0, box_w, shown, rows, gl.ladder_edge);
     for (int i = 0; i < rows; ++i) {
       const Rung& r = rungs[static_cast<std::size_t>(first + i)];
@@ -339,7 +357,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
       const bool below = first + i + 1 < static_cast<int>(rungs.size()) &&
                          rungs[static_cast<std::size_t>(first + i + 1)].zone == r.zone;
       const char32_t mark = !above ? gl.zone_top : below ? gl.zone_middle : gl.zone_bottom;
-      g.at(plot_top + i, box_w - 1) = {mark, Role::Zone};
+      g.at(plot_top + i, box_w - 2) = {mark, Role::Zone};
     }
   }
 
@@ -355,8 +373,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
 
   if (!v.message.empty()) {
     g.put(help_row, 0, v.message, Role::Warning);
-  } else {
-    g.put(help_row, 0, "? keys  z zoom  r f m a levels  P print  q quit");
+  } else if (g.at(help_row, 0).ch == U' ') {
+    g.put(help_row, 0,
+          width >= 48 ? "? keys  z zoom  r f m a levels  P print  q quit" : "? keys  q quit");
   }
   return g;
 }
