@@ -115,8 +115,9 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Pe
   DailyRecord day;
   float* const values[] = {&day.date,   &day.open,   &day.high,         &day.low,
                            &day.close,  &day.volume, &day.open_interest};
-  while (!in->at_end()) {
+  for (;;) {
     try {
+      if (in->at_end()) break;
       for (float* v : values) *v = in->read_number();
     } catch (const ConsoleError& e) {
       throw ConsoleError(e.what(), e.name(),

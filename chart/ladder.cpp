@@ -45,7 +45,7 @@ std::vector<Rung> ladder(std::vector<Rung> levels, float settle) {
   for (Rung& r : levels) r.points = points_between(r.price, settle);
   int zones = 0;
   for (std::size_t i = 1; i < levels.size(); ++i) {
-    if (points_between(levels[i - 1].price, levels[i].price) < kZonePoints) {
+    if (points_between(levels[i - 1].price, levels[i].price) <= kZonePoints) {
       if (levels[i - 1].zone < 0) levels[i - 1].zone = zones++;
       levels[i].zone = levels[i - 1].zone;
     }

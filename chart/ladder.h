@@ -11,7 +11,8 @@
 
 namespace qv::chart {
 
-// Levels closer than this to the next one up or down belong to one zone.
+// Levels this many points or fewer from the next one up or down belong to
+// one zone.
 inline constexpr long kZonePoints = 5;
 
 struct Rung {

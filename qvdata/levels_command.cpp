@@ -155,8 +155,9 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
                            &day.close, &day.volume, &day.open_interest};
   try {
-    while (!in->at_end()) {
+    for (;;) {
       try {
+        if (in->at_end()) break;
         for (float* v : values) *v = in->read_number();
       } catch (const ConsoleError& e) {
         throw ConsoleError(e.what(), e.name(),
