@@ -164,7 +164,7 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
   nonl();
   keypad(stdscr, TRUE);
   curs_set(0);
-  set_escdelay(25);
+  if (!std::getenv("ESCDELAY")) set_escdelay(25);
   const char* no_color = std::getenv("NO_COLOR");
   const bool colour = has_colors() && !(no_color && *no_color);
   if (colour) set_up_colours();
@@ -176,6 +176,7 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
   session.resize(cols, rows);
   screen.show(session.draw(glyphs));
   int failed_reads = 0;
+  int status = 0;
   while (!g_stop) {
     wint_t ch = 0;
     const int kind = get_wch(&ch);
@@ -186,6 +187,10 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
       break;
     }
     failed_reads = 0;
+    if (kind == OK && ch == 3) {  // Ctrl-C, read as a key in raw mode
+      status = 130;
+      break;
+    }
     if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
       getmaxyx(stdscr, rows, cols);
       session.resize(cols, rows);
@@ -195,7 +200,7 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
     }
     screen.show(session.draw(glyphs));
   }
-  return 0;
+  return g_stop ? 130 : status;
 }
 
 }  // namespace qv::chart

@@ -14,8 +14,8 @@ struct TerminalChoices {
 };
 
 // Runs the session until q, Escape, Ctrl-C, SIGTERM or SIGHUP. Returns the
-// exit status: 0, or 1 after a one-line message on standard error when there
-// is no terminal to draw in.
+// exit status: 0 after q or Escape, 130 after Ctrl-C or a signal, or 1 after
+// a one-line message on standard error when there is no terminal to draw in.
 int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices choices);
 
 }  // namespace qv::chart

@@ -1,5 +1,5 @@
 # Installing QUOVANT to a prefix, and its Debian package:
-#   PREFIX/bin/                 the five programs, qvdata and quovant
+#   PREFIX/bin/                 the five programs, qvdata, qvchart and quovant
 #   PREFIX/libexec/quovant/     the help programs the menus start by name
 #                               (found beside bin/, never on PATH first)
 #   PREFIX/share/quovant/sample/ the sample data and qvstart.bat (a folder of
@@ -10,7 +10,7 @@
 # The build folder is laid out the same way, so build/bin/quovant finds the
 # sample data in build/share/quovant/sample.
 
-set(QV_PROGRAMS qvmain qvguide qvpnl qvpnlh rsi qvdata)
+set(QV_PROGRAMS qvmain qvguide qvpnl qvpnlh rsi qvdata qvchart)
 set(QV_HELP_PROGRAMS data misc support fib spot move hist)
 set(QV_SHARE_DIR ${CMAKE_BINARY_DIR}/share/quovant/sample)
 
