@@ -51,7 +51,9 @@ constexpr std::string_view kRawMarkWritten = "\"\\u0001";
 
 ordered_json number(float v) {
   if (!std::isfinite(v)) return nullptr;
-  return std::string(kRawMark) + shortest(v);
+  std::string marked(kRawMark);
+  marked.append(shortest(v));
+  return marked;
 }
 
 std::string with_raw_numbers(const std::string& text) {
