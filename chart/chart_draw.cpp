@@ -108,11 +108,11 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
   }
 }
 
+// Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle",  "PgUp PgDn  one screen",   "Home End   first, last",
-    "z  days/weeks/months",   "r  pivot R1-R4 S1-S4",    "f  Fibonacci levels",
-    "m  average off/SMA/LMA", "+ -  days of average",    "a  ladder of levels",
-    "P  print the chart",     "?  this help",            "q Esc  quit",
+    "<- -> h l  one candle",  "PgUp PgDn  one screen", "Home End   first, last",
+    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
+    "a ladder  P print",      "? these keys  q quit",
 };
 
 }  // namespace

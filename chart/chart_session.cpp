@@ -173,9 +173,12 @@ Grid ChartSession::draw(Glyphs glyphs) const {
 }
 
 std::vector<std::string> ChartSession::print_lines() const {
-  ChartSession copy_free_view = *this;  // the printout never shows its own message
-  copy_free_view.message_.clear();
-  const Grid g = copy_free_view.draw(Glyphs::Ascii);
+  // The printout never shows its own message; from a terminal too small for
+  // the chart it is the chart of 80 x 25.
+  ChartSession paper = *this;
+  paper.message_.clear();
+  if (width_ < kMinWidth || height_ < kMinHeight) paper.resize(80, 25);
+  const Grid g = paper.draw(Glyphs::Ascii);
   std::vector<std::string> lines;
   for (int r = 0; r < g.height(); ++r) {
     std::string line = g.row_text(r);

@@ -49,7 +49,8 @@ class ChartSession {
   int reads() const { return reads_; }  // passes over the file so far
 
   // The chart as plain text lines for the printer: ASCII, blanks at the end
-  // of a line cut.
+  // of a line cut; the size of the terminal, or 80 x 25 where the terminal
+  // is too small for the chart.
   std::vector<std::string> print_lines() const;
 
  private:

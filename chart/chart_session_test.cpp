@@ -127,6 +127,13 @@ TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
   EXPECT_NE(line.find("PRINTER"), std::string::npos) << line;
   s.key(Key::Left);
   EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).find("PRINTER"), std::string::npos);
+  // From a terminal too small for the chart the printout is the chart of
+  // 80 x 25, never the message.
+  h.printer.ready = true;
+  s.resize(30, 10);
+  s.key(Key::Print, &h.printer);
+  ASSERT_EQ(h.printer.lines.size(), 50u);
+  EXPECT_EQ(h.printer.lines[25].substr(0, 14), "D MARK  DM.ASC");
 }
 
 TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {

@@ -3,6 +3,9 @@
 #include "chart/chart_terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,29 +21,69 @@ namespace qv::chart {
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};  // written by the signal handler, watched beside the keyboard
 
-extern "C" void on_stop(int) { g_stop = 1; }
+extern "C" void on_signal(int sig) {
+  if (sig == SIGWINCH) {
+    g_resized = 1;
+  } else {
+    g_stop = 1;
+  }
+  const int saved = errno;
+  if (g_wake[1] >= 0) (void)!::write(g_wake[1], "", 1);
+  errno = saved;
+}
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the chart cleanly: a read of the
-// keyboard is interrupted (no restart) and the loop sees the flag.
-class StopSignals {
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the chart cleanly and SIGWINCH
+// resizes it. Each wakes the wait for a key through a pipe, so that no
+// signal is lost between looking at the flags and waiting: a resize is
+// drawn at once, however it falls between keys.
+class Signals {
  public:
-  StopSignals() {
+  Signals() {
+    if (::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
     struct sigaction sa {};
-    sa.sa_handler = on_stop;
+    sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
+    // Restarted: a write to the terminal cut by a resize goes on whole; the
+    // wait for a key is woken by the pipe.
+    sa.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
       ::sigaction(kSignals[i], &sa, &old_[i]);
     }
   }
-  ~StopSignals() {
+  ~Signals() {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+    for (int& fd : g_wake) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  // Blocks until a key may be read (true) or a signal came (false).
+  static bool wait_for_key() {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int n = ::poll(fds, g_wake[0] >= 0 ? 2 : 1, -1);
+    if (n < 0) return false;  // EINTR: a signal
+    if (g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
+      char drain[64];
+      while (::read(g_wake[0], drain, sizeof drain) > 0) {
+      }
+      return false;
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+      g_stop = 1;  // the terminal has gone away
+      return false;
+    }
+    return true;
   }
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  struct sigaction old_[4] {};
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+  struct sigaction old_[5] {};
 };
 
 // The colour pair of each role; 0 is the terminal's own colours.
@@ -85,6 +128,28 @@ attr_t attributes_of(Role role) {
   }
 }
 
+bool input_waiting() {
+  struct pollfd in {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN);
+}
+
+// After an Escape: true when it stands alone (the library has waited for
+// more already); otherwise the rest of the sequence ("[" or "O", its
+// parameters and final byte, or the key typed with Alt) is passed over,
+// whether it waits in the library's own buffer or still in the terminal.
+bool escape_alone() {
+  nodelay(stdscr, TRUE);
+  wint_t ch = 0;
+  bool alone = get_wch(&ch) == ERR;
+  if (!alone && (ch == '[' || ch == 'O')) {
+    while (get_wch(&ch) == OK) {
+      if (ch >= 0x40 && ch <= 0x7E) break;
+    }
+  }
+  nodelay(stdscr, FALSE);
+  return alone;
+}
+
 class Screen {
  public:
   Screen(bool colour) : colour_(colour) {}
@@ -93,13 +158,12 @@ class Screen {
     for (int r = 0; r < g.height(); ++r) {
       for (int c = 0; c < g.width(); ++c) {
         const Cell& cell = g.at(r, c);
-        // The last cell of the last row is left alone: writing it would
-        // scroll terminals without automatic margins.
-        if (r == g.height() - 1 && c == g.width() - 1) continue;
         const wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
         cchar_t cc;
         setcchar(&cc, text, attributes_of(cell.role), colour_ ? pair_of(cell.role) : 0, nullptr);
-        mvadd_wch(r, c, &cc);
+        // The last cell of the window cannot move the cursor on: the call
+        // says so, the cell is written all the same and nothing scrolls.
+        (void)mvadd_wch(r, c, &cc);
       }
     }
     refresh();
@@ -152,7 +216,9 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
   }
   std::setlocale(LC_ALL, "");
   const bool unicode = !choices.ascii && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const StopSignals stop_signals;
+  // Before the terminal is set up, so that the library leaves these
+  // signals to the chart.
+  const Signals signals;
   SCREEN* s = newterm(nullptr, stdout, stdin);
   if (!s) {
     std::fprintf(stderr, "qvchart: cannot use the terminal (TERM=%s)\n", term);
@@ -175,30 +241,54 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
   getmaxyx(stdscr, rows, cols);
   session.resize(cols, rows);
   screen.show(session.draw(glyphs));
-  int failed_reads = 0;
   int status = 0;
-  while (!g_stop) {
-    wint_t ch = 0;
-    const int kind = get_wch(&ch);
-    if (g_stop) break;
-    if (kind == ERR) {
-      // Interrupted by a signal that is not ours, or the terminal is gone.
-      if (errno == EINTR && ++failed_reads < 100) continue;
-      break;
-    }
-    failed_reads = 0;
-    if (kind == OK && ch == 3) {  // Ctrl-C, read as a key in raw mode
-      status = 130;
-      break;
-    }
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+  bool more = true;
+  while (more && !g_stop) {
+    if (g_resized) {
+      g_resized = 0;
+      struct winsize ws {};
+      if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resizeterm(ws.ws_row, ws.ws_col);
+      }
       getmaxyx(stdscr, rows, cols);
       session.resize(cols, rows);
       clearok(stdscr, TRUE);
-    } else if (!session.key(key_of(ch, kind), &printer)) {
-      break;
+      screen.show(session.draw(glyphs));
+      continue;
     }
-    screen.show(session.draw(glyphs));
+    if (!Signals::wait_for_key()) continue;
+    // Every key there is, then one paint. The read blocks (so that the
+    // library waits for the rest of an arrow key's codes) and is made only
+    // when input is there.
+    bool changed = false;
+    for (bool first = true;; first = false) {
+      if (!first && (!input_waiting() || g_resized || g_stop)) break;
+      wint_t ch = 0;
+      const int kind = get_wch(&ch);
+      if (kind == ERR) break;
+      if (kind == OK && ch == 3) {  // Ctrl-C, read as a key in raw mode
+        status = 130;
+        more = false;
+        break;
+      }
+      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        // The library's own word that the size changed (it follows a
+        // resizeterm): the size is taken as it now stands.
+        getmaxyx(stdscr, rows, cols);
+        session.resize(cols, rows);
+        changed = true;
+        continue;
+      }
+      // Escape with more behind it is a key this terminal's description does
+      // not know, or Alt with a key: only Escape alone ends the chart.
+      if (kind == OK && ch == 27 && !escape_alone()) continue;
+      changed = true;
+      if (!session.key(key_of(ch, kind), &printer)) {
+        more = false;
+        break;
+      }
+    }
+    if (more && changed) screen.show(session.draw(glyphs));
   }
   return g_stop ? 130 : status;
 }

@@ -49,11 +49,28 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   term.resize(30, 100);
   ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  164-251 OF 251", 1)) << term.screen_text();
   ASSERT_TRUE(term.wait_for("251231 O ", 29)) << term.screen_text();
+  // Smaller again: nothing of the wider chart stays behind, the last cell
+  // of the last row included.
+  term.resize(14, 50);
+  ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
+  term.settle();
+  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
+  // Smaller again: nothing of the wider chart stays behind, the last cell
+  // of the last row included.
+  term.resize(14, 50);
+  ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
+  term.settle();
+  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
   term.resize(10, 30);
   ASSERT_TRUE(term.wait_for("qvchart needs 40 x 12, this te", 1)) << term.screen_text();
   term.resize(25, 80);
   ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
 
+  // A resize is drawn once, not again and again.
+  term.settle();
+  const std::size_t settled = term.bytes_received();
+  term.settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(term.bytes_received(), settled);
   term.type("z");
   ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  WEEKS  1-53 OF 53", 1)) << term.screen_text();
   ASSERT_TRUE(term.wait_for("251229-251231 O ", 24)) << term.screen_text();
