@@ -7,6 +7,11 @@
 #           file can take, as its two-digit years hold only those days; and a
 #           tenth of that) into an empty folder; the time per 1,000,000 rows
 #           is worked out from it.
+#   merge:  5,000 older days into a daily file of the 5,000 days after them
+#           (--merge), beside an awk that puts the two files one after the
+#           other.
+#   replace: the 36,524 days in place of a daily file of as many (--replace),
+#           beside the awk conversion.
 # Each is timed as a whole program, best of several runs on a warm cache.
 #
 # usage: bench/qvdata_compare.sh [QVDATA] [RUNS]
@@ -15,9 +20,9 @@
 #   RUNS    timed runs of each (default 5)
 #
 # Exits 1 when a target is missed: export within 3 times awk's time, import
-# (which checks every row, writes the daily file's number form and syncs)
-# within 4 times, and the same peak memory (within 10 %) for the small and
-# the large file.
+# (which reads the CSV twice, checks every row, writes the daily file's number
+# form and syncs) within 4 times, merge and replace within 4 times, and the
+# same peak memory (within 10 %) for the small and the large file.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -102,6 +107,58 @@ rm -rf "$work/into" && mkdir "$work/into"
 small=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/tenth.csv")
 echo "  peak memory: ${small} KiB for 3,652 rows, ${big} KiB for 36,524"
 verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "import memory does not grow"
+
+# The days 5,001 to 10,000 of the CSV as a daily file, and the CSV of the
+# 5,000 days before them.
+head -1 "$work/days.csv" >"$work/older.csv"
+sed -n '2,5001p' "$work/days.csv" >>"$work/older.csv"
+head -1 "$work/days.csv" >"$work/newer.csv"
+sed -n '5002,10001p' "$work/days.csv" >>"$work/newer.csv"
+mkdir -p "$work/newer"
+"$qvdata" --dir "$work/newer" import DM.ASC "$work/newer.csv" >/dev/null
+merge_into() {  # a fresh copy of the 5,000 newer days, and the older merged in
+  rm -rf "$work/m" && mkdir "$work/m" && cp "$work/newer/DM.ASC" "$work/m/DM.ASC"
+  "$qvdata" --dir "$work/m" import --merge DM.ASC "$work/older.csv"
+}
+awk_merge() {  # the older days converted, then the newer file's lines
+  rm -rf "$work/m" && mkdir "$work/m"
+  { awk "$awk_import" "$work/older.csv"; cat "$work/newer/DM.ASC"; } >"$work/m/DM.ASC"
+}
+echo "== merge, 5,000 older days into a daily file of 5,000"
+q=$(best_ms merge_into)
+a=$(best_ms awk_merge)
+echo "  qvdata import --merge ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
+verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "merge within 4 x awk"
+merge_into >/dev/null
+rm -rf "$work/o" && mkdir "$work/o"
+"$qvdata" --dir "$work/o" import DM.ASC "$work/older.csv" >/dev/null
+if cmp -s "$work/m/DM.ASC" <(cat "$work/o/DM.ASC" "$work/newer/DM.ASC"); then
+  verdict 1 "merged file as the two imported one after the other"
+else
+  verdict 0 "merged file as the two imported one after the other"
+fi
+rm -rf "$work/m" && mkdir "$work/m" && cp "$work/newer/DM.ASC" "$work/m/DM.ASC"
+big=$(peak_kib "$qvdata" --dir "$work/m" import --merge DM.ASC "$work/older.csv")
+# A tenth of each: the last 500 of the older days into the first 500 newer.
+head -1 "$work/days.csv" >"$work/older500.csv"
+sed -n '4502,5001p' "$work/days.csv" >>"$work/older500.csv"
+rm -rf "$work/m" && mkdir "$work/m"
+head -n 500 "$work/newer/DM.ASC" >"$work/m/DM.ASC"
+small=$(peak_kib "$qvdata" --dir "$work/m" import --merge DM.ASC "$work/older500.csv")
+echo "  peak memory: ${small} KiB for 500 into 500, ${big} KiB for 5,000 into 5,000"
+verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "merge memory does not grow"
+
+echo "== replace, 36,524 days in place of a daily file of 36,524"
+replace_into() { "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/days.csv"; }
+q=$(best_ms replace_into)
+a=$(best_ms awk "$awk_import" "$work/days.csv")
+echo "  qvdata import --replace ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
+verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "replace within 4 x awk"
+big=$(peak_kib "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/days.csv")
+small=$(peak_kib "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/tenth.csv")
+echo "  peak memory: ${small} KiB for 3,652 days, ${big} KiB for 36,524"
+verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "replace memory does not grow"
+"$qvdata" --dir "$work/into" import --replace DM.ASC "$work/days.csv" >/dev/null
 
 echo "== export then import gives the daily file byte for byte (1,000,000 records cannot: their"
 echo "   dates repeat; the 36,524 days can)"

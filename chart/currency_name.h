@@ -17,8 +17,8 @@ const Currency* currency_named(std::string_view text);
 // The line telling which currencies there are, for a name that is none.
 std::string no_such_currency(std::string_view text);
 
-// Text from an argument or a file made safe to show in a message: control
-// characters and bytes that are not UTF-8 escaped (\x1b), in single quotes.
+// Text from an argument made safe to show in a message, in single quotes:
+// the quoting step of every message (qvdata/quote.h).
 std::string quoted_argument(std::string_view text);
 
 // What a failure to read the daily file `file` in `dir` says after the

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "console/number_format.h"
+#include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"
+#include "qvdata/quote.h"
 
 namespace qv::data {
 
@@ -23,15 +25,56 @@ std::string name_key(std::string_view name) {
   return key;
 }
 
-std::optional<Field> field_named(std::string_view name) {
+// A column's field and its rank among the names of that field: of two
+// columns of one field the lower rank wins ("settle" before "close" before
+// "last"), and of two of one rank the first.
+struct Named {
+  Field field;
+  int rank;
+};
+
+std::optional<Named> field_named(std::string_view name) {
+  struct Name {
+    const char* key;
+    Field field;
+    int rank;
+  };
+  static constexpr Name kNames[] = {
+      {"date", kDate, 0},
+      {"tradedate", kDate, 1},
+      {"tradingdate", kDate, 1},
+      {"open", kOpen, 0},
+      {"high", kHigh, 0},
+      {"low", kLow, 0},
+      {"settle", kClose, 0},
+      {"settlement", kClose, 0},
+      {"settleprice", kClose, 0},
+      {"settlementprice", kClose, 0},
+      {"close", kClose, 1},
+      {"closeprice", kClose, 1},
+      {"closingprice", kClose, 1},
+      {"last", kClose, 2},
+      {"lastprice", kClose, 2},
+      {"volume", kVolume, 0},
+      {"vol", kVolume, 0},
+      {"totalvolume", kVolume, 0},
+      {"estimatedvolume", kVolume, 1},
+      {"estvolume", kVolume, 1},
+      {"estvol", kVolume, 1},
+      {"openinterest", kOpenInterest, 0},
+      {"oi", kOpenInterest, 0},
+      {"openint", kOpenInterest, 0},
+      {"priordayopeninterest", kOpenInterest, 1},
+      {"priordayoi", kOpenInterest, 1},
+      {"priordayopenint", kOpenInterest, 1},
+      {"previousdayopeninterest", kOpenInterest, 1},
+      {"prevdayopeninterest", kOpenInterest, 1},
+      {"prevdayoi", kOpenInterest, 1},
+  };
   const std::string key = name_key(name);
-  if (key == "date") return kDate;
-  if (key == "open") return kOpen;
-  if (key == "high") return kHigh;
-  if (key == "low") return kLow;
-  if (key == "close" || key == "settle") return kClose;
-  if (key == "volume") return kVolume;
-  if (key == "openinterest" || key == "oi") return kOpenInterest;
+  for (const Name& n : kNames) {
+    if (key == n.key) return Named{n.field, n.rank};
+  }
   return std::nullopt;
 }
 
@@ -47,19 +90,16 @@ CsvLayout layout_for(std::string_view line, char separator) {
   layout.column.fill(-1);
   std::vector<std::string> names;
   if (!split_fields(line, separator, names)) return layout;
-  int settle = -1;
+  // The daily file's close is the settlement: a "settle" column wins.
+  std::array<int, kFieldCount> rank{};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::optional<Field> f = field_named(names[i]);
+    const std::optional<Named> f = field_named(names[i]);
     if (!f) continue;
-    const int col = static_cast<int>(i);
-    if (*f == kClose && name_key(names[i]) == "settle") {
-      if (settle < 0) settle = col;
-    } else if (layout.column[*f] < 0) {
-      layout.column[*f] = col;  // of two columns of one name, the first
+    if (layout.column[f->field] < 0 || f->rank < rank[f->field]) {
+      layout.column[f->field] = static_cast<int>(i);
+      rank[f->field] = f->rank;
     }
   }
-  // The daily file's close is the settlement: a "settle" column wins.
-  if (settle >= 0) layout.column[kClose] = settle;
   return layout;
 }
 
@@ -95,7 +135,8 @@ bool split_fields(std::string_view line, char separator, std::vector<std::string
       }
       while (i < line.size() && line[i] != separator) ++i;  // blanks behind the quote
     } else {
-      const std::size_t end = std::min(line.find(separator, i), line.size());
+      std::size_t end = i;
+      while (end < line.size() && line[end] != separator) ++end;
       field.assign(trim(line.substr(i, end - i)));
       i = end;
     }
@@ -123,7 +164,37 @@ CsvLayout read_header(std::string_view line, std::string_view file) {
   return layout;
 }
 
-RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields) {
+std::optional<std::string> whole_number(std::string_view text, bool decimal_comma) {
+  const char group = decimal_comma ? '.' : ',';
+  const char point = decimal_comma ? ',' : '.';
+  const std::size_t at_point = text.find(point);
+  std::string_view whole = text.substr(0, at_point);
+  if (at_point != std::string_view::npos) {
+    const std::string_view fraction = text.substr(at_point + 1);
+    if (fraction.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+  }
+  std::string out;
+  if (whole.find(group) == std::string_view::npos) {
+    out.assign(whole);
+  } else {
+    // Groups of three digits behind a first group of one to three.
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= whole.size()) {
+      const std::size_t end = std::min(whole.find(group, start), whole.size());
+      const std::size_t n = end - start;
+      if (first ? (n < 1 || n > 3) : n != 3) return std::nullopt;
+      out.append(whole.substr(start, n));
+      first = false;
+      start = end + 1;
+    }
+  }
+  if (out.empty() || out.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return out;
+}
+
+RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields,
+                    DateRule rule) {
   RowReading r;
   int needed = 0;
   for (int c : layout.column) needed = std::max(needed, c + 1);
@@ -138,12 +209,14 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
     if (layout.column[f] >= static_cast<int>(fields.size())) {
       r.problem = "has " + std::to_string(fields.size()) + " fields, the header names " +
                   std::to_string(needed);
+      r.reason = "too few fields";
       return r;
     }
   }
-  const DateReading date = read_csv_date(trim(field(kDate)));
+  const DateReading date = read_csv_date(trim(field(kDate)), rule);
   if (!date.day) {
     r.problem = date.problem;
+    r.reason = date.reason;
     return r;
   }
   DailyRecord rec;
@@ -151,23 +224,36 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   float* targets[kFieldCount] = {nullptr,    &rec.open,   &rec.high,         &rec.low,
                                  &rec.close, &rec.volume, &rec.open_interest};
   for (int f = kOpen; f < kFieldCount; ++f) {
-    std::string text(trim(field(static_cast<Field>(f))));
+    const std::string_view given = trim(field(static_cast<Field>(f)));
+    std::string text(given);
     if (text.empty() && f < kVolume) {
       r.problem = std::string(kFieldNames[f]) + " is blank";
+      r.reason = r.problem;
       return r;
     }
-    if (layout.separator == ';' && text.find('.') == std::string::npos) {
+    if (f >= kVolume) {
+      if (text.empty()) continue;  // 0
+      const std::optional<std::string> whole = whole_number(text, layout.separator == ';');
+      if (!whole) {
+        r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a whole number";
+        r.reason = std::string(kFieldNames[f]) + " not a whole number";
+        return r;
+      }
+      text = *whole;
+    } else if (layout.separator == ';' && text.find('.') == std::string::npos) {
       std::replace(text.begin(), text.end(), ',', '.');
     }
     const std::optional<float> v = parse_typed_number(text);
     if (!v) {
-      r.problem = std::string(kFieldNames[f]) + " '" + text + "' is not a number";
+      r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a number";
+      r.reason = std::string(kFieldNames[f]) + " not a number";
       return r;
     }
     *targets[f] = *v;
   }
   if (rec.high < rec.low) {
     r.problem = "high " + format_file(rec.high) + " is below low " + format_file(rec.low);
+    r.reason = "high below low";
     return r;
   }
   r.record = rec;
@@ -179,7 +265,7 @@ std::string export_row(DayNumber day, const DailyRecord& rec) {
   std::string line = iso_date(day);
   for (float v : {rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest}) {
     line += ',';
-    line += format_file(v);
+    append_file_form(line, v);
   }
   return line;
 }

@@ -21,26 +21,40 @@ struct CsvLayout {
   std::array<int, kFieldCount> column{};  // the column of each field, -1 when absent
 };
 
-// The header row: "date", "open", "high", "low", "close" or "settle",
-// "volume", "open interest" or "oi" (blanks, "_" and "-" inside a name do
-// not count); other columns are left alone. Commas or semicolons, whichever
-// the header uses. Throws ToolError naming `file` line 1 when a needed
-// column (date, open, high, low, close) is missing or the row is not text.
+// The header row: "date" (or "trade date"), "open", "high", "low", "settle"
+// (or "settlement"), else "close", else "last", "volume" (or "vol",
+// "estimated volume", "est. volume", "total volume"), "open interest" (or
+// "oi", "open int", "prior day open interest", "prior day oi", ...); blanks,
+// "_", "-" and "." inside a name do not count, nor does letter case. Other
+// columns are left alone. Commas or semicolons, whichever the header uses.
+// Throws ToolError naming `file` line 1 when a needed column (date, open,
+// high, low, close) is missing or the row is not text.
 CsvLayout read_header(std::string_view line, std::string_view file);
 
 // A row's fields, with double quotes taken off ("" inside stands for one ").
 // False for a quote that is never closed.
 bool split_fields(std::string_view line, char separator, std::vector<std::string>& fields);
 
-// One row as a day. Volume and open interest may be blank (or absent) and
-// are then 0; prices must be numbers; with semicolons a decimal comma is
-// read as a point. A high below the low is refused.
+// One row as a day, its date read by `rule`. Prices must be numbers; with
+// semicolons a decimal comma is read as a point. Volume and open interest
+// are whole numbers, 0 when blank (or when the column is absent): with
+// semicolons "." groups thousands ("23.456" is 23456) and "," is the decimal
+// comma, with commas "," groups thousands (inside quotes) and "." is the
+// decimal point; a fraction other than zeros is refused. A high below the
+// low is refused.
 struct RowReading {
   std::optional<DailyRecord> record;  // date as YYMMDD
   DayNumber day = 0;
   std::string problem;  // why the row cannot be taken
+  std::string reason;   // the kind of problem, the same for rows alike
 };
-RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields);
+RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields,
+                    DateRule rule = {});
+
+// A volume or open interest as the whole number it stands for, in the
+// typed-number form ("23456"); none when it is not one. `decimal_comma`
+// for a file with semicolons.
+std::optional<std::string> whole_number(std::string_view text, bool decimal_comma);
 
 // The header export writes, and one exported row: ISO date, then the
 // figures in the daily file's own form.

@@ -14,48 +14,109 @@ namespace qv::data {
 namespace {
 
 TEST(TradingDay, CsvDateForms) {
+  const DateRule any;
+  const DateRule day_first{DateFormat::Any, true};
+  const DateRule dmy{DateFormat::DMY};
+  const DateRule mdy{DateFormat::MDY};
+  const DateRule ymd{DateFormat::YMD};
+  const DateRule yymmdd{DateFormat::YYMMDD};
   struct Case {
     const char* text;
+    const DateRule* rule;
     DayNumber day;  // 0: refused
   };
   const Case cases[] = {
-      {"1991-06-12", 19910612},
-      {"1991-6-2", 19910602},
-      {"19910612", 19910612},
-      {"06/12/1991", 19910612},
-      {"6/2/1991", 19910602},
-      {"910612", 19910612},
-      {"050612", 20050612},
-      {"50612", 20050612},
-      {"700101", 19700101},
-      {"691231", 20691231},
-      {"2000-02-29", 20000229},
-      {"1970-01-01", 19700101},
-      {"2069-12-31", 20691231},
-      {"1900-02-29", 0},
-      {"1991-02-29", 0},
-      {"1969-12-31", 0},
-      {"2070-01-01", 0},
-      {"19911312", 0},
-      {"12/31/91", 0},
-      {"1991/06/12", 0},
-      {"1991-06-12x", 0},
-      {"June 12 1991", 0},
-      {"", 0},
-      {"9106120", 0},
-      {"910632", 0},
-      {"-910612", 0},
+      {"1991-06-12", &any, 19910612},
+      {"1991-6-2", &any, 19910602},
+      {"1991/06/12", &any, 19910612},
+      {"19910612", &any, 19910612},
+      {"06/12/1991", &any, 19910612},
+      {"6/2/1991", &any, 19910602},
+      {"06/12/1991", &day_first, 19911206},
+      {"13.06.1991", &day_first, 19910613},
+      {"1991-06-12", &day_first, 19910612},
+      {"910612", &any, 19910612},
+      {"050612", &any, 20050612},
+      {"50612", &any, 0},  // a spreadsheet's day number as like as a date
+      {"41015", &any, 0},
+      {"50612", &yymmdd, 20050612},
+      {"910612", &yymmdd, 19910612},
+      {"1991-06-12", &yymmdd, 0},
+      {"700101", &any, 19700101},
+      {"691231", &any, 20691231},
+      {"2000-02-29", &any, 20000229},
+      {"1970-01-01", &any, 19700101},
+      {"2069-12-31", &any, 20691231},
+      {"02/01/2024", &dmy, 20240102},
+      {"2-1-2024", &dmy, 20240102},
+      {"02/01/2024", &mdy, 20240201},
+      {"13/01/2024", &mdy, 0},
+      {"2024-01-02", &dmy, 0},
+      {"2024.01.02", &ymd, 20240102},
+      {"20240102", &ymd, 20240102},
+      {"02/01/2024", &ymd, 0},
+      {"1900-02-29", &any, 0},
+      {"1991-02-29", &any, 0},
+      {"1969-12-31", &any, 0},
+      {"2070-01-01", &any, 0},
+      {"19911312", &any, 0},
+      {"12/31/91", &any, 0},
+      {"1991/06-12", &any, 0},
+      {"12-31-1991", &any, 0},
+      {"1991-06-12x", &any, 0},
+      {"June 12 1991", &any, 0},
+      {"", &any, 0},
+      {"9106120", &any, 0},
+      {"910632", &any, 0},
+      {"-910612", &any, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const DateReading r = read_csv_date(c.text);
+    const DateReading r = read_csv_date(c.text, *c.rule);
     if (c.day) {
       ASSERT_TRUE(r.day) << r.problem;
       EXPECT_EQ(*r.day, c.day);
     } else {
       EXPECT_FALSE(r.day);
       EXPECT_NE(r.problem.find(std::string("'") + c.text + "'"), std::string::npos) << r.problem;
+      EXPECT_STRNE(r.reason, "");
     }
+  }
+}
+
+TEST(TradingDay, WhatADateTellsOfTheDayMonthOrder) {
+  struct Case {
+    const char* text;
+    OrderHint hint;
+  };
+  const Case cases[] = {
+      {"13/01/2024", OrderHint::DayFirst}, {"01/13/2024", OrderHint::MonthFirst},
+      {"02/01/2024", OrderHint::Either},   {"01/01/2024", OrderHint::None},
+      {"2024-01-02", OrderHint::None},     {"13.1.2024", OrderHint::DayFirst},
+      {"13/13/2024", OrderHint::None},     {"910612", OrderHint::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(order_hint(c.text), c.hint);
+  }
+  EXPECT_EQ(date_format_named("dmy"), DateFormat::DMY);
+  EXPECT_EQ(date_format_named("YYMMDD"), DateFormat::YYMMDD);
+  EXPECT_FALSE(date_format_named("DDMMYY"));
+}
+
+TEST(TradingDay, WeekdaysBetweenTwoDays) {
+  struct Case {
+    DayNumber from, to;
+    long weekdays;
+  };
+  const Case cases[] = {
+      {20251226, 20251229, 0},                            // Friday to Monday
+      {20251222, 20251226, 3},                            // Monday to Friday
+      {20251219, 20260105, 10}, {19700101, 19700108, 4},  // Thursday to Thursday
+      {20251229, 20251229, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(weekdays_between(c.from, c.to), c.weekdays) << c.from << " " << c.to;
   }
 }
 
@@ -97,7 +158,16 @@ TEST(CsvHeader, ColumnsInAnyOrderCaseAndSeparator) {
        {0, 3, 1, 2, 4, -1, -1}},
       {"\"Open Interest\",\"Volume\",close,low,high,open,date", ',', {6, 5, 4, 3, 2, 1, 0}},
       {"date,open,high,low,close,settle,open_interest,symbol", ',', {0, 1, 2, 3, 5, -1, 6}},
-      {"Symbol; Date ; Open ; High ; Low ; Close ; Vol", ';', {1, 2, 3, 4, 5, -1, -1}},
+      {"Symbol; Date ; Open ; High ; Low ; Close ; Vol", ';', {1, 2, 3, 4, 5, 6, -1}},
+      {"date,open,high,low,last", ',', {0, 1, 2, 3, 4, -1, -1}},
+      // Exchange settlement files: settle before close before last.
+      {"Trade Date,Open,High,Low,Last,Settle,Estimated Volume,Prior Day Open Interest",
+       ',',
+       {0, 1, 2, 3, 5, 6, 7}},
+      {"Date,Open,High,Low,Last,Close,Est. Volume,Prior Day OI", ',', {0, 1, 2, 3, 5, 6, 7}},
+      {"date,open,high,low,settle,volume,est. volume,open int,prior day oi",
+       ',',
+       {0, 1, 2, 3, 4, 5, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -115,7 +185,7 @@ TEST(CsvHeader, MissingColumnsAndBinaryAreRefusedOnLineOne) {
   const Case cases[] = {
       {"date,open,high,close", "p.csv line 1: no low column"},
       {"open,high,low,close", "p.csv line 1: no date column"},
-      {"date,open,high,low,last", "p.csv line 1: no close or settle column"},
+      {"date,open,high,low,price", "p.csv line 1: no close or settle column"},
       {"910612,.65,.66,.64,.655,1,2", "p.csv line 1: no date column"},
       {std::string("\x7f"
                    "ELF\0\0\0",
@@ -179,7 +249,24 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
       {&commas, "1991-06-12,.65,.64,.66,.655,1,1", "high .64 is below low .66", false},
       {&commas, "1991-06-12,.65,x,.64,.655,1,1", "high 'x' is not a number", false},
       {&commas, "1991-06-12,.65,.66,.64,,1,1", "close is blank", false},
-      {&commas, "1991-06-12,.65,.66,.64,.655,1,1.2.3", "open interest '1.2.3' is not a number",
+      {&commas, "1991-06-12,.65,.66,.64,.655,1,1.2.3",
+       "open interest '1.2.3' is not a whole number", false},
+      // Whole numbers with the thousands grouped as the separator allows.
+      {&semis, "12/06/1991;0,6544;0,6581;0,6522;0,657;23.456;1.234.567",
+       "911206,.6544,.6581,.6522,.657,23456,1234567", true},
+      {&semis, "12/06/1991;0,6544;0,6581;0,6522;0,657;24.000;24000,00",
+       "911206,.6544,.6581,.6522,.657,24000,24000", true},
+      {&commas, "1991-06-12,.65,.66,.64,.655,\"23,456\",24000.0",
+       "910612,.65,.66,.64,.655,23456,24000", true},
+      {&semis, "12/06/1991;0,6544;0,6581;0,6522;0,657;23,5;1",
+       "volume '23,5' is not a whole number", false},
+      {&semis, "12/06/1991;0,6544;0,6581;0,6522;0,657;23.45;1",
+       "volume '23.45' is not a whole number", false},
+      {&commas, "1991-06-12,.65,.66,.64,.655,1.5,1", "volume '1.5' is not a whole number", false},
+      {&commas, "1991-06-12,.65,.66,.64,.655,\"1,23\",1", "volume '1,23' is not a whole number",
+       false},
+      {&commas, "1991-06-12,.65,.66,.64,.655,-5,1", "volume '-5' is not a whole number", false},
+      {&commas, "1991-06-12,.65,.66,.64,.655,\"1,2345\",1", "volume '1,2345' is not a whole number",
        false},
       {&commas, "1991-13-12,.65,.66,.64,.655,1,1", "'1991-13-12' is not a calendar day", false},
       {&commas, "1991-06-12,.65,.66", "has 3 fields, the header names 7", false},

@@ -1,19 +1,27 @@
-// The commands of qvdata. An import reads the CSV file once, checking every
-// row and keeping the days to add in a scratch file (so memory stays the
-// same for any length of file); only when nothing stands in the way are
-// those days appended to the daily file through the console's record files,
-// in one synced append that is cut back whole if the disk fills.
+// The commands of qvdata. An import reads the CSV file twice: once to settle
+// its date order and the order of its rows, once to check every row and keep
+// the days to write in a scratch file (so memory stays the same for any
+// length of file). Only when nothing stands in the way is the daily file
+// written, and then whole: the new file is built beside the old one through
+// the console's record files, synced and renamed over it, so that a full
+// disk, a failing disk, a kill or a crash leaves the old file or the new one.
 #include "qvdata/qvdata_tool.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/console.h"
@@ -22,10 +30,13 @@
 #include "console/record_file.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
+#include "qvdata/csv_lines.h"
 #include "qvdata/csv_rows.h"
 #include "qvdata/daily_reader.h"
+#include "qvdata/file_form.h"
 #include "qvdata/levels_command.h"
 #include "qvdata/line_reader.h"
+#include "qvdata/quote.h"
 
 namespace qv::data {
 
@@ -33,47 +44,76 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// File names are shown whole; only values from inside a file are cut.
+constexpr std::size_t kNameBytes = 4096;
+constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+
 constexpr const char* kUsage =
-    "Usage: qvdata [--dir DIR] import [--skip-bad] [--dry-run] CURRENCY FILE.csv\n"
+    "Usage: qvdata [--dir DIR] import [--merge | --replace] [--skip-bad] [--dry-run]\n"
+    "                [--date-format FORM] [--no-volume] [--no-oi] CURRENCY FILE.csv\n"
     "       qvdata [--dir DIR] export CURRENCY\n"
+    "       qvdata [--dir DIR] check CURRENCY\n"
     "       qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
     "                                 [--ma N] [--format text|csv|json]\n"
-    "Appends the days of a CSV file to a currency's daily file, or writes a daily\n"
-    "file as CSV.\n"
+    "Puts the days of a CSV file into a currency's daily file, writes a daily file\n"
+    "as CSV, lists the records of a daily file that look wrong, or gives every\n"
+    "level of one day.\n"
     "\n"
     "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
     "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
     "letter case. The daily files are in the current folder, or in DIR.\n"
     "\n"
-    "import    adds the rows dated after the daily file's last day, in date order.\n"
-    "          The header row names the columns in any order: date, open, high,\n"
-    "          low, close or settle, volume, open interest or oi. Dates YYYY-MM-DD,\n"
-    "          YYYYMMDD, MM/DD/YYYY or YYMMDD of 1970 to 2069; commas or\n"
-    "          semicolons; a blank volume or open interest is 0; rows oldest or\n"
-    "          newest first. Rows that cannot be taken are listed with their line\n"
-    "          numbers and nothing is written.\n"
-    "  --skip-bad   append the good rows all the same\n"
-    "  --dry-run    show what would be written, and write nothing\n"
+    "import    appends the rows dated after the daily file's last day. The header\n"
+    "          row names the columns in any order: date, open, high, low, settle\n"
+    "          or close or last, volume, open interest or oi (and the names of\n"
+    "          exchange settlement files). Dates YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY,\n"
+    "          MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to 2069;\n"
+    "          commas or semicolons; rows oldest or newest first. Rows that cannot\n"
+    "          be taken are listed with their line numbers and nothing is written.\n"
+    "  --replace     puts the file's days in place of the daily file's\n"
+    "  --merge       puts the file's days in date order among those already there\n"
+    "  --skip-bad    writes the good rows all the same\n"
+    "  --dry-run     shows what would be written, and writes nothing\n"
+    "  --date-format DMY, MDY, YMD or YYMMDD: the dates' form\n"
+    "  --no-volume   stores 0 as every day's volume\n"
+    "  --no-oi       stores 0 as every day's open interest\n"
     "export    writes the daily file on standard output as CSV, with a header\n"
     "          and ISO dates.\n"
+    "check     lists the records that look wrong, with their line numbers.\n"
     "levels    every level of one day, as text, CSV or JSON (qvdata levels --help).\n"
     "\n"
-    "Exit status: 0 done, 1 failed (the daily file left as it was), 2 a bad\n"
-    "command line. See qvdata(1).\n";
+    "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
+    "records that look wrong, 2 a bad command line. See qvdata(1).\n";
 
 struct UsageError {
   std::string message;
 };
 
+enum class ImportMode { Append, Merge, Replace };
+
 struct Options {
   std::string command;
   std::vector<std::string> operands;
   fs::path dir = ".";
+  bool dir_given = false;
   bool skip_bad = false;
   bool dry_run = false;
+  bool merge = false;
+  bool replace = false;
+  bool no_volume = false;
+  bool no_oi = false;
+  std::optional<DateFormat> date_format;
   bool help = false;
   bool version = false;
 };
+
+DateFormat date_format_of(std::string_view name) {
+  const std::optional<DateFormat> f = date_format_named(name);
+  if (!f) {
+    throw UsageError{"no date form '" + quoted(name) + "' (DMY, MDY, YMD or YYMMDD)"};
+  }
+  return *f;
+}
 
 Options parse_options(int argc, const char* const* argv) {
   Options o;
@@ -87,19 +127,35 @@ Options parse_options(int argc, const char* const* argv) {
       o.skip_bad = true;
     } else if (a == "--dry-run" || a == "-n") {
       o.dry_run = true;
+    } else if (a == "--merge") {
+      o.merge = true;
+    } else if (a == "--replace") {
+      o.replace = true;
+    } else if (a == "--no-volume") {
+      o.no_volume = true;
+    } else if (a == "--no-oi") {
+      o.no_oi = true;
+    } else if (a == "--date-format") {
+      if (i + 1 >= argc) throw UsageError{"--date-format needs DMY, MDY, YMD or YYMMDD"};
+      o.date_format = date_format_of(argv[++i]);
+    } else if (a.substr(0, 14) == "--date-format=") {
+      o.date_format = date_format_of(a.substr(14));
     } else if (a == "--dir" || a == "-d") {
       if (i + 1 >= argc) throw UsageError{"--dir needs a folder"};
       o.dir = argv[++i];
+      o.dir_given = true;
     } else if (a.substr(0, 6) == "--dir=") {
       o.dir = std::string(a.substr(6));
+      o.dir_given = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError{"unknown option '" + std::string(a) + "'"};
+      throw UsageError{"unknown option '" + quoted(a) + "'"};
     } else if (o.command.empty()) {
       o.command = a;
     } else {
       o.operands.emplace_back(a);
     }
   }
+  if (o.merge && o.replace) throw UsageError{"--merge and --replace do not go together"};
   return o;
 }
 
@@ -110,6 +166,17 @@ std::string upper_without_blanks(std::string_view s) {
     out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   return out;
+}
+
+// The currencies as the table names them, for a message.
+std::string currency_names() {
+  std::string names;
+  for (const Currency& c : currencies()) {
+    if (!names.empty()) names += ", ";
+    names += c.name;
+  }
+  return names + ", or " + currencies().front().daily_file + " ... " +
+         currencies().back().daily_file;
 }
 
 // A daily file's name (with or without ".ASC") or a currency's name,
@@ -124,8 +191,21 @@ const Currency& find_currency(std::string_view text) {
       return c;
     }
   }
-  throw UsageError{"no currency '" + std::string(text) +
-                   "' (D MARK, SWISS, YEN, CANADA, STERLING, AUSSIE, or DM.ASC ... AD.ASC)"};
+  throw UsageError{"no currency '" + quoted(text) + "' (" + currency_names() + ")"};
+}
+
+// The folder of the daily files, named before anything is read: it must be
+// there, and be writable when something is to be written in it.
+void check_folder(const Options& o, bool to_write) {
+  const std::string shown = o.dir_given ? quoted(o.dir.string(), kNameBytes) : "the current folder";
+  std::error_code ec;
+  const fs::file_status st = fs::status(o.dir, ec);
+  if (!fs::exists(st)) throw ToolError("qvdata: " + shown + ": no such folder");
+  if (!fs::is_directory(st)) throw ToolError("qvdata: " + shown + ": not a folder");
+  if (to_write && ::access(o.dir.c_str(), W_OK | X_OK) != 0) {
+    throw ToolError("qvdata: " + shown + ": cannot write in this folder (" + std::strerror(errno) +
+                    ")");
+  }
 }
 
 // The daily file's own line for a day, as the console writes it.
@@ -133,9 +213,66 @@ std::string daily_line(const DailyRecord& r) {
   std::string line;
   for (float v : {r.date, r.open, r.high, r.low, r.close, r.volume, r.open_interest}) {
     if (!line.empty()) line += ',';
-    line += format_file(v);
+    append_file_form(line, v);
   }
   return line;
+}
+
+bool same_values(const DailyRecord& a, const DailyRecord& b) {
+  return a.date == b.date && a.open == b.open && a.high == b.high && a.low == b.low &&
+         a.close == b.close && a.volume == b.volume && a.open_interest == b.open_interest;
+}
+
+std::string count(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Problems grouped by their kind: each kind's first few messages, then the
+// number of the others, so that a file whose every row fails one way says
+// so once. Kinds come in the order they were first met.
+class Problems {
+ public:
+  static constexpr std::size_t kShown = 3;
+
+  void add(const std::string& kind, std::string message) {
+    ++total_;
+    auto it = std::find_if(groups_.begin(), groups_.end(),
+                           [&](const Group& g) { return g.kind == kind; });
+    if (it == groups_.end()) it = groups_.insert(groups_.end(), Group{kind, 0, {}});
+    ++it->count;
+    if (it->first.size() < kShown) it->first.push_back(std::move(message));
+  }
+  long total() const { return total_; }
+  // The messages, one a line; `file` names where the others are.
+  std::vector<std::string> lines(const std::string& file, const char* item_many) const {
+    std::vector<std::string> out;
+    for (const Group& g : groups_) {
+      for (const std::string& m : g.first) out.push_back(m);
+      if (g.count > static_cast<long>(g.first.size())) {
+        out.push_back(file + ": " + std::to_string(g.count - static_cast<long>(g.first.size())) +
+                      " more " + item_many + " like these (" + g.kind + "), " +
+                      std::to_string(g.count) + " in all");
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Group {
+    std::string kind;
+    long count;
+    std::vector<std::string> first;
+  };
+  std::vector<Group> groups_;
+  long total_ = 0;
+};
+
+// Every message leaves through here, with anything that could steer a
+// terminal shown, not sent.
+void say(std::FILE* to, std::string_view text) {
+  const std::string shown = quoted(text, kNoCut);
+  std::fwrite(shown.data(), 1, shown.size(), to);
+  std::fputc('\n', to);
 }
 
 struct DailyFileState {
@@ -144,9 +281,10 @@ struct DailyFileState {
   std::optional<DayNumber> last_day;
 };
 
-// The whole daily file checked to its last record, whose day the import
-// continues from.
-DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
+// The whole daily file checked to its last record, whose day an append
+// continues from. For a merge every record must also be a day, each after
+// the one before.
+DailyFileState read_daily_file(const fs::path& path, const std::string& name, bool in_order) {
   DailyFileState s;
   std::error_code ec;
   if (!fs::exists(path, ec)) return s;
@@ -154,9 +292,23 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
   DailyFileReader reader(path, name);
   DailyRecord rec;
   long line = 0;
+  std::optional<DayNumber> previous;
   while (reader.next(rec)) {
     ++s.records;
     line = reader.record_line();
+    if (!in_order) continue;
+    const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
+    if (!day) {
+      throw ToolError(where(name, line) + "the date " + format_file(rec.date) +
+                      " is not a day YYMMDD; --merge needs every record dated (qvdata check " +
+                      name + " lists them)");
+    }
+    if (previous && *day <= *previous) {
+      throw ToolError(where(name, line) + iso_date(*day) + " is not after the day before it, " +
+                      iso_date(*previous) + "; --merge needs the days in order (qvdata check " +
+                      name + " lists them)");
+    }
+    previous = day;
   }
   if (s.records > 0) {
     s.last_day = day_of_yymmdd(rec.date);
@@ -168,8 +320,8 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name) {
   return s;
 }
 
-// A scratch file of the days to append, as raw records, read back in the
-// order they are written or the other way round.
+// A scratch file of the days to write, each with the CSV line it came from,
+// read back in the order they were written or the other way round.
 class DayStore {
  public:
   DayStore() : fp_(std::tmpfile()) {
@@ -179,8 +331,9 @@ class DayStore {
   DayStore(const DayStore&) = delete;
   DayStore& operator=(const DayStore&) = delete;
 
-  void add(const DailyRecord& r) {
-    if (std::fwrite(&r, sizeof r, 1, fp_) != 1) fail("scratch file");
+  void add(const DailyRecord& r, long line) {
+    Entry e{r, static_cast<std::int32_t>(line)};
+    if (std::fwrite(&e, sizeof e, 1, fp_) != 1) fail("scratch file");
     ++count_;
   }
   void start_reading(bool backwards) {
@@ -189,18 +342,29 @@ class DayStore {
     next_ = 0;
     std::rewind(fp_);
   }
-  bool next(DailyRecord& r) {
+  bool next(DailyRecord& r, long& line) {
     if (next_ == count_) return false;
     const long index = backwards_ ? count_ - 1 - next_ : next_;
     ++next_;
-    if (backwards_ && std::fseek(fp_, index * static_cast<long>(sizeof r), SEEK_SET) != 0) {
+    Entry e;
+    if (backwards_ && std::fseek(fp_, index * static_cast<long>(sizeof e), SEEK_SET) != 0) {
       fail("scratch file");
     }
-    if (std::fread(&r, sizeof r, 1, fp_) != 1) fail("scratch file");
+    if (std::fread(&e, sizeof e, 1, fp_) != 1) fail("scratch file");
+    r = e.record;
+    line = e.line;
     return true;
+  }
+  bool next(DailyRecord& r) {
+    long line = 0;
+    return next(r, line);
   }
 
  private:
+  struct Entry {
+    DailyRecord record;
+    std::int32_t line;
+  };
   [[noreturn]] static void fail(const char* what) {
     throw ToolError(std::string("qvdata: ") + what + ": " + std::strerror(errno));
   }
@@ -210,116 +374,198 @@ class DayStore {
   bool backwards_ = false;
 };
 
-struct CsvScan {
-  long days = 0;           // to be appended
-  long already_there = 0;  // on or before the daily file's last day
-  long bad = 0;
-  bool newest_first = false;  // the rows run from the latest day back
-  DayNumber first = 0;        // the earliest and the latest day to append
-  DayNumber last = 0;
+// What the first reading of a CSV file settles: its columns, how its dates
+// are read and which way its rows run.
+struct CsvShape {
+  CsvLayout layout;
+  DateRule rule;
+  bool newest_first = false;
 };
 
-// The rows of a CSV file taken in one order of days: oldest first (sign +1)
-// or newest first (-1), as many price services write them. Its list of bad
-// rows waits in a scratch file until the order is chosen.
-class OrderedRows {
- public:
-  explicit OrderedRows(int sign) : sign_(sign), problems_(std::tmpfile()) {
-    if (!problems_)
-      throw ToolError(std::string("qvdata: no scratch file: ") + std::strerror(errno));
-    scan_.newest_first = sign < 0;
-  }
-  ~OrderedRows() { std::fclose(problems_); }
-  OrderedRows(const OrderedRows&) = delete;
-  OrderedRows& operator=(const OrderedRows&) = delete;
+// " (1991-06-13 to 1991-06-17)", " (1991-06-13)" for one day, nothing for
+// none.
+std::string span_of(long days, DayNumber first, DayNumber last) {
+  if (days == 0) return "";
+  return " (" + iso_date(first) + (last != first ? " to " + iso_date(last) : "") + ")";
+}
 
-  void bad_row(const std::string& file, long line, const std::string& problem) {
-    ++scan_.bad;
-    std::fprintf(problems_, "%s%s\n", where(file, line).c_str(), problem.c_str());
+// Whether a row holds nothing but separators and blanks.
+bool empty_row(std::string_view line) {
+  return line.find_first_not_of(" \t,;") == std::string_view::npos;
+}
+
+// The date field of a row: found by counting separators where the row has
+// no quotes, else through the whole row's fields. False for a row too short
+// or with a quote never closed.
+bool date_field(std::string_view line, char separator, std::size_t column,
+                std::vector<std::string>& fields, std::string_view& text) {
+  if (line.find('"') == std::string_view::npos) {
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < column; ++n) {
+      const std::size_t next = line.find(separator, start);
+      if (next == std::string_view::npos) return false;
+      start = next + 1;
+    }
+    text = line.substr(start, std::min(line.find(separator, start), line.size()) - start);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return true;
   }
-  void take(const std::string& file, long line, const RowReading& row,
-            std::optional<DayNumber> after) {
+  if (!split_fields(line, separator, fields) || fields.size() <= column) return false;
+  text = fields[column];
+  return true;
+}
+
+// The first reading: the header, then every row's date. A day before the
+// month anywhere (a first number above 12) makes the file's slashed dates
+// DD/MM; a month before the day, MM/DD; both, or neither where some date
+// could be read either way, is refused unless --date-format decides. The rows
+// run newest first when the last date that can be read is before the first.
+CsvShape settle_shape(const fs::path& csv, const std::string& shown,
+                      std::optional<DateFormat> given) {
+  CsvLines lines(csv, shown);
+  std::string_view line;
+  if (!lines.next(line)) throw ToolError(where(shown) + "empty, no header row");
+  CsvShape shape;
+  shape.layout = read_header(line, shown);
+  const auto date_column = static_cast<std::size_t>(shape.layout.column[kDate]);
+  std::vector<std::string> fields;
+  long day_first = 0, month_first = 0, either = 0;
+  std::string day_first_text, month_first_text, either_text;
+  std::string first_date, last_date;
+  while (lines.next(line)) {
+    if (empty_row(line)) continue;
+    std::string_view text;
+    if (!date_field(line, shape.layout.separator, date_column, fields, text)) continue;
+    const std::string_view date = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+    if (!given) {
+      const OrderHint hint = order_hint(date);
+      const long n = lines.line_number();
+      if (hint == OrderHint::DayFirst && day_first == 0) {
+        day_first = n;
+        day_first_text = date;
+      } else if (hint == OrderHint::MonthFirst && month_first == 0) {
+        month_first = n;
+        month_first_text = date;
+      } else if (hint == OrderHint::Either && either == 0) {
+        either = n;
+        either_text = date;
+      }
+    }
+    // Only dates that can be read count for the order of the rows.
+    const bool readable = given ? read_csv_date(date, DateRule{*given}).day.has_value()
+                                : read_csv_date(date, DateRule{}).day ||
+                                      read_csv_date(date, DateRule{DateFormat::Any, true}).day;
+    if (!readable) continue;
+    if (first_date.empty()) {
+      first_date = date;
+    } else {
+      last_date = date;
+    }
+  }
+  if (given) {
+    shape.rule.format = *given;
+  } else if (day_first > 0 && month_first > 0) {
+    throw ToolError(where(shown) + "line " + std::to_string(day_first) + " puts the day first ('" +
+                    quoted(day_first_text) + "'), line " + std::to_string(month_first) +
+                    " the month ('" + quoted(month_first_text) +
+                    "'); --date-format DMY or MDY says which");
+  } else if (day_first > 0) {
+    shape.rule.day_first = true;
+  } else if (month_first == 0 && either > 0) {
+    throw ToolError(where(shown) + "every date reads as day/month/year and as month/day/year ('" +
+                    quoted(either_text) + "' on line " + std::to_string(either) +
+                    "); --date-format DMY or MDY says which");
+  }
+  if (!last_date.empty()) {
+    const DateReading first = read_csv_date(first_date, shape.rule);
+    const DateReading last = read_csv_date(last_date, shape.rule);
+    shape.newest_first = first.day && last.day && *last.day < *first.day;
+  }
+  return shape;
+}
+
+// The rows of a CSV file checked against the order of days it runs in,
+// and the days to write kept in a scratch file.
+class Rows {
+ public:
+  Rows(bool newest_first, std::optional<DayNumber> after)
+      : sign_(newest_first ? -1 : 1), after_(after) {}
+
+  void bad(const std::string& file, long line, const std::string& kind,
+           const std::string& problem) {
+    problems_.add(kind, where(file, line) + problem);
+  }
+  void take(const std::string& file, long line, const RowReading& row) {
     if (previous_line_ > 0 && row.day == previous_) {
-      return bad_row(file, line, iso_date(row.day) + " repeats" + of_previous());
+      return bad(file, line, "a date repeated", iso_date(row.day) + " repeats" + of_previous());
     }
     if (previous_line_ > 0 && (row.day - previous_) * sign_ < 0) {
-      return bad_row(file, line,
-                     iso_date(row.day) + (sign_ > 0 ? " comes before" + of_previous()
-                                                    : " comes after" + of_previous() +
-                                                          " (the rows run newest first)"));
+      return bad(file, line, "out of date order",
+                 iso_date(row.day) +
+                     (sign_ > 0 ? " comes before" + of_previous()
+                                : " comes after" + of_previous() + " (the rows run newest first)"));
     }
     previous_ = row.day;
     previous_line_ = line;
-    if (after && row.day <= *after) {
-      ++scan_.already_there;
+    if (after_ && row.day <= *after_) {
+      ++on_or_before_;
       return;
     }
-    scan_.first = scan_.days == 0 ? row.day : std::min(scan_.first, row.day);
-    scan_.last = scan_.days == 0 ? row.day : std::max(scan_.last, row.day);
-    ++scan_.days;
-    store_.add(*row.record);
+    first_ = days_ == 0 ? row.day : std::min(first_, row.day);
+    last_ = days_ == 0 ? row.day : std::max(last_, row.day);
+    ++days_;
+    store_.add(*row.record, line);
   }
-  // The bad rows listed, in the order of the file.
-  void list_bad_rows(std::FILE* err) {
-    std::rewind(problems_);
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, problems_)) > 0;) {
-      std::fwrite(buf, 1, n, err);
-    }
-  }
-  const CsvScan& scan() const { return scan_; }
+
+  const Problems& problems() const { return problems_; }
   DayStore& store() { return store_; }
+  bool newest_first() const { return sign_ < 0; }
+  long days() const { return days_; }
+  long on_or_before() const { return on_or_before_; }
+  std::string span() const { return span_of(days_, first_, last_); }
 
  private:
   std::string of_previous() const { return " the date of line " + std::to_string(previous_line_); }
 
   int sign_;
-  std::FILE* problems_;
+  std::optional<DayNumber> after_;
+  Problems problems_;
   DayStore store_;
-  CsvScan scan_;
   DayNumber previous_ = 0;
   long previous_line_ = 0;
+  long days_ = 0;
+  long on_or_before_ = 0;
+  DayNumber first_ = 0;
+  DayNumber last_ = 0;
 };
 
-// Every row of the CSV file checked in turn, in both orders of days at once;
-// the order with fewer bad rows is the file's (oldest first when even). Its
-// bad rows are listed on `err` with their line numbers and its days after
-// `after` are kept for the append.
-OrderedRows& scan_csv(const fs::path& csv, const std::string& csv_name,
-                      std::optional<DayNumber> after, OrderedRows& oldest_first,
-                      OrderedRows& newest_first, std::FILE* err) {
-  LineReader lines(csv, csv_name, false);
+// The second reading: every row checked in turn.
+void read_rows(const fs::path& csv, const std::string& shown, const CsvShape& shape, Rows& rows) {
+  CsvLines lines(csv, shown);
   std::string_view line;
-  if (!lines.next(line)) throw ToolError(where(csv_name) + "empty, no header row");
-  const CsvLayout layout = read_header(line, csv_name);
+  lines.next(line);  // the header, read before
   std::vector<std::string> fields;
   while (lines.next(line)) {
     const long n = lines.line_number();
-    if (line.find_first_not_of(" \t,;") == std::string_view::npos) continue;  // an empty row
+    if (empty_row(line)) continue;
     if (line.find('\0') != std::string_view::npos) {
-      throw ToolError(where(csv_name, n) + "not a CSV file (binary data)");
+      throw ToolError(where(shown, n) + "not a CSV file (binary data)");
     }
-    if (!split_fields(line, layout.separator, fields)) {
-      oldest_first.bad_row(csv_name, n, "a quote that is never closed");
-      newest_first.bad_row(csv_name, n, "a quote that is never closed");
+    if (!split_fields(line, shape.layout.separator, fields)) {
+      rows.bad(shown, n, "a quote never closed", "a quote that is never closed");
       continue;
     }
-    const RowReading row = read_row(layout, fields);
+    const RowReading row = read_row(shape.layout, fields, shape.rule);
     if (!row.record) {
-      oldest_first.bad_row(csv_name, n, row.problem);
-      newest_first.bad_row(csv_name, n, row.problem);
+      rows.bad(shown, n, row.reason, row.problem);
       continue;
     }
-    oldest_first.take(csv_name, n, row, after);
-    newest_first.take(csv_name, n, row, after);
+    rows.take(shown, n, row);
   }
-  OrderedRows& chosen =
-      newest_first.scan().bad < oldest_first.scan().bad ? newest_first : oldest_first;
-  chosen.list_bad_rows(err);
-  return chosen;
 }
 
-// Ctrl-C, a hang-up or SIGTERM wait until the append is whole or cut back.
+// Ctrl-C, a hang-up or SIGTERM wait until the new file is in place or
+// thrown away.
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -334,98 +580,358 @@ class SignalsHeld {
   sigset_t old_{};
 };
 
-void append_days(const fs::path& dir, const char* daily_file, DayStore& store, bool newest_first) {
-  SignalsHeld held;
-  Console con(Platform{nullptr, nullptr, nullptr, dir});
-  con.open_file(daily_file, FileMode::Append, 1);
-  store.start_reading(newest_first);
-  DailyRecord r;
-  while (store.next(r)) write_daily_record(con, 1, r);
-  con.close_file({1});  // synced; a failed write or sync cuts the file back
+// Where the lines of a new daily file go: to the file being built, or to
+// standard output for a dry run.
+using LineSink = std::function<void(const std::string&)>;
+
+// The old daily file's lines as they stand, up to an end-of-file mark (code
+// 26; nothing but blanks stands behind one, as the reading checked), each
+// ended with CR LF as the console writes them.
+void copy_old_lines(const fs::path& path, const std::string& name, const LineSink& sink) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError(where(name) + std::strerror(errno));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t mark = line.find(RecordFile::kEofMark);
+    const bool at_mark = mark != std::string::npos;
+    if (at_mark) line.resize(mark);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!at_mark || !line.empty()) sink(line);
+    if (at_mark) return;
+  }
+  if (in.bad()) throw ToolError(where(name) + std::strerror(errno));
 }
 
-std::string count(long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// The days a merge adds: how many, the first and the last.
+struct Added {
+  long days = 0;
+  DayNumber first = 0;
+  DayNumber last = 0;
+  std::string span() const { return span_of(days, first, last); }
+};
 
-int run_import(const Options& o, std::FILE* out, std::FILE* err) {
-  if (o.operands.size() != 2) throw UsageError{"import takes CURRENCY and FILE.csv"};
-  const Currency& cur = find_currency(o.operands[0]);
-  const std::string& csv_name = o.operands[1];
-  const fs::path daily_path = resolve_data_file(o.dir, cur.daily_file);
-  const std::string daily_name = daily_path.filename().string();
-  const DailyFileState daily = read_daily_file(daily_path, daily_name);
-
-  OrderedRows oldest_first(1);
-  OrderedRows newest_first(-1);
-  OrderedRows& rows = scan_csv(csv_name, csv_name, daily.last_day, oldest_first, newest_first, err);
-  const CsvScan& scan = rows.scan();
+// The old daily file's days and the CSV file's in date order, every line to
+// `sink` and the added ones also to `added_sink`. A day in both is written
+// once when its values agree; otherwise it is a conflict, listed with both
+// lines.
+Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool exists, Rows& rows,
+                 const std::string& csv_shown, Problems& conflicts, const LineSink& sink,
+                 const LineSink& added_sink) {
+  std::optional<DailyFileReader> old;
+  if (exists) old.emplace(daily_path, daily_name);
   DayStore& store = rows.store();
-  const std::string skipped =
-      scan.already_there > 0
-          ? ", " + count(scan.already_there, "day", "days") + " already in " + daily_name
-          : "";
-  if (scan.bad > 0 && !o.skip_bad) {
-    std::fprintf(err, "qvdata: %s in %s, nothing written to %s (--skip-bad imports the others)\n",
-                 count(scan.bad, "bad row", "bad rows").c_str(), csv_name.c_str(),
-                 daily_name.c_str());
-    return 1;
+  store.start_reading(rows.newest_first());
+  DailyRecord o, n;
+  long n_line = 0;
+  bool have_old = old && old->next(o);
+  bool have_new = store.next(n, n_line);
+  Added added;
+  while (have_old || have_new) {
+    const DayNumber od = have_old ? *day_of_yymmdd(o.date) : 0;
+    const DayNumber nd = have_new ? *day_of_yymmdd(n.date) : 0;
+    if (have_old && (!have_new || od < nd)) {
+      sink(daily_line(o));
+      have_old = old->next(o);
+    } else if (have_new && (!have_old || nd < od)) {
+      const std::string line = daily_line(n);
+      sink(line);
+      added_sink(line);
+      if (added.days++ == 0) added.first = nd;
+      added.last = nd;
+      have_new = store.next(n, n_line);
+    } else {
+      if (!same_values(o, n)) {
+        conflicts.add("in both files with other values",
+                      where(csv_shown, n_line) + iso_date(nd) + " is in " + daily_name + " (line " +
+                          std::to_string(old->record_line()) + ") with other values: " +
+                          daily_line(o) + " there, " + daily_line(n) + " here");
+      }
+      sink(daily_line(o));
+      have_old = old->next(o);
+      have_new = store.next(n, n_line);
+    }
   }
-  const std::string bad_rows =
-      scan.bad > 0 ? ", " + count(scan.bad, "bad row", "bad rows") + " left out" : "";
-  const std::string span =
-      scan.days > 0 ? " (" + iso_date(scan.first) + " to " + iso_date(scan.last) + ")" : "";
-  if (o.dry_run) {
-    store.start_reading(scan.newest_first);
-    DailyRecord r;
-    while (store.next(r)) std::fprintf(out, "%s\n", daily_line(r).c_str());
-    std::fprintf(out, "%s: %s would be appended%s%s%s; nothing written\n", daily_name.c_str(),
-                 count(scan.days, "day", "days").c_str(), span.c_str(), skipped.c_str(),
-                 bad_rows.c_str());
-    return 0;
-  }
+  return added;
+}
+
+// The new daily file built beside the old one by `fill`, synced and renamed
+// over it; any failure leaves the old file (or none, where there was none).
+void write_daily_file(const fs::path& dir, const std::string& daily_name, bool existed,
+                      const char* doing, const std::function<void(const LineSink&)>& fill) {
   try {
+    SignalsHeld held;
     errno = 0;
-    append_days(o.dir, cur.daily_file, store, scan.newest_first);
+    const std::unique_ptr<RecordFile> file = RecordFile::open(dir, daily_name, FileMode::Replace);
+    fill([&](const std::string& line) { file->write_line(line); });
+    file->commit();
   } catch (const ConsoleError& e) {
     // A failed sync carries no detail of its own; its errno is still there.
     const int err_no = errno;
     const std::string detail = !e.detail().empty() ? e.detail()
                                : err_no != 0       ? std::strerror(err_no)
                                                    : "";
-    throw ToolError(where(daily_name) + "cannot append the days" +
-                    (detail.empty() ? "" : " (" + detail + ")") + ", left as it was");
+    // A new file whose rename could not be made durable is taken away
+    // again: where there was no file, a failure leaves none.
+    if (!existed) {
+      std::error_code ec;
+      fs::remove(dir / daily_name, ec);
+    }
+    throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
+                    (detail.empty() ? "" : " (" + detail + ")") +
+                    (existed ? ", left as it was" : ", no file made"));
   }
-  std::fprintf(out, "%s: %s appended%s%s%s\n", daily_name.c_str(),
-               count(scan.days, "day", "days").c_str(), span.c_str(), skipped.c_str(),
-               bad_rows.c_str());
+}
+
+int run_import(const Options& o, std::FILE* out, std::FILE* err) {
+  if (o.operands.size() != 2) throw UsageError{"import takes CURRENCY and FILE.csv"};
+  const ImportMode mode = o.merge     ? ImportMode::Merge
+                          : o.replace ? ImportMode::Replace
+                                      : ImportMode::Append;
+  const Currency& cur = find_currency(o.operands[0]);
+  check_folder(o, !o.dry_run);
+  const fs::path csv = o.operands[1];
+  const std::string shown = quoted(o.operands[1], kNameBytes);
+  const fs::path daily_path = resolve_data_file(o.dir, cur.daily_file);
+  const std::string daily_name = daily_path.filename().string();
+
+  CsvShape shape = settle_shape(csv, shown, o.date_format);
+  for (const auto& [field, option, what] : {std::tuple{kVolume, o.no_volume, "volume"},
+                                            std::tuple{kOpenInterest, o.no_oi, "open interest"}}) {
+    const char* flag = field == kVolume ? "--no-volume" : "--no-oi";
+    if (shape.layout.column[field] < 0 && !option) {
+      throw ToolError(where(shown, 1) + "no " + what + " column; " + flag + " stores 0 as every " +
+                      "day's " + what);
+    }
+    if (shape.layout.column[field] < 0) {
+      say(err, shown + ": no " + what + " column, 0 stored as every day's " + what);
+    }
+    if (option) shape.layout.column[field] = -1;
+  }
+
+  const DailyFileState daily =
+      mode == ImportMode::Replace
+          ? DailyFileState{fs::exists(daily_path), 0, std::nullopt}
+          : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
+  Rows rows(shape.newest_first, mode == ImportMode::Append ? daily.last_day : std::nullopt);
+  read_rows(csv, shown, shape, rows);
+  const long bad = rows.problems().total();
+  for (const std::string& line : rows.problems().lines(shown, "rows")) say(err, line);
+  if (bad > 0 && !o.skip_bad) {
+    say(err, "qvdata: " + count(bad, "bad row", "bad rows") + " in " + shown +
+                 ", nothing written to " + daily_name + " (--skip-bad imports the others)");
+    return 1;
+  }
+  const std::string left_out =
+      bad > 0 ? ", " + count(bad, "bad row", "bad rows") + " left out" : "";
+  const std::string before = rows.on_or_before() > 0
+                                 ? ", " + count(rows.on_or_before(), "row", "rows") +
+                                       " on or before " + daily_name + "'s last day left out"
+                                 : "";
+  if (mode == ImportMode::Append && rows.days() == 0 && rows.on_or_before() > 0) {
+    const long n = rows.on_or_before();
+    say(err, "qvdata: " + count(n, "row is", "rows are") + " on or before " + daily_name +
+                 "'s last day, " + iso_date(*daily.last_day) +
+                 ": nothing appended; --merge or --replace");
+    return 1;
+  }
+  if (rows.days() == 0 && bad > 0) {
+    say(err, "qvdata: no row of " + shown + " could be taken, nothing written to " + daily_name);
+    return 1;
+  }
+  if (mode == ImportMode::Replace && rows.days() == 0) {
+    say(err, "qvdata: no days in " + shown + ", " + daily_name + " left as it was");
+    return 1;
+  }
+
+  // A merge is tried first without writing, so that a day the two files
+  // give different values for stops it before anything is written.
+  const LineSink nowhere = [](const std::string&) {};
+  Added added;
+  if (mode == ImportMode::Merge) {
+    Problems conflicts;
+    added =
+        merge_days(daily_path, daily_name, daily.exists, rows, shown, conflicts, nowhere, nowhere);
+    if (conflicts.total() > 0) {
+      for (const std::string& line : conflicts.lines(shown, "days")) say(err, line);
+      say(err, "qvdata: " + count(conflicts.total(), "day is", "days are") + " in " + shown +
+                   " and in " + daily_name + " with other values, nothing written");
+      return 1;
+    }
+  }
+  const long merged = added.days;
+  const long already = rows.days() - merged;
+  const std::string what =
+      mode == ImportMode::Append
+          ? count(rows.days(), "day", "days") + " appended" + rows.span() + before
+      : mode == ImportMode::Merge
+          ? count(merged, "day", "days") + " merged" + added.span() +
+                (already > 0 ? ", " + count(already, "day", "days") + " already there" : "")
+          : count(rows.days(), "day", "days") +
+                (daily.exists ? " in place of the old ones" : " written") + rows.span();
+
+  // The lines of the new file past those kept as they are.
+  const auto new_lines = [&](const LineSink& sink) {
+    if (mode == ImportMode::Merge) {
+      Problems none;
+      merge_days(daily_path, daily_name, daily.exists, rows, shown, none, sink, nowhere);
+      return;
+    }
+    if (mode == ImportMode::Append && daily.exists) copy_old_lines(daily_path, daily_name, sink);
+    DayStore& store = rows.store();
+    store.start_reading(rows.newest_first());
+    DailyRecord r;
+    while (store.next(r)) sink(daily_line(r));
+  };
+  if (o.dry_run) {
+    // The days that would be put in, in date order.
+    const LineSink show = [&](const std::string& line) { say(out, line); };
+    if (mode == ImportMode::Merge) {
+      Problems none;
+      merge_days(daily_path, daily_name, daily.exists, rows, shown, none, nowhere, show);
+    } else {
+      DayStore& store = rows.store();
+      store.start_reading(rows.newest_first());
+      DailyRecord r;
+      while (store.next(r)) show(daily_line(r));
+    }
+    std::string would = what;
+    for (const char* done : {" appended", " merged", " in place of", " written"}) {
+      const std::size_t at = would.find(done);
+      if (at != std::string::npos) {
+        would.insert(at + 1, "would be ");
+        break;
+      }
+    }
+    say(out, daily_name + ": " + would + left_out + "; nothing written");
+    return 0;
+  }
+  const char* doing = mode == ImportMode::Append  ? "append"
+                      : mode == ImportMode::Merge ? "merge"
+                                                  : "write";
+  // Nothing new for the file: it stays as it is, and a missing one is not
+  // started empty.
+  const bool nothing_new = mode == ImportMode::Merge ? merged == 0 : rows.days() == 0;
+  if (!nothing_new) write_daily_file(o.dir, daily_name, daily.exists, doing, new_lines);
+  say(out, daily_name + ": " + what + left_out);
   return 0;
 }
 
-int run_export(const Options& o, std::FILE* out) {
-  if (o.operands.size() != 1) throw UsageError{"export takes CURRENCY"};
+// The daily file named by the command line, which must be there.
+fs::path existing_daily_file(const Options& o, const char* command) {
+  if (o.operands.size() != 1) throw UsageError{std::string(command) + " takes CURRENCY"};
   const Currency& cur = find_currency(o.operands[0]);
+  check_folder(o, false);
   const fs::path path = resolve_data_file(o.dir, cur.daily_file);
-  const std::string name = path.filename().string();
   std::error_code ec;
-  if (!fs::exists(path, ec))
-    throw ToolError(where(name) + "no such daily file in " + o.dir.string());
+  if (!fs::exists(path, ec)) {
+    throw ToolError(where(path.filename().string()) + "no such daily file in " +
+                    quoted(o.dir.string(), kNameBytes));
+  }
+  return path;
+}
+
+// Export checks every record before it writes a line: a file it cannot
+// convert whole gives no CSV at all.
+int run_export(const Options& o, std::FILE* out, std::FILE* err) {
+  const fs::path path = existing_daily_file(o, "export");
+  const std::string name = path.filename().string();
+  Problems problems;
+  {
+    DailyFileReader reader(path, name);
+    DailyRecord rec;
+    while (reader.next(rec)) {
+      if (day_of_yymmdd(rec.date)) continue;
+      const long line = reader.record_line();
+      if (rec.date == 0) {
+        problems.add("a date of 0", where(name, line) +
+                                        "the date is 0 (a record saved with every prompt "
+                                        "left empty), which no CSV date can stand for");
+      } else {
+        problems.add("not a day", where(name, line) + "the date " + format_file(rec.date) +
+                                      " is not a day YYMMDD");
+      }
+    }
+  }
+  if (problems.total() > 0) {
+    for (const std::string& line : problems.lines(name, "records")) say(err, line);
+    say(err, "qvdata: " + count(problems.total(), "record", "records") + " of " + name +
+                 " cannot be exported, nothing written");
+    return 1;
+  }
   DailyFileReader reader(path, name);
   std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
   DailyRecord rec;
   while (reader.next(rec)) {
-    const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
-    if (!day) {
-      throw ToolError(where(name, reader.record_line()) + "the date " + format_file(rec.date) +
-                      " is not a day YYMMDD");
-    }
-    const std::string row = export_row(*day, rec);
+    const std::string row = export_row(*day_of_yymmdd(rec.date), rec);
     std::fwrite(row.data(), 1, row.size(), out);
     std::fputc('\n', out);
   }
   if (std::fflush(out) != 0)
     throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
   return 0;
+}
+
+// The records of a daily file that look wrong, listed with their lines.
+int run_check(const Options& o, std::FILE* out) {
+  const fs::path path = existing_daily_file(o, "check");
+  const std::string name = path.filename().string();
+  long records = 0;
+  long findings = 0;
+  const auto found = [&](long line, const std::string& what) {
+    ++findings;
+    say(out, where(name, line) + what);
+  };
+  try {
+    DailyFileReader reader(path, name);
+    DailyRecord r;
+    std::optional<DayNumber> previous;
+    long previous_line = 0;
+    while (reader.next(r)) {
+      ++records;
+      const long line = reader.record_line();
+      const std::optional<DayNumber> day = day_of_yymmdd(r.date);
+      if (r.date == 0) {
+        found(line, "the date is 0");
+      } else if (!day) {
+        found(line, "the date " + format_file(r.date) + " is no calendar date YYMMDD");
+      }
+      const std::string range =
+          " is outside the day's range, " + format_file(r.low) + " to " + format_file(r.high);
+      if (r.high < r.low) {
+        found(line, "the high " + format_file(r.high) + " is below the low " + format_file(r.low));
+      } else {
+        if (r.open < r.low || r.open > r.high)
+          found(line, "the open " + format_file(r.open) + range);
+        if (r.close < r.low || r.close > r.high) {
+          found(line, "the settle " + format_file(r.close) + range);
+        }
+      }
+      if (!day) continue;
+      if (previous) {
+        const std::string of_previous = " the date of line " + std::to_string(previous_line);
+        if (*day == *previous) {
+          found(line, iso_date(*day) + " repeats" + of_previous);
+        } else if (*day < *previous) {
+          found(line, iso_date(*day) + " comes before" + of_previous);
+        } else if (const long gap = weekdays_between(*previous, *day); gap > 5) {
+          found(line, "a gap of " + std::to_string(gap) + " weekdays after " + iso_date(*previous) +
+                          ", line " + std::to_string(previous_line));
+        }
+      }
+      previous = day;
+      previous_line = line;
+    }
+  } catch (const ToolError& e) {
+    ++findings;
+    say(out, e.what());
+  }
+  if (findings == 0) {
+    say(out, name + ": " + count(records, "record", "records") + ", none looks wrong");
+    return 0;
+  }
+  say(out, name + ": " + count(findings, "thing looks", "things look") + " wrong in " +
+               count(records, "record", "records"));
+  return 1;
 }
 
 }  // namespace
@@ -443,17 +949,18 @@ int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       return 0;
     }
     if (o.command == "import") return run_import(o, out, err);
-    if (o.command == "export") return run_export(o, out);
-    if (o.command.empty()) throw UsageError{"needs a command, import or export"};
-    throw UsageError{"unknown command '" + o.command + "'"};
+    if (o.command == "export") return run_export(o, out, err);
+    if (o.command == "check") return run_check(o, out);
+    if (o.command.empty()) throw UsageError{"needs a command, import, export or check"};
+    throw UsageError{"unknown command '" + quoted(o.command) + "'"};
   } catch (const UsageError& e) {
-    std::fprintf(err, "qvdata: %s (try 'qvdata --help')\n", e.message.c_str());
+    say(err, "qvdata: " + e.message + " (try 'qvdata --help')");
     return 2;
   } catch (const ToolError& e) {
-    std::fprintf(err, "%s\n", e.what());
+    say(err, e.what());
     return 1;
   } catch (const ConsoleError& e) {
-    std::fprintf(err, "qvdata: %s\n", e.message().c_str());
+    say(err, "qvdata: " + e.message());
     return 1;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,12 +154,17 @@ TEST_F(Qvdata, OnlyDaysAfterTheLastDayAreAppended) {
   const Outcome again = run({"import", "D MARK", csv(kDays)});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out,
-            "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 day already in DM.ASC\n");
+            "DM.ASC: 2 days appended (1991-06-14 to 1991-06-17), 1 row on or before DM.ASC's "
+            "last day left out\n");
   EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
 
+  // Nothing could be taken: said so, with the ways to take them, and exit 1.
   const Outcome none = run({"import", "D MARK", csv(kDays)});
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.out, "DM.ASC: 0 days appended, 3 days already in DM.ASC\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err,
+            "qvdata: 3 rows are on or before DM.ASC's last day, 1991-06-17: nothing appended; "
+            "--merge or --replace\n");
   EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
 }
 
@@ -179,8 +186,8 @@ TEST_F(Qvdata, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
             p + " line 3: high .6571 is below low .6612\n" + p +
-                " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY "
-                "or YYMMDD)\n" +
+                " line 4: cannot read the date '1991-06-1x' (YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY, "
+                "MM/DD/YYYY or YYMMDD)\n" +
                 p + " line 5: close 'abc' is not a number\n" + p +
                 " line 6: 1991-06-13 repeats the date of line 2\n" + p +
                 " line 7: 1991-06-12 comes before the date of line 2\n" + p +
@@ -216,14 +223,67 @@ TEST_F(Qvdata, InANewestFirstFileARowAgainstThatOrderIsBad) {
           "1991-06-18,.658,.663,.6577,.6625\n"
           "1991-06-14,.6598,.6612,.6571,.658\n"
           "1991-06-13,.657,.66,.6555,.6598\n");
-  const Outcome o = run({"import", "--skip-bad", "DM.ASC", p});
+  const Outcome o = run({"import", "--skip-bad", "--no-volume", "--no-oi", "DM.ASC", p});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, p + " line 3: 1991-06-18 comes after the date of line 2 (the rows run newest "
+  EXPECT_EQ(o.err, p + ": no volume column, 0 stored as every day's volume\n" + p +
+                       ": no open interest column, 0 stored as every day's open interest\n" + p +
+                       " line 3: 1991-06-18 comes after the date of line 2 (the rows run newest "
                        "first)\n");
   EXPECT_EQ(read("DM.ASC"), kHistory +
                                 "910613,.657,.66,.6555,.6598,0,0\r\n"
                                 "910614,.6598,.6612,.6571,.658,0,0\r\n"
                                 "910617,.658,.663,.6577,.6625,0,0\r\n");
+}
+
+TEST_F(Qvdata, TheFirstAndLastDatesThatCanBeReadSettleTheOrderOfTheRows) {
+  for (const char* junk : {"total,,,,,,\n", "n/a,.65,.66,.64,.655,1,1\n"}) {
+    SCOPED_TRACE(junk);
+    write("DM.ASC", kHistory);
+    const std::string p = csv("date,open,high,low,close,volume,oi\n" + std::string(junk) +
+                              "1991-06-17,0.6580,0.6630,0.6577,0.6625,26001,69000\n"
+                              "1991-06-14,0.6598,0.6612,0.6571,0.6580,,\n"
+                              "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n" +
+                              junk);
+    const Outcome o = run({"import", "--skip-bad", "DM.ASC", p});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("comes"), std::string::npos) << o.err;
+    EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+  }
+}
+
+TEST_F(Qvdata, AnImportWithNothingToTakeWritesNothing) {
+  const std::string all_bad =
+      csv("date,open,high,low,close,volume,oi\n"
+          "1991-06-13,.65,.66,.64,x,1,1\n"
+          "1991-06-14,.65,.66,.64,y,1,1\n",
+          "bad.csv");
+  const std::string no_rows = csv("date,open,high,low,close,volume,oi\n", "empty.csv");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string last_err;  // the last line on standard error
+  };
+  const Case cases[] = {
+      {{"import", "--skip-bad", "AD.ASC", all_bad},
+       1,
+       "qvdata: no row of " + all_bad + " could be taken, nothing written to AD.ASC"},
+      {{"import", "--skip-bad", "--merge", "AD.ASC", all_bad},
+       1,
+       "qvdata: no row of " + all_bad + " could be taken, nothing written to AD.ASC"},
+      {{"import", "AD.ASC", no_rows}, 0, ""},
+      {{"import", "--merge", "AD.ASC", no_rows}, 0, ""},
+      {{"import", "--replace", "AD.ASC", no_rows},
+       1,
+       "qvdata: no days in " + no_rows + ", AD.ASC left as it was"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status);
+    const std::string err = o.err.empty() ? "" : o.err.substr(0, o.err.size() - 1);
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), c.last_err) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "AD.ASC"));  // not started empty
+  }
 }
 
 TEST_F(Qvdata, ExportThenImportGivesTheDailyFileByteForByte) {
@@ -361,73 +421,520 @@ TEST_F(Qvdata, AFullDiskLeavesTheDailyFileAsItWas) {
   EXPECT_EQ(read("DM.ASC"), kHistory);
 }
 
-// Every system call of the append failing in turn (a full disk, a failing
-// disk), and the process killed at each: the daily file is the old one or
-// the old one with every imported day, a failure says so in one line, and
-// no scratch or half-written file stays behind.
-TEST_F(Qvdata, EachCallOfTheAppendFailingOrKilledInTurn) {
+// Starting on one's own history in a folder holding a later year: a plain
+// import takes none of the older days and says why; --merge puts them in
+// front of the days there, --replace in place of them.
+TEST_F(Qvdata, OlderDaysAreMergedOrReplaceTheFile) {
+  const std::string year_end =
+      "251230,.6522,.6561,.6501,.6544,23000,66000\r\n"
+      "251231,.6544,.6581,.6522,.657,24561,67890\r\n";
   const std::string p = csv(kDays);
-  write("DM.ASC", kHistory);
-  FaultyCalls counted;
-  {
-    UsePosixCalls use(counted);
-    ASSERT_EQ(run({"import", "DM.ASC", p}).status, 0);
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+    std::string err;
+    std::string after;
+  };
+  const Case cases[] = {
+      {{},
+       1,
+       "",
+       "qvdata: 3 rows are on or before DM.ASC's last day, 2025-12-31: nothing appended; --merge "
+       "or --replace\n",
+       year_end},
+      {{"--merge"},
+       0,
+       "DM.ASC: 3 days merged (1991-06-13 to 1991-06-17)\n",
+       "",
+       kDaysLines + year_end},
+      {{"--replace"},
+       0,
+       "DM.ASC: 3 days in place of the old ones (1991-06-13 to 1991-06-17)\n",
+       "",
+       kDaysLines},
+      {{"--merge", "--dry-run"},
+       0,
+       "910613,.657,.66,.6555,.6598,25000,68000\n910614,.6598,.6612,.6571,.658,0,0\n"
+       "910617,.658,.663,.6577,.6625,26001,69000\n"
+       "DM.ASC: 3 days would be merged (1991-06-13 to 1991-06-17); nothing written\n",
+       "",
+       year_end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "append" : c.options[0]);
+    write("DM.ASC", year_end);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"dmark", p});
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(read("DM.ASC"), c.after);
   }
-  const std::string after = read("DM.ASC");
-  ASSERT_EQ(after, kHistory + kDaysLines);
-  const int calls = static_cast<int>(counted.made.size());
-  ASSERT_GT(calls, 3);
+  EXPECT_EQ(run({"import", "--merge", "--replace", "dmark", p}).status, 2);
+}
 
+TEST_F(Qvdata, AMergeTakesEachDayOnceAndStopsAtADayWithOtherValues) {
+  // The days of the file again with one more between them, newest first.
+  write("DM.ASC", kHistory + kDaysLines);
+  const std::string overlap =
+      "date,open,high,low,close,volume,oi\n"
+      "1991-06-17,0.6580,0.6630,0.6577,0.6625,26001,69000\n"
+      "1991-06-15,0.6598,0.6612,0.6571,0.6580,1,2\n"
+      "1991-06-14,0.6598,0.6612,0.6571,0.6580,0,0\n";
+  const Outcome o = run({"import", "--merge", "DM.ASC", csv(overlap)});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "DM.ASC: 1 day merged (1991-06-15), 2 days already there\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory +
+                                "910613,.657,.66,.6555,.6598,25000,68000\r\n"
+                                "910614,.6598,.6612,.6571,.658,0,0\r\n"
+                                "910615,.6598,.6612,.6571,.658,1,2\r\n"
+                                "910617,.658,.663,.6577,.6625,26001,69000\r\n");
+
+  write("DM.ASC", kHistory + kDaysLines);
+  const std::string p =
+      csv("date,open,high,low,close,volume,oi\n"
+          "1991-06-10,0.6580,0.6630,0.6577,0.6625,1,1\n"
+          "1991-06-12,0.6544,0.6581,0.6522,0.6571,24561,67890\n");
+  const Outcome other = run({"import", "--merge", "DM.ASC", p});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err, p +
+                           " line 3: 1991-06-12 is in DM.ASC (line 2) with other values: "
+                           "910612,.6544,.6581,.6522,.657,24561,67890 there, "
+                           "910612,.6544,.6581,.6522,.6571,24561,67890 here\n"
+                           "qvdata: 1 day is in " +
+                           p + " and in DM.ASC with other values, nothing written\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+
+  // A daily file out of date order cannot take a merge; check lists why.
+  const std::string unordered = kDaysLines + kHistory;
+  write("DM.ASC", unordered);
+  const Outcome refused = run({"import", "--merge", "DM.ASC", p});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "DM.ASC line 4: 1991-06-11 is not after the day before it, 1991-06-17; --merge needs "
+            "the days in order (qvdata check DM.ASC lists them)\n");
+  EXPECT_EQ(read("DM.ASC"), unordered);
+}
+
+TEST_F(Qvdata, TheDayMonthOrderIsSettledFromTheWholeFile) {
+  const std::string header = "date,open,high,low,close,volume,oi\n";
+  const std::string row = ",.65,.66,.64,.655,1,1\n";
+  auto rows = [&](std::initializer_list<const char*> dates) {
+    std::string text = header;
+    for (const char* d : dates) text += d + row;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> options;
+    std::string dates;  // the days stored, or the message behind the file's name
+  };
+  const Case cases[] = {
+      {"a day above 12 further down makes it DD/MM",
+       rows({"02/01/2024", "03/01/2024", "15/01/2024"}),
+       {},
+       "240102 240103 240115"},
+      {"a month first",
+       rows({"01/02/2024", "01/03/2024", "01/15/2024"}),
+       {},
+       "240102 240103 240115"},
+      {"European dots", rows({"02.01.2024", "13.01.2024"}), {}, "240102 240113"},
+      {"either reading for every row",
+       rows({"02/01/2024", "03/01/2024"}),
+       {},
+       ": every date reads as day/month/year and as month/day/year ('02/01/2024' on line 2); "
+       "--date-format DMY or MDY says which"},
+      {"DMY decides",
+       rows({"02/01/2024", "03/01/2024"}),
+       {"--date-format", "DMY"},
+       "240102 240103"},
+      {"MDY decides", rows({"02/01/2024", "03/01/2024"}), {"--date-format=mdy"}, "240201 240301"},
+      {"both orders",
+       rows({"13/01/2024", "01/14/2024"}),
+       {},
+       ": line 2 puts the day first ('13/01/2024'), line 3 the month ('01/14/2024'); "
+       "--date-format DMY or MDY says which"},
+      {"the same day either way", rows({"01/01/2024", "2024-01-02"}), {}, "240101 240102"},
+      {"day serials",
+       rows({"45292", "45293"}),
+       {},
+       " line 2: '45292' has five digits: a spreadsheet's day number or a YYMMDD date without its "
+       "leading zero (--date-format YYMMDD reads it as YYMMDD)"},
+      {"YYMMDD without its zero",
+       rows({"50612", "50613"}),
+       {"--date-format", "YYMMDD"},
+       "50612 50613"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "DM.ASC");
+    const std::string p = csv(c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"DM.ASC", p});
+    const Outcome o = run(args);
+    if (o.status != 0) {
+      EXPECT_FALSE(fs::exists(dir / "DM.ASC"));
+      EXPECT_EQ(o.err.substr(0, o.err.find('\n')), p + c.dates) << o.err;
+      continue;
+    }
+    std::string dates;
+    std::string stored = read("DM.ASC");
+    for (std::size_t at = 0; at < stored.size(); at = stored.find('\n', at) + 1) {
+      if (!dates.empty()) dates += ' ';
+      dates += stored.substr(at, stored.find(',', at) - at);
+    }
+    EXPECT_EQ(dates, c.dates);
+  }
+  EXPECT_EQ(run({"import", "--date-format", "DDMMYY", "DM.ASC", csv(kDays)}).status, 2);
+}
+
+TEST_F(Qvdata, EveryLineEndGivesTheSameDays) {
+  for (const char* end : {"\n", "\r\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string text = kDays;
+    std::string converted;
+    for (char c : text) {
+      if (c == '\n') {
+        converted += end;
+      } else {
+        converted += c;
+      }
+    }
+    write("DM.ASC", kHistory);
+    const Outcome o = run({"import", "DM.ASC", csv(converted)});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+    // A bad row is named by its own line.
+    const std::string p = csv(converted + std::string("1991-06-18,.65,x,.64,.655,1,1") + end);
+    write("DM.ASC", kHistory);
+    EXPECT_EQ(run({"import", "DM.ASC", p}).err.substr(0, p.size() + 8), p + " line 5:");
+  }
+}
+
+TEST_F(Qvdata, SettlementFileColumnsAndMissingVolumeOrOpenInterest) {
+  write("DM.ASC", kHistory);
+  const Outcome settle =
+      run({"import", "DM.ASC",
+           csv("Trade Date,Open,High,Low,Last,Settle,Estimated Volume,Prior Day Open Interest\n"
+               "06/13/1991,0.6570,0.6600,0.6555,0.6599,0.6598,25000,68000\n"
+               "06/14/1991,0.6598,0.6612,0.6571,0.6575,0.6580,,\n"
+               "06/17/1991,0.6580,0.6630,0.6577,0.6620,0.6625,\"26,001\",\"69,000\"\n")});
+  EXPECT_EQ(settle.status, 0) << settle.err;
+  EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+
+  const std::string p = csv("date,open,high,low,close,oi\n1991-06-13,.657,.66,.6555,.6598,68000\n");
+  write("DM.ASC", kHistory);
+  const Outcome refused = run({"import", "DM.ASC", p});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            p + " line 1: no volume column; --no-volume stores 0 as every day's volume\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory);
+  const Outcome zero = run({"import", "--no-volume", "DM.ASC", p});
+  EXPECT_EQ(zero.status, 0) << zero.err;
+  EXPECT_EQ(zero.err, p + ": no volume column, 0 stored as every day's volume\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory + "910613,.657,.66,.6555,.6598,0,68000\r\n");
+}
+
+TEST_F(Qvdata, TheFolderIsCheckedBeforeAnythingIsRead) {
+  write("DM.ASC", kHistory);
+  const std::string missing = (dir / "missing").string();
+  const std::string file = (dir / "DM.ASC").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--dir", missing, "import", "dmark", "nowhere.csv"},
+       "qvdata: " + missing + ": no such folder\n"},
+      {{"--dir", file, "import", "dmark", "nowhere.csv"}, "qvdata: " + file + ": not a folder\n"},
+      {{"--dir", missing, "export", "dmark"}, "qvdata: " + missing + ": no such folder\n"},
+      {{"--dir", missing, "check", "dmark"}, "qvdata: " + missing + ": no such folder\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome o = run(c.args);  // the later --dir counts
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+  }
+}
+
+TEST_F(Qvdata, ACsvThatIsNotAPlainFileIsRefusedWithoutWaiting) {
+  write("DM.ASC", kHistory);
+  const std::string fifo = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {fifo, fifo + ": is a FIFO, not a CSV file\n"},
+      {"/dev/null", "/dev/null: is a device, not a CSV file\n"},
+      {dir.string(), dir.string() + ": is a folder\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run({"import", "DM.ASC", c.path});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(read("DM.ASC"), kHistory);
+  }
+}
+
+TEST_F(Qvdata, RowsThatFailAlikeAreCountedOnce) {
+  write("DM.ASC", kHistory);
+  std::string text = "date,open,high,low,close,volume,oi\n";
+  for (int d = 13; d <= 22; ++d) text += "1991-06-" + std::to_string(d) + ",.65,.66,.64,n/a,1,1\n";
+  text += "1991-06-23,.65,.64,.66,.655,1,1\n";
+  const std::string p = csv(text);
+  const Outcome o = run({"import", "DM.ASC", p});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, p + " line 2: close 'n/a' is not a number\n" + p +
+                       " line 3: close 'n/a' is not a number\n" + p +
+                       " line 4: close 'n/a' is not a number\n" + p +
+                       ": 7 more rows like these (close not a number), 10 in all\n" + p +
+                       " line 12: high .64 is below low .66\n" + "qvdata: 11 bad rows in " + p +
+                       ", nothing written to DM.ASC (--skip-bad imports the others)\n");
+  EXPECT_EQ(read("DM.ASC"), kHistory);
+}
+
+// No byte that steers a terminal reaches standard output or standard error:
+// below 0x20 only newline and tab, never 0x7f or 0x80-0x9f.
+::testing::AssertionResult nothing_steers(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if ((u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7f && u <= 0x9f)) {
+      return ::testing::AssertionFailure() << "byte " << int(u) << " at " << i;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Qvdata, HostileBytesAreShownNeverSent) {
+  struct Case {
+    const char* name;
+    std::string field;
+    std::string shown;  // as the message shows it
+  };
+  const Case cases[] = {
+      {"clipboard write", "\x1b]52;c;aGVsbG8=\x07", "\\x1b]52;c;aGVsbG8=\\x07"},
+      {"window title", "\x1b]0;PWNED\x07", "\\x1b]0;PWNED\\x07"},
+      {"one-byte CSI",
+       "\x9b"
+       "31m",
+       "\\x9b31m"},
+      {"C1 in UTF-8",
+       "\xc2\x9b"
+       "31m",
+       "\\xc2\\x9b31m"},
+      {"colour", "\x1b[1;31m", "\\x1b[1;31m"},
+      {"NUL",
+       std::string("1\0"
+                   "2",
+                   3),
+       "1\\x002"},
+      {"backspace and DEL", "9\b\x7f", "9\\x08\\x7f"},
+      {"invalid UTF-8", "\xff\xfe", "\\xff\\xfe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // In a CSV row (a NUL there makes the file binary).
+    write("DM.ASC", kHistory);
+    const std::string p =
+        csv("date,open,high,low,close,volume,oi\n1991-06-13,.65,.66,.64," + c.field + ",1,1\n");
+    const Outcome in = run({"import", "DM.ASC", p});
+    EXPECT_EQ(in.status, 1);
+    EXPECT_TRUE(nothing_steers(in.err)) << in.err;
+    if (c.field.find('\0') == std::string::npos) {
+      EXPECT_EQ(in.err.substr(0, in.err.find('\n')),
+                p + " line 2: close '" + c.shown + "' is not a number");
+    }
+    const Outcome skipped = run({"import", "--skip-bad", "DM.ASC", p});
+    EXPECT_TRUE(nothing_steers(skipped.err + skipped.out));
+
+    // In a daily file, through export and check.
+    write("DM.ASC", "910612,.65,.66,.64," + c.field + ",1,1\r\n");
+    for (const char* command : {"export", "check"}) {
+      const Outcome o = run({command, "DM.ASC"});
+      EXPECT_EQ(o.status, 1) << command;
+      EXPECT_TRUE(nothing_steers(o.out + o.err)) << command << ": " << o.out << o.err;
+      EXPECT_NE((o.out + o.err).find("DM.ASC line 1: '"), std::string::npos) << o.out << o.err;
+    }
+    // As an argument.
+    const Outcome arg = run({"import", c.field, p});
+    EXPECT_EQ(arg.status, 2);
+    EXPECT_TRUE(nothing_steers(arg.err));
+  }
+  // A lone CR inside a daily file's value, and a field of a megabyte.
+  write("DM.ASC", "910612,.65,.66,.64,.6\r5,1,1\r\n");
+  const Outcome cr = run({"export", "DM.ASC"});
+  EXPECT_EQ(cr.err, "DM.ASC line 1: '.6\\x0d5' is not a number\n");
+  write("DM.ASC", kHistory);
+  const std::string p = csv("date,open,high,low,close,volume,oi\n1991-06-13,.65,.66,.64," +
+                            std::string(1 << 20, '\x1b') + ",1,1\n");
+  const Outcome big = run({"import", "DM.ASC", p});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_TRUE(nothing_steers(big.err));
+  EXPECT_LT(big.err.size(), 300u);
+}
+
+TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
+  write("DM.ASC",
+        "251215,.65,.66,.64,.655,1,1\r\n"
+        "251216,.65,.64,.66,.655,1,1\r\n"  // high below low
+        "251217,.67,.66,.64,.63,1,1\r\n"   // open and settle outside
+        "0,0,0,0,0,0,0\r\n"                // every prompt left empty
+        "251232,.65,.66,.64,.655,1,1\r\n"  // no calendar day
+        "251217,.65,.66,.64,.655,1,1\r\n"  // repeated
+        "251216,.65,.66,.64,.655,1,1\r\n"  // out of order
+        "260105,.65,.66,.64,.655,1,1\r\n"  // 13 weekdays after the 16th
+        "\x1a"
+        "260106,.65\r\n");
+  const Outcome o = run({"check", "DM.ASC"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "DM.ASC line 2: the high .64 is below the low .66\n"
+            "DM.ASC line 3: the open .67 is outside the day's range, .64 to .66\n"
+            "DM.ASC line 3: the settle .63 is outside the day's range, .64 to .66\n"
+            "DM.ASC line 4: the date is 0\n"
+            "DM.ASC line 5: the date 251232 is no calendar date YYMMDD\n"
+            "DM.ASC line 6: 2025-12-17 repeats the date of line 3\n"
+            "DM.ASC line 7: 2025-12-16 comes before the date of line 6\n"
+            "DM.ASC line 8: a gap of 13 weekdays after 2025-12-16, line 7\n"
+            "DM.ASC line 9: values behind the end-of-file mark (code 26)\n"
+            "DM.ASC: 9 things look wrong in 8 records\n");
+  EXPECT_EQ(o.err, "");
+  write("DM.ASC", kHistory);
+  const Outcome clean = run({"check", "dmark"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "DM.ASC: 2 records, none looks wrong\n");
+}
+
+TEST_F(Qvdata, ExportWritesNothingOfAFileItCannotConvertWhole) {
+  write("DM.ASC", kHistory + "0,0,0,0,0,0,0\r\n" + kDaysLines);
+  const Outcome o = run({"export", "DM.ASC"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "DM.ASC line 3: the date is 0 (a record saved with every prompt left empty), which no "
+            "CSV date can stand for\n"
+            "qvdata: 1 record of DM.ASC cannot be exported, nothing written\n");
+}
+
+// Each way an import writes a daily file: the file before (none: there is
+// none), the options, and the file after.
+struct ImportWrite {
+  const char* name;
+  std::optional<std::string> before;
+  std::vector<std::string> options;
+  std::string after;
+};
+
+std::vector<ImportWrite> import_writes() {
+  const std::string newer = "251230,.6522,.6561,.6501,.6544,23000,66000\r\n";
+  return {
+      {"append", kHistory, {}, kHistory + kDaysLines},
+      {"append to a file ending in an end-of-file mark",
+       kHistory + "\x1a",
+       {},
+       kHistory + kDaysLines},
+      {"append into a new file", std::nullopt, {}, kDaysLines},
+      {"merge", kHistory + newer, {"--merge"}, kHistory + kDaysLines + newer},
+      {"replace", kHistory, {"--replace"}, kDaysLines},
+  };
+}
+
+// Every system call of each import's write failing in turn (a full disk, a
+// failing disk), and the process killed at each: the daily file is the old
+// one or the new one (and no file where there was none), a failure says so
+// in one line, and no scratch or half-written file stays behind.
+TEST_F(Qvdata, EachCallOfTheImportFailingOrKilledInTurn) {
+  const std::string p = csv(kDays);
   auto only_the_files = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   };
-  const std::vector<std::string> files = only_the_files();
-  for (int error : {ENOSPC, EIO}) {
+  // The folder holds the CSV file and the daily file as before, and nothing
+  // a killed run left behind.
+  auto set_up = [&](const ImportWrite& w) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename() != "in.csv") fs::remove(e.path());
+    }
+    if (w.before) write("DM.ASC", *w.before);
+  };
+  auto now = [&]() -> std::optional<std::string> {
+    if (!fs::exists(dir / "DM.ASC")) return std::nullopt;
+    return read("DM.ASC");
+  };
+  for (const ImportWrite& w : import_writes()) {
+    SCOPED_TRACE(w.name);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), w.options.begin(), w.options.end());
+    args.insert(args.end(), {"DM.ASC", p});
+    set_up(w);
+    FaultyCalls counted;
+    {
+      UsePosixCalls use(counted);
+      const Outcome o = run(args);
+      ASSERT_EQ(o.status, 0) << o.err;
+    }
+    ASSERT_EQ(now(), w.after);
+    const int calls = static_cast<int>(counted.made.size());
+    ASSERT_GT(calls, 3);
+    const std::vector<std::string> files = only_the_files();
+    set_up(w);
+    const std::vector<std::string> files_before = only_the_files();
+
+    for (int error : {ENOSPC, EIO}) {
+      for (int k = 1; k <= calls; ++k) {
+        SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(k) + " (" +
+                     sys_call_name(counted.made[static_cast<std::size_t>(k - 1)]) + ")");
+        set_up(w);
+        FaultyCalls faulty;
+        faulty.fail_at = {k};
+        faulty.error = error;
+        Outcome o;
+        {
+          UsePosixCalls use(faulty);
+          o = run(args);
+        }
+        if (o.status == 0) {
+          EXPECT_EQ(now(), w.after);
+          EXPECT_EQ(o.err, "");
+          EXPECT_EQ(only_the_files(), files);
+        } else {
+          EXPECT_EQ(o.status, 1);
+          EXPECT_EQ(now(), w.before);
+          EXPECT_EQ(o.err.rfind("DM.ASC: ", 0), 0u) << o.err;
+          EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+          EXPECT_EQ(only_the_files(), files_before);
+        }
+      }
+    }
     for (int k = 1; k <= calls; ++k) {
-      SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(k) + " (" +
-                   sys_call_name(counted.made[static_cast<std::size_t>(k - 1)]) + ")");
-      write("DM.ASC", kHistory);
-      FaultyCalls faulty;
-      faulty.fail_at = {k};
-      faulty.error = error;
-      Outcome o;
-      {
-        UsePosixCalls use(faulty);
-        o = run({"import", "DM.ASC", p});
+      SCOPED_TRACE("killed at call " + std::to_string(k));
+      set_up(w);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        FaultyCalls killing;
+        killing.kill_at = k;
+        UsePosixCalls use(killing);
+        run(args);
+        ::_exit(0);
       }
-      const std::string now = read("DM.ASC");
-      if (o.status == 0) {
-        EXPECT_EQ(now, after);
-        EXPECT_EQ(o.err, "");
-      } else {
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(now, kHistory);
-        EXPECT_EQ(o.err.rfind("DM.ASC: ", 0), 0u) << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-      }
-      EXPECT_EQ(only_the_files(), files);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status));
+      const std::optional<std::string> after_kill = now();
+      EXPECT_TRUE(after_kill == w.before || after_kill == w.after)
+          << after_kill.value_or("(no file)");
     }
-  }
-  for (int k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("killed at call " + std::to_string(k));
-    write("DM.ASC", kHistory);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      FaultyCalls killing;
-      killing.kill_at = k;
-      UsePosixCalls use(killing);
-      run({"import", "DM.ASC", p});
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    const std::string now = read("DM.ASC");
-    EXPECT_TRUE(now == kHistory || now == after) << now;
   }
 }
 

@@ -2,8 +2,11 @@
 #include "qvdata/trading_day.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <utility>
+
+#include "qvdata/quote.h"
 
 namespace qv::data {
 
@@ -18,7 +21,7 @@ int days_in_month(int y, int m) {
 
 bool is_day(int y, int m, int d) { return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m); }
 
-// A run of 1 to `most` digits at `pos`, moved past; -1 if there is none.
+// A run of `least` to `most` digits at `pos`, moved past; -1 if there is none.
 int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t most) {
   std::size_t n = 0;
   int v = 0;
@@ -31,11 +34,11 @@ int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t 
   return v;
 }
 
-// The text as the user wrote it, in single quotes.
-std::string quoted(std::string_view text) {
-  std::string q = "'";
-  q.append(text);
-  q += '\'';
+// The text as the user wrote it, in single quotes, control bytes shown.
+std::string in_quotes(std::string_view text) {
+  std::string q = quoted(text);
+  q.insert(q.begin(), '\'');
+  q.push_back('\'');
   return q;
 }
 
@@ -48,45 +51,135 @@ bool all_digits(std::string_view s) {
 }
 
 DateReading from_parts(std::string_view text, int y, int m, int d) {
-  if (!is_day(y, m, d)) return {std::nullopt, quoted(text) + " is not a calendar day"};
+  if (!is_day(y, m, d)) {
+    return {std::nullopt, in_quotes(text) + " is not a calendar day", "not a calendar day"};
+  }
   if (y < kFirstYear || y > kLastYear) {
     return {std::nullopt,
-            quoted(text) + " is outside 1970 to 2069, the years a daily file can hold"};
+            in_quotes(text) + " is outside 1970 to 2069, the years a daily file can hold",
+            "outside 1970 to 2069"};
   }
-  return {y * 10000 + m * 100 + d, {}};
+  return {y * 10000 + m * 100 + d, {}, ""};
 }
 
 // Two-digit years: 70 to 99 are 1970 to 1999, below 70 the 2000s.
 int full_year(int yy) { return yy >= 70 ? 1900 + yy : 2000 + yy; }
 
+// Three runs of digits of the widths given, one separator of `seps` between
+// them (the same one both times).
+bool three_parts(std::string_view text, std::string_view seps,
+                 std::array<std::pair<std::size_t, std::size_t>, 3> widths,
+                 std::array<int, 3>& parts) {
+  std::size_t pos = 0;
+  char sep = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (pos >= text.size()) return false;
+      const char c = text[pos++];
+      if (i == 1) {
+        if (seps.find(c) == std::string_view::npos) return false;
+        sep = c;
+      } else if (c != sep) {
+        return false;
+      }
+    }
+    parts[i] = digits(text, pos, widths[i].first, widths[i].second);
+    if (parts[i] < 0) return false;
+  }
+  return pos == text.size();
+}
+
+constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kYearFirst = {
+    {{4, 4}, {1, 2}, {1, 2}}};
+constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kYearLast = {{{1, 2}, {1, 2}, {4, 4}}};
+
+const char* form_names(DateFormat f) {
+  switch (f) {
+    case DateFormat::DMY: return "as DMY (DD/MM/YYYY)";
+    case DateFormat::MDY: return "as MDY (MM/DD/YYYY)";
+    case DateFormat::YMD: return "as YMD (YYYY-MM-DD or YYYYMMDD)";
+    case DateFormat::YYMMDD: return "as YYMMDD";
+    case DateFormat::Any: break;
+  }
+  return "(YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY, MM/DD/YYYY or YYMMDD)";
+}
+
 }  // namespace
 
-DateReading read_csv_date(std::string_view text) {
-  const DateReading unreadable{std::nullopt, "cannot read the date " + quoted(text) +
-                                                 " (YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD)"};
-  if (all_digits(text)) {
-    const int v = std::stoi(std::string(text));
-    if (text.size() == 8) return from_parts(text, v / 10000, v / 100 % 100, v % 100);
-    if (text.size() == 6 || text.size() == 5) {
-      return from_parts(text, full_year(v / 10000), v / 100 % 100, v % 100);
-    }
-    return unreadable;
-  }
-  // Three runs of digits with `sep` between them, of the widths given.
-  auto three = [&](char sep, std::array<std::pair<std::size_t, std::size_t>, 3> widths,
-                   std::array<int, 3>& parts) {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (i > 0 && (pos >= text.size() || text[pos++] != sep)) return false;
-      parts[i] = digits(text, pos, widths[i].first, widths[i].second);
-      if (parts[i] < 0) return false;
-    }
-    return pos == text.size();
+std::optional<DateFormat> date_format_named(std::string_view name) {
+  std::string key;
+  for (char c : name) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (key == "DMY") return DateFormat::DMY;
+  if (key == "MDY") return DateFormat::MDY;
+  if (key == "YMD") return DateFormat::YMD;
+  if (key == "YYMMDD") return DateFormat::YYMMDD;
+  return std::nullopt;
+}
+
+OrderHint order_hint(std::string_view text) {
+  std::array<int, 3> p{};
+  if (!three_parts(text, "/.", kYearLast, p)) return OrderHint::None;
+  if (p[0] > 12 && p[1] >= 1 && p[1] <= 12) return OrderHint::DayFirst;
+  if (p[1] > 12 && p[0] >= 1 && p[0] <= 12) return OrderHint::MonthFirst;
+  if (p[0] != p[1] && p[0] >= 1 && p[1] >= 1 && p[0] <= 12 && p[1] <= 12) return OrderHint::Either;
+  return OrderHint::None;
+}
+
+DateReading read_csv_date(std::string_view text, DateRule rule) {
+  // The message is made only for a date that needs it.
+  const auto unreadable = [&] {
+    return DateReading{std::nullopt,
+                       "cannot read the date " + in_quotes(text) + " " + form_names(rule.format),
+                       "cannot read the date"};
   };
   std::array<int, 3> p{};
-  if (three('-', {{{4, 4}, {1, 2}, {1, 2}}}, p)) return from_parts(text, p[0], p[1], p[2]);
-  if (three('/', {{{1, 2}, {1, 2}, {4, 4}}}, p)) return from_parts(text, p[2], p[0], p[1]);
-  return unreadable;
+  switch (rule.format) {
+    case DateFormat::Any:
+      if (all_digits(text)) {
+        if (text.size() == 8) {
+          const int v = std::stoi(std::string(text));
+          return from_parts(text, v / 10000, v / 100 % 100, v % 100);
+        }
+        if (text.size() == 6) {
+          const int v = std::stoi(std::string(text));
+          return from_parts(text, full_year(v / 10000), v / 100 % 100, v % 100);
+        }
+        if (text.size() == 5) {
+          return {std::nullopt,
+                  in_quotes(text) +
+                      " has five digits: a spreadsheet's day number or a YYMMDD date without "
+                      "its leading zero (--date-format YYMMDD reads it as YYMMDD)",
+                  "five-digit dates"};
+        }
+        return unreadable();
+      }
+      if (three_parts(text, "-/.", kYearFirst, p)) return from_parts(text, p[0], p[1], p[2]);
+      if (three_parts(text, "/.", kYearLast, p)) {
+        return rule.day_first ? from_parts(text, p[2], p[1], p[0])
+                              : from_parts(text, p[2], p[0], p[1]);
+      }
+      return unreadable();
+    case DateFormat::DMY:
+      if (three_parts(text, "/.-", kYearLast, p)) return from_parts(text, p[2], p[1], p[0]);
+      return unreadable();
+    case DateFormat::MDY:
+      if (three_parts(text, "/.-", kYearLast, p)) return from_parts(text, p[2], p[0], p[1]);
+      return unreadable();
+    case DateFormat::YMD:
+      if (all_digits(text) && text.size() == 8) {
+        const int v = std::stoi(std::string(text));
+        return from_parts(text, v / 10000, v / 100 % 100, v % 100);
+      }
+      if (three_parts(text, "-/.", kYearFirst, p)) return from_parts(text, p[0], p[1], p[2]);
+      return unreadable();
+    case DateFormat::YYMMDD:
+      if (all_digits(text) && (text.size() == 6 || text.size() == 5)) {
+        const int v = std::stoi(std::string(text));
+        return from_parts(text, full_year(v / 10000), v / 100 % 100, v % 100);
+      }
+      return unreadable();
+  }
+  return unreadable();
 }
 
 std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
@@ -108,6 +201,37 @@ std::string iso_date(DayNumber day) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
   return buf;
+}
+
+namespace {
+// Days since 1970-01-01 (a Thursday) of a day YYYYMMDD.
+long serial_of(DayNumber day) {
+  int y = day / 10000;
+  const int m = day / 100 % 100;
+  const int d = day % 100;
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+// Weekdays in the days [0, n) counted from 1970-01-01.
+long weekdays_before(long n) {
+  const long weeks = n / 7;
+  long count = weeks * 5;
+  for (long i = weeks * 7; i < n; ++i) {
+    const long dow = (i + 3) % 7;  // 0 Monday ... 6 Sunday
+    if (dow < 5) ++count;
+  }
+  return count;
+}
+}  // namespace
+
+long weekdays_between(DayNumber from, DayNumber to) {
+  const long a = serial_of(from) + 1;
+  const long b = serial_of(to);
+  return b > a ? weekdays_before(b) - weekdays_before(a) : 0;
 }
 
 }  // namespace qv::data

@@ -1,7 +1,7 @@
 // Trading days as the daily files keep them (a YYMMDD number) and as other
-// programs write them (2026-03-05, 20260305, 03/05/2026, 260305). A daily
-// file has two-digit years: 70 to 99 stand for 1970 to 1999, 00 to 69 for
-// 2000 to 2069, so only days of those years can be stored.
+// programs write them (2026-03-05, 20260305, 05/03/2026, 03/05/2026, 260305).
+// A daily file has two-digit years: 70 to 99 stand for 1970 to 1999, 00 to 69
+// for 2000 to 2069, so only days of those years can be stored.
 #pragma once
 
 #include <optional>
@@ -17,15 +17,43 @@ inline constexpr int kLastYear = 2069;
 // across the turn of the century (unlike YYMMDD).
 using DayNumber = int;
 
+// The date forms a CSV file may be read in. Without one given, a file's
+// dates are YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, six-digit YYMMDD, or day,
+// month and year with "/" or "." between them, whose order the whole file
+// settles. A named form reads that form only:
+//   DMY     DD/MM/YYYY (or with "." or "-")
+//   MDY     MM/DD/YYYY (or with "." or "-")
+//   YMD     YYYY-MM-DD (or with "/" or "."), YYYYMMDD
+//   YYMMDD  a whole number, 910612; five digits are a YYMMDD that lost its
+//           leading zero (50612 is 2005-06-12)
+enum class DateFormat { Any, DMY, MDY, YMD, YYMMDD };
+
+// "DMY", "mdy", ... as a form; none for another name.
+std::optional<DateFormat> date_format_named(std::string_view name);
+
+// How the dates of a file without a named form are read: its day/month
+// order, once settled.
+struct DateRule {
+  DateFormat format = DateFormat::Any;
+  bool day_first = false;  // for Any: day, month and year with "/" or "."
+};
+
+// What one date field tells of the day/month order of a file: a first
+// number above 12 shows the day comes first, a second above 12 the month;
+// two different numbers up to 12 could be either; anything else tells
+// nothing.
+enum class OrderHint { None, Either, DayFirst, MonthFirst };
+OrderHint order_hint(std::string_view text);
+
 struct DateReading {
   std::optional<DayNumber> day;  // set when the text is a day that can be stored
   std::string problem;           // otherwise why not, for the user
+  const char* reason = "";       // the kind of problem, shared by rows alike
 };
 
-// A date field of a CSV row: YYYY-MM-DD, YYYYMMDD, MM/DD/YYYY or YYMMDD
-// (month and day may drop a leading zero where a separator follows them;
-// YYMMDD may have lost its leading zero, as 50612 for 2005-06-12).
-DateReading read_csv_date(std::string_view text);
+// A date field of a CSV row read by `rule` (month and day may drop a
+// leading zero where a separator follows them).
+DateReading read_csv_date(std::string_view text, DateRule rule = {});
 
 // The day a daily file's date stands for: a whole YYMMDD number of a real
 // calendar day; none otherwise.
@@ -34,5 +62,7 @@ std::optional<DayNumber> day_of_yymmdd(float yymmdd);
 float yymmdd_of(DayNumber day);
 // 1991-06-12.
 std::string iso_date(DayNumber day);
+// The weekdays (Monday to Friday) after `from` and before `to`.
+long weekdays_between(DayNumber from, DayNumber to);
 
 }  // namespace qv::data

@@ -1,0 +1,84 @@
+// The quicker road to the file form gives format_file's text, digit for
+// digit: across the decimals of six digits, every float near the edges of
+// the quicker road, and floats of any bits.
+#include "qvdata/file_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "console/number_format.h"
+
+namespace qv::data {
+namespace {
+
+// The floats that differ, at most a few of them, for the message.
+class Differences {
+ public:
+  void check(float v) {
+    std::string fast;
+    append_file_form(fast, v);
+    const std::string slow = format_file(v);
+    if (fast != slow && ++count_ <= 5) {
+      shown_ += std::to_string(v) + ": '" + fast + "' instead of '" + slow + "'\n";
+    }
+  }
+  long count() const { return count_; }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  long count_ = 0;
+  std::string shown_;
+};
+
+TEST(FileForm, TheSameTextAsFormatFile) {
+  Differences d;
+  // Decimals of six digits in every decade from 1e-8 to 1e8, a mantissa in 101.
+  for (int e = -8; e <= 8; ++e) {
+    for (long m = 100000; m < 1000000; m += 101) {
+      const float v = static_cast<float>(static_cast<double>(m) * std::pow(10.0, e - 5));
+      d.check(v);
+      d.check(-v);
+    }
+  }
+  // Floats about the edges: 0.001 (just above 2^-10), 1e6, 1e7, and the top
+  // of a decade.
+  for (float edge : {0.001f, 1e6f, 1e7f, 10.0f, 0.01f, 100000.0f}) {
+    float v = edge;
+    for (int i = 0; i < 10000; ++i) v = std::nextafter(v, 0.0f);
+    for (int i = 0; i < 20000; ++i, v = std::nextafter(v, 2 * edge)) d.check(v);
+  }
+  // Special values and floats of any bits.
+  for (float v : {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 1e-45f, 3.4e38f}) d.check(v);
+  std::mt19937 rng(20261225);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t bits = rng();
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    d.check(v);
+  }
+  EXPECT_EQ(d.count(), 0) << d.shown();
+}
+
+TEST(FileForm, DailyFileFigures) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.6031f, ".6031"},  {-0.0015f, "-.0015"}, {25000, "25000"},  {910612, "910612"},
+      {1.8988f, "1.8988"}, {0.0094f, ".0094"},   {123.5f, "123.5"}, {0, "0"},
+      {9999999, "9999999"}};
+  for (const Case& c : cases) {
+    std::string out = "x";
+    append_file_form(out, c.value);
+    EXPECT_EQ(out, std::string("x") + c.text);
+  }
+}
+
+}  // namespace
+}  // namespace qv::data
