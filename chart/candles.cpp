@@ -54,15 +54,13 @@ std::optional<long> period_key(float yymmdd, Period period) {
   const std::optional<CivilDay> c = civil_of(yymmdd);
   if (!c) return std::nullopt;
   switch (period) {
-    case Period::Day:
-      return days_from_civil(c->year, c->month, c->day);
+    case Period::Day: return days_from_civil(c->year, c->month, c->day);
     case Period::Week: {
       // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
       const long days = days_from_civil(c->year, c->month, c->day) + 3;
       return days >= 0 ? days / 7 : (days - 6) / 7;
     }
-    case Period::Month:
-      return c->year * 12 + c->month - 1;
+    case Period::Month: return c->year * 12 + c->month - 1;
   }
   return std::nullopt;
 }
@@ -113,8 +111,8 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Pe
   };
   const auto wanted = [&] { return first < 0 || (index >= first && index < first + count); };
   DailyRecord day;
-  float* const values[] = {&day.date,   &day.open,   &day.high,         &day.low,
-                           &day.close,  &day.volume, &day.open_interest};
+  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
+                           &day.close, &day.volume, &day.open_interest};
   for (;;) {
     try {
       if (in->at_end()) break;

@@ -27,9 +27,9 @@ TEST(PeriodKey, DaysOfOneWeekOrMonthShareAKey) {
       {910610, 910614, Period::Week, true},   // Monday and Friday
       {910610, 910616, Period::Week, true},   // Monday and Sunday
       {910614, 910617, Period::Week, false},  // Friday and the next Monday
-      {991231, 101, Period::Week, true},  // across the turn of the century (000101)
+      {991231, 101, Period::Week, true},      // across the turn of the century (000101)
       {991231, 103, Period::Week, false},
-      {691231, 700101, Period::Week, true},   // 2069 and 1970 are a century apart...
+      {691231, 700101, Period::Week, true},  // 2069 and 1970 are a century apart...
       {910601, 910630, Period::Month, true},
       {910630, 910701, Period::Month, false},
       {910115, 920115, Period::Month, false},
@@ -146,7 +146,8 @@ TEST_F(Window, TheLastAverageIsTheAveragesScreens) {
 
 TEST_F(Window, TooFewDaysForTheAverageLeaveItOut) {
   test::write_days(h.dir() / "DM.ASC", 4);
-  const chart::Window w = read_window(h.dir(), "DM.ASC", Period::Day, {AverageKind::Simple, 3}, -1, 4);
+  const chart::Window w =
+      read_window(h.dir(), "DM.ASC", Period::Day, {AverageKind::Simple, 3}, -1, 4);
   EXPECT_FALSE(w.candles[0].average);
   EXPECT_FALSE(w.candles[1].average);
   EXPECT_TRUE(w.candles[2].average);
@@ -162,8 +163,9 @@ TEST_F(Window, DamagedFilesNameTheRecord) {
       {"910610,.65,.66,.64,.655,1,2\r\n910611,.65,x,.64,.655,1,2\r\n", Failure::BadValue,
        "record 2"},
       {"910610,.65,.66,.64,.655,1,2\r\n910611,.65,.66\r\n", Failure::ReadPastEnd, "record 2"},
-      {"910610,.65,.66,.64,.655,1,2\r\n\x1a" "910611,1,1,1,1,1,1\r\n", Failure::BadValue,
-       "record 2: values behind the end-of-file mark"},
+      {"910610,.65,.66,.64,.655,1,2\r\n\x1a"
+       "910611,1,1,1,1,1,1\r\n",
+       Failure::BadValue, "record 2: values behind the end-of-file mark"},
   };
   for (const Case& c : cases) {
     h.write_file("DM.ASC", c.bytes);

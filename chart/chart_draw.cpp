@@ -32,17 +32,14 @@ struct GlyphSet {
 };
 
 constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+', '<'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│',
-                            U'│', U'┐', U'│', U'┘', U'<'};
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊',
+                            U'│', U'│', U'┐', U'│', U'┘', U'<'};
 
 const char* period_name(Period p) {
   switch (p) {
-    case Period::Day:
-      return "DAYS";
-    case Period::Week:
-      return "WEEKS";
-    case Period::Month:
-      return "MONTHS";
+    case Period::Day: return "DAYS";
+    case Period::Week: return "WEEKS";
+    case Period::Month: return "MONTHS";
   }
   return "";
 }
@@ -57,8 +54,8 @@ class PriceScale {
     }
   }
   int row_of(float price) const {
-    const double at = (static_cast<double>(top_) - price) / (static_cast<double>(top_) - bottom_) *
-                      (rows_ - 1);
+    const double at =
+        (static_cast<double>(top_) - price) / (static_cast<double>(top_) - bottom_) * (rows_ - 1);
     return std::clamp(static_cast<int>(std::lround(at)), 0, rows_ - 1);
   }
   float price_of(int row) const {
@@ -102,7 +99,8 @@ std::vector<std::string> status_fields(const Candle& c, Period period) {
 void draw_box(Grid& g, int top, int left, int width, const std::vector<std::string>& lines,
               int rows, char32_t edge) {
   for (int i = 0; i < rows && i < static_cast<int>(lines.size()); ++i) {
-    for (int c = 0; c < width && left + c < g.width(); ++c) g.at(top + i, left + c) = {U' ', Role::Panel};
+    for (int c = 0; c < width && left + c < g.width(); ++c)
+      g.at(top + i, left + c) = {U' ', Role::Panel};
     g.put(top + i, left, lines[static_cast<std::size_t>(i)], Role::Panel);
     if (left + width < g.width()) g.at(top + i, left + width) = {edge, Role::Panel};
   }
@@ -110,9 +108,9 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
 
 // Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle",  "PgUp PgDn  one screen", "Home End   first, last",
-    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
-    "a ladder  P print",      "? these keys  q quit",
+    "<- -> h l  one candle", "PgUp PgDn  one screen", "Home End   first, last",
+    "z  days/weeks/months",  "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
+    "a ladder  P print",     "? these keys  q quit",
 };
 
 }  // namespace
@@ -195,8 +193,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   std::string title = std::string(v.currency ? v.currency->name : "") + "  " + v.file + "  " +
                       period_name(v.period);
   if (n > 0) {
-    title += "  " + std::to_string(v.first_index + 1) + "-" +
-             std::to_string(v.first_index + n) + " OF " + std::to_string(v.total);
+    title += "  " + std::to_string(v.first_index + 1) + "-" + std::to_string(v.first_index + n) +
+             " OF " + std::to_string(v.total);
   }
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
@@ -319,9 +317,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     // the help line's row.
     std::string first, rest;
     for (const std::string& field : status_fields(at, v.period)) {
-      std::string& line = rest.empty() && static_cast<int>(first.size() + 1 + field.size()) <= width
-                              ? first
-                              : rest;
+      std::string& line =
+          rest.empty() && static_cast<int>(first.size() + 1 + field.size()) <= width ? first : rest;
       line += (line.empty() ? "" : " ") + field;
     }
     g.put(status_row, 0, first);
@@ -342,8 +339,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
       lines.push_back(label_of(r.tag, r.price) + points + " ");
     }
     const int rows = std::min(plot_h, static_cast<int>(lines.size()));
-    const int first =
-        std::clamp(static_cast<int>(settle_at) - rows / 2, 0, static_cast<int>(lines.size()) - rows);
+    const int first = std::clamp(static_cast<int>(settle_at) - rows / 2, 0,
+                                 static_cast<int>(lines.size()) - rows);
     std::vector<std::string> shown(lines.begin() + first, lines.begin() + first + rows);
     const int box_w = 19;  // the zone marks, a blank, the edge
     draw_box(g, plot_top, 0, box_w, shown, rows, gl.ladder_edge);
@@ -353,7 +350,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
         for (int c = 0; c < 3; ++c) g.at(plot_top + i, c).role = Role::Text;
       }
       if (r.zone < 0) continue;
-      const bool above = first + i > 0 && rungs[static_cast<std::size_t>(first + i - 1)].zone == r.zone;
+      const bool above =
+          first + i > 0 && rungs[static_cast<std::size_t>(first + i - 1)].zone == r.zone;
       const bool below = first + i + 1 < static_cast<int>(rungs.size()) &&
                          rungs[static_cast<std::size_t>(first + i + 1)].zone == r.zone;
       const char32_t mark = !above ? gl.zone_top : below ? gl.zone_middle : gl.zone_bottom;

@@ -77,12 +77,12 @@ struct ChartView {
   std::string file;  // the daily file's name as found
   Period period = Period::Day;
   std::span<const Candle> candles;
-  int cursor = 0;          // index into `candles`
-  long first_index = 0;    // of candles[0] among all the file's candles
-  long total = 0;          // candles in the file
-  float forward = 0;       // typed in points, for the ladder's cash figures
+  int cursor = 0;        // index into `candles`
+  long first_index = 0;  // of candles[0] among all the file's candles
+  long total = 0;        // candles in the file
+  float forward = 0;     // typed in points, for the ladder's cash figures
   Overlays overlays;
-  std::string message;     // shown in the help line's place when set
+  std::string message;  // shown in the help line's place when set
 };
 
 // The smallest terminal the chart is drawn in; below it one line of text.

@@ -56,8 +56,8 @@ const GoldenCase kCases[] = {
 };
 
 std::string drawn(const GoldenCase& c) {
-  const Window w = read_window(kSample, "DM.ASC", c.period, c.overlays.average, -1,
-                               plot_columns(c.width));
+  const Window w =
+      read_window(kSample, "DM.ASC", c.period, c.overlays.average, -1, plot_columns(c.width));
   ChartView v;
   v.currency = &currency(1);
   v.file = "DM.ASC";
@@ -85,10 +85,12 @@ TEST(ChartDrawing, WholeScreensAsTheGoldenFiles) {
 }
 
 TEST(ChartDrawing, UpAndDownDaysDifferByGlyphAsWellAsByRole) {
-  Candle up{910611, DailyRecord{910611, .65f, .67f, .64f, .66f, 1, 1}, .65f, .67f, .64f, .66f, 1,
-            std::nullopt};
-  Candle down{910612, DailyRecord{910612, .66f, .665f, .62f, .63f, 1, 1}, .66f, .665f, .62f,
-              .63f, 1, std::nullopt};
+  Candle up{
+      910611,      DailyRecord{910611, .65f, .67f, .64f, .66f, 1, 1}, .65f, .67f, .64f, .66f, 1,
+      std::nullopt};
+  Candle down{
+      910612,      DailyRecord{910612, .66f, .665f, .62f, .63f, 1, 1}, .66f, .665f, .62f, .63f, 1,
+      std::nullopt};
   const Candle candles[] = {up, down};
   for (Glyphs glyphs : {Glyphs::Ascii, Glyphs::Unicode}) {
     ChartView v;
@@ -112,15 +114,16 @@ TEST(ChartDrawing, BelowTheSmallestSizeOneLineGivesBothSizes) {
     const Grid g = draw_chart(v, w, h, Glyphs::Unicode);
     EXPECT_EQ(g.width(), w);
     EXPECT_EQ(g.height(), h);
-    const std::string line = "qvchart needs 40 x 12, this terminal is " + std::to_string(w) +
-                             " x " + std::to_string(h);
+    const std::string line =
+        "qvchart needs 40 x 12, this terminal is " + std::to_string(w) + " x " + std::to_string(h);
     EXPECT_EQ(g.row_text(0), line.substr(0, static_cast<std::size_t>(w)));
   }
 }
 
 TEST(ChartDrawing, AFileOfOneDayAndOneFlatDayDraw) {
-  const Candle flat{910611, DailyRecord{910611, .65f, .65f, .65f, .65f, 1, 1}, .65f, .65f, .65f,
-                    .65f, 1, std::nullopt};
+  const Candle flat{
+      910611,      DailyRecord{910611, .65f, .65f, .65f, .65f, 1, 1}, .65f, .65f, .65f, .65f, 1,
+      std::nullopt};
   ChartView v;
   v.currency = &currency(2);
   v.candles = std::span<const Candle>(&flat, 1);

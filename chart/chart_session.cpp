@@ -13,16 +13,27 @@ Key key_of_char(int ch) {
   switch (ch) {
     case 'h': return Key::Left;
     case 'l': return Key::Right;
-    case 'z': case 'Z': return Key::Zoom;
-    case 'r': case 'R': return Key::Pivot;
-    case 'f': case 'F': return Key::Fibonacci;
-    case 'm': case 'M': return Key::Average;
-    case '+': case '=': return Key::MoreDays;
-    case '-': case '_': return Key::FewerDays;
-    case 'a': case 'A': return Key::Ladder;
+    case 'z':
+    case 'Z': return Key::Zoom;
+    case 'r':
+    case 'R': return Key::Pivot;
+    case 'f':
+    case 'F': return Key::Fibonacci;
+    case 'm':
+    case 'M': return Key::Average;
+    case '+':
+    case '=': return Key::MoreDays;
+    case '-':
+    case '_': return Key::FewerDays;
+    case 'a':
+    case 'A': return Key::Ladder;
     case '?': return Key::Help;
-    case 'p': case 'P': return Key::Print;
-    case 'q': case 'Q': case 27: case 3: return Key::Quit;
+    case 'p':
+    case 'P': return Key::Print;
+    case 'q':
+    case 'Q':
+    case 27:
+    case 3: return Key::Quit;
     default: return Key::Other;
   }
 }
@@ -111,7 +122,7 @@ bool ChartSession::key(Key k, Printer* printer) {
     case Key::Home: move_cursor(0); break;
     case Key::End: move_cursor(counts_.candles - 1); break;
     case Key::Zoom:
-      period_ = period_ == Period::Day ? Period::Week
+      period_ = period_ == Period::Day    ? Period::Week
                 : period_ == Period::Week ? Period::Month
                                           : Period::Day;
       reload_all();
@@ -165,8 +176,8 @@ Grid ChartSession::draw(Glyphs glyphs) const {
   const long n = std::min<long>(visible(), counts_.candles - view_first_);
   const long at = view_first_ - window_.first;
   if (n > 0 && at >= 0 && at + n <= static_cast<long>(window_.candles.size())) {
-    v.candles = std::span<const Candle>(window_.candles).subspan(static_cast<std::size_t>(at),
-                                                                 static_cast<std::size_t>(n));
+    v.candles = std::span<const Candle>(window_.candles)
+                    .subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
   }
   v.cursor = static_cast<int>(cursor_ - view_first_);
   return draw_chart(v, width_, height_, glyphs);

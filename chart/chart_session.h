@@ -16,8 +16,23 @@
 namespace qv::chart {
 
 enum class Key {
-  Left, Right, PageUp, PageDown, Home, End,
-  Zoom, Pivot, Fibonacci, Average, MoreDays, FewerDays, Ladder, Help, Print, Quit, Other
+  Left,
+  Right,
+  PageUp,
+  PageDown,
+  Home,
+  End,
+  Zoom,
+  Pivot,
+  Fibonacci,
+  Average,
+  MoreDays,
+  FewerDays,
+  Ladder,
+  Help,
+  Print,
+  Quit,
+  Other
 };
 
 // The key a character stands for ('h', 'l', 'z', '?', 'q', Escape ...).

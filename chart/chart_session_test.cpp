@@ -36,7 +36,7 @@ TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
     long view_first;
   };
   const Step steps[] = {
-      {Key::Right, 499, 500 - vis},          // at the end already
+      {Key::Right, 499, 500 - vis},  // at the end already
       {Key::Left, 498, 500 - vis},
       {Key::PageUp, 498 - vis, 500 - 2 * vis},
       {Key::Home, 0, 0},
@@ -163,10 +163,10 @@ TEST_F(Session, AnEmptyFileIsRefusedAndOneDayIsAChart) {
 
 TEST(KeyOfChar, TheChartsKeys) {
   const std::pair<int, Key> keys[] = {
-      {'h', Key::Left},      {'l', Key::Right},   {'z', Key::Zoom},   {'r', Key::Pivot},
+      {'h', Key::Left},      {'l', Key::Right},   {'z', Key::Zoom},     {'r', Key::Pivot},
       {'f', Key::Fibonacci}, {'m', Key::Average}, {'+', Key::MoreDays}, {'-', Key::FewerDays},
-      {'a', Key::Ladder},    {'?', Key::Help},    {'P', Key::Print},  {'q', Key::Quit},
-      {27, Key::Quit},       {3, Key::Quit},      {'x', Key::Other},  {0, Key::Other},
+      {'a', Key::Ladder},    {'?', Key::Help},    {'P', Key::Print},    {'q', Key::Quit},
+      {27, Key::Quit},       {3, Key::Quit},      {'x', Key::Other},    {0, Key::Other},
   };
   for (auto [ch, key] : keys) EXPECT_EQ(key_of_char(ch), key) << ch;
 }

@@ -4,10 +4,10 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,7 +54,8 @@ class Signals {
     }
   }
   ~Signals() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      ::sigaction(kSignals[i], &old_[i], nullptr);
     for (int& fd : g_wake) {
       if (fd >= 0) ::close(fd);
       fd = -1;
@@ -83,7 +84,7 @@ class Signals {
 
  private:
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
-  struct sigaction old_[5] {};
+  struct sigaction old_[5]{};
 };
 
 // The colour pair of each role; 0 is the terminal's own colours.
@@ -91,19 +92,19 @@ short pair_of(Role role) { return static_cast<short>(static_cast<int>(role) + 1)
 
 void set_up_colours() {
   const short kColours[] = {
-      -1,            // Text
-      COLOR_GREEN,   // Up
-      COLOR_RED,     // Down
-      -1,            // Axis
-      COLOR_CYAN,    // Cursor
-      COLOR_YELLOW,  // Pivot
-      COLOR_MAGENTA, // Resistance
-      COLOR_CYAN,    // Support
-      COLOR_BLUE,    // Fibonacci
-      COLOR_YELLOW,  // Average
-      -1,            // Panel
-      COLOR_YELLOW,  // Zone
-      COLOR_RED,     // Warning
+      -1,             // Text
+      COLOR_GREEN,    // Up
+      COLOR_RED,      // Down
+      -1,             // Axis
+      COLOR_CYAN,     // Cursor
+      COLOR_YELLOW,   // Pivot
+      COLOR_MAGENTA,  // Resistance
+      COLOR_CYAN,     // Support
+      COLOR_BLUE,     // Fibonacci
+      COLOR_YELLOW,   // Average
+      -1,             // Panel
+      COLOR_YELLOW,   // Zone
+      COLOR_RED,      // Warning
   };
   start_color();
   use_default_colors();
@@ -117,19 +118,17 @@ attr_t attributes_of(Role role) {
     case Role::Pivot:
     case Role::Average:
     case Role::Zone:
-    case Role::Warning:
-      return A_BOLD;
-    case Role::Cursor:
-      return A_DIM;
-    case Role::Panel:
-      return A_REVERSE;
-    default:
-      return A_NORMAL;
+    case Role::Warning: return A_BOLD;
+    case Role::Cursor: return A_DIM;
+    case Role::Panel: return A_REVERSE;
+    default: return A_NORMAL;
   }
 }
 
 bool input_waiting() {
-  struct pollfd in {STDIN_FILENO, POLLIN, 0};
+  struct pollfd in {
+    STDIN_FILENO, POLLIN, 0
+  };
   return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN);
 }
 

@@ -28,9 +28,8 @@ inline void write_days(const std::filesystem::path& file, long days, bool in_poi
       const float high = std::fmax(open, settle) + 0.002f;
       const float low = std::fmin(open, settle) - 0.002f;
       const float k = in_points ? 100.0f : 1.0f;
-      std::snprintf(line, sizeof line, "%02d%02d%02d,%.4f,%.4f,%.4f,%.4f,%ld,%ld\r\n", y % 100,
-                    m, d, open * k, high * k, low * k, settle * k, 20000 + i % 977,
-                    60000 + i % 3331);
+      std::snprintf(line, sizeof line, "%02d%02d%02d,%.4f,%.4f,%.4f,%.4f,%ld,%ld\r\n", y % 100, m,
+                    d, open * k, high * k, low * k, settle * k, 20000 + i % 977, 60000 + i % 3331);
       out << line;
       ++i;
     }

@@ -46,16 +46,11 @@ std::string read_failure_text(const ConsoleError& e, const std::string& dir) {
   const std::string& name = e.name();
   const std::string detail = e.detail().empty() ? "" : " (" + e.detail() + ")";
   switch (e.what()) {
-    case Failure::FileNotFound:
-      return name + ": no such daily file in " + quoted_argument(dir);
-    case Failure::CannotRead:
-      return name + ": cannot be read" + detail;
-    case Failure::BadValue:
-      return name + ": damaged, a value that is not a number" + detail;
-    case Failure::ReadPastEnd:
-      return name + ": damaged, the last record is cut short" + detail;
-    default:
-      return e.message();
+    case Failure::FileNotFound: return name + ": no such daily file in " + quoted_argument(dir);
+    case Failure::CannotRead: return name + ": cannot be read" + detail;
+    case Failure::BadValue: return name + ": damaged, a value that is not a number" + detail;
+    case Failure::ReadPastEnd: return name + ": damaged, the last record is cut short" + detail;
+    default: return e.message();
   }
 }
 

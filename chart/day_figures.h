@@ -14,9 +14,9 @@
 namespace qv::chart {
 
 struct DayFigures {
-  Calculated<LevelSheet> pivot;        // futures levels
-  Calculated<LevelSheet> pivot_cash;   // their cash values for the forward
-  Calculated<DailyFib> fibonacci;      // futures and cash
+  Calculated<LevelSheet> pivot;       // futures levels
+  Calculated<LevelSheet> pivot_cash;  // their cash values for the forward
+  Calculated<DailyFib> fibonacci;     // futures and cash
 };
 
 // From a day as the daily file stores it. The support and resistance sheet

@@ -21,8 +21,8 @@ std::vector<Rung> tagged_levels(const DayFigures& f, bool pivot, bool fibonacci,
     // The sheet lists resistance from the widest ratio down and support from
     // the narrowest: F+7 first, F-1 first.
     for (std::size_t i = 0; i < fib.resistance.size(); ++i) {
-      out.push_back(Rung{"F+" + std::to_string(fib.resistance.size() - i),
-                         fib.resistance[i].futures, 0});
+      out.push_back(
+          Rung{"F+" + std::to_string(fib.resistance.size() - i), fib.resistance[i].futures, 0});
     }
     for (std::size_t i = 0; i < fib.support.size(); ++i) {
       out.push_back(Rung{"F-" + std::to_string(i + 1), fib.support[i].futures, 0});

@@ -16,10 +16,10 @@ namespace qv::chart {
 inline constexpr long kZonePoints = 5;
 
 struct Rung {
-  std::string tag;   // "R1", "P", "F+3", "MA", "SET" for the settle itself
+  std::string tag;  // "R1", "P", "F+3", "MA", "SET" for the settle itself
   float price;
-  long points;       // price - settle in points, rounded to the nearest
-  int zone = -1;     // rungs of one zone share a number; -1 for a rung alone
+  long points;    // price - settle in points, rounded to the nearest
+  int zone = -1;  // rungs of one zone share a number; -1 for a rung alone
 };
 
 // The tag of each level as the chart labels it: R4 to R1, P, S1 to S4 in the

@@ -9,8 +9,8 @@ namespace {
 
 TEST(Ladder, SortedByPriceWithPointsAndZones) {
   const std::vector<Rung> levels = {
-      {"R1", .6560f, 0}, {"F+1", .6558f, 0}, {"P", .6530f, 0}, {"MA", .6527f, 0},
-      {"S1", .6490f, 0}, {"F-1", .6520f, 0},
+      {"R1", .6560f, 0}, {"F+1", .6558f, 0}, {"P", .6530f, 0},
+      {"MA", .6527f, 0}, {"S1", .6490f, 0},  {"F-1", .6520f, 0},
   };
   const std::vector<Rung> rungs = ladder(levels, .6525f);
   struct Expected {
@@ -19,7 +19,7 @@ TEST(Ladder, SortedByPriceWithPointsAndZones) {
     int zone;
   };
   const Expected expected[] = {
-      {"R1", 35, 0}, {"F+1", 33, 0}, {"P", 5, 1}, {"MA", 2, 1},
+      {"R1", 35, 0}, {"F+1", 33, 0}, {"P", 5, 1},     {"MA", 2, 1},
       {"SET", 0, 1}, {"F-1", -5, 1}, {"S1", -35, -1},
   };
   ASSERT_EQ(rungs.size(), std::size(expected));
@@ -33,8 +33,8 @@ TEST(Ladder, SortedByPriceWithPointsAndZones) {
 
 TEST(Ladder, PointsRoundToTheNearest) {
   const std::pair<std::pair<float, float>, long> cases[] = {
-      {{.6551f, .6550f}, 1}, {{.6549f, .6550f}, -1}, {{1.5f, 1.4f}, 1000}, {{.65f, .65f}, 0},
-      {{.65505f, .6550f}, 1}, {{72.50f, 72.49f}, 100},
+      {{.6551f, .6550f}, 1}, {{.6549f, .6550f}, -1}, {{1.5f, 1.4f}, 1000},
+      {{.65f, .65f}, 0},     {{.65505f, .6550f}, 1}, {{72.50f, 72.49f}, 100},
   };
   for (auto [prices, points] : cases) {
     EXPECT_EQ(points_between(prices.first, prices.second), points) << prices.first;
@@ -42,7 +42,8 @@ TEST(Ladder, PointsRoundToTheNearest) {
 }
 
 TEST(Ladder, TagsFollowTheSheetsOrder) {
-  const DayFigures f = shown_figures(currency(1), DailyRecord{910612, .656f, .66f, .65f, .655f, 1, 1}, 0);
+  const DayFigures f =
+      shown_figures(currency(1), DailyRecord{910612, .656f, .66f, .65f, .655f, 1, 1}, 0);
   const std::vector<Rung> all = tagged_levels(f, true, true, .65f);
   ASSERT_EQ(all.size(), 9u + 14u + 1u);
   EXPECT_EQ(all[0].tag, "R4");

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
           dir = value;
         } else {
           const std::optional<float> f = parse_typed_number(value);
-          if (!f || value.empty()) throw Usage{"--forward takes a number, not " + quoted_argument(value)};
+          if (!f || value.empty())
+            throw Usage{"--forward takes a number, not " + quoted_argument(value)};
           forward = *f;
         }
       } else if (a.size() > 1 && a[0] == '-') {

@@ -55,7 +55,8 @@ constexpr const char* kLevelsUsage =
 
 float number_argument(std::string_view option, const std::string& value) {
   const std::optional<float> v = value.empty() ? std::nullopt : parse_typed_number(value);
-  if (!v) throw Usage{std::string(option) + " takes a number, not " + chart::quoted_argument(value)};
+  if (!v)
+    throw Usage{std::string(option) + " takes a number, not " + chart::quoted_argument(value)};
   return *v;
 }
 
@@ -81,7 +82,9 @@ LevelsOptions parse(int argc, const char* const* argv) {
     } else if (a == "--ma") {
       const std::string text = value();
       const std::optional<std::size_t> n = whole_days(number_argument(a, text));
-      if (!n) throw Usage{"--ma takes a whole number of days from 1, not " + chart::quoted_argument(text)};
+      if (!n)
+        throw Usage{"--ma takes a whole number of days from 1, not " +
+                    chart::quoted_argument(text)};
       o.days = *n;
     } else if (a == "--format") {
       const std::string f = value();

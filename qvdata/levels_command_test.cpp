@@ -102,8 +102,8 @@ std::vector<std::string> text_pairs(const std::string& text, bool fibonacci) {
 }
 
 struct SheetCase {
-  const char* currency;   // as qvdata takes it
-  const char* menu_key;   // the currency's choice on both menus
+  const char* currency;  // as qvdata takes it
+  const char* menu_key;  // the currency's choice on both menus
   const char* file;
   const char* days;
   const char* forward;
@@ -127,8 +127,7 @@ TEST(LevelsAgainstTheSheets, PivotAndFibonacciFigureForFigure) {
     sr.write_file(c.file, c.days);
     SharedRecords records;
     sr.run([&] { run_support_resistance(sr.console(), records); });
-    const std::vector<std::string> sheet =
-        sheet_pairs(sr, {"RESISTANCE..", "DAILY", "SUPPORT.."});
+    const std::vector<std::string> sheet = sheet_pairs(sr, {"RESISTANCE..", "DAILY", "SUPPORT.."});
     ASSERT_EQ(sheet.size(), 9u) << sr.text();
 
     Headless fib(std::string(c.menu_key) + "\rD" + c.forward + "\r");
@@ -228,8 +227,9 @@ TEST_F(Levels, SavedRsiFiguresWhereTheFilesAreThere) {
   h.write_file("DRSI1.ASC", "55.5\r\n");
   const Outcome o = run({"levels", "dm", "--format", "csv", "--ma", "1"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("\nrsi_up_average,1.2,\nrsi_down_average,0.8,\nrsi,60,\nrsi_yesterday,55.5,\n"),
-            std::string::npos)
+  EXPECT_NE(
+      o.out.find("\nrsi_up_average,1.2,\nrsi_down_average,0.8,\nrsi,60,\nrsi_yesterday,55.5,\n"),
+      std::string::npos)
       << o.out;
   const Outcome text = run({"levels", "dm", "--ma", "1"});
   EXPECT_NE(text.out.find("\nRSI                  60.00\n"), std::string::npos) << text.out;
@@ -246,11 +246,20 @@ TEST_F(Levels, FailuresGiveOneLineAndTheirStatusAndWriteNothing) {
   const std::vector<Case> cases = {
       {"missing file", nullptr, {"levels", "dm"}, 1, "DM.ASC: no such daily file in"},
       {"empty file", "", {"levels", "dm"}, 1, "qvdata: DM.ASC: holds no days yet\n"},
-      {"damaged file", "910611,.65,.66,.64,x,1,2\r\n", {"levels", "dm"}, 1,
+      {"damaged file",
+       "910611,.65,.66,.64,x,1,2\r\n",
+       {"levels", "dm"},
+       1,
        "qvdata: DM.ASC: damaged, a value that is not a number (record 1)\n"},
-      {"cut short", "910611,.65,.66\r\n", {"levels", "dm"}, 1,
+      {"cut short",
+       "910611,.65,.66\r\n",
+       {"levels", "dm"},
+       1,
        "qvdata: DM.ASC: damaged, the last record is cut short (record 1)\n"},
-      {"no such day", kThreeDays, {"levels", "dm", "--date", "910613"}, 1,
+      {"no such day",
+       kThreeDays,
+       {"levels", "dm", "--date", "910613"},
+       1,
        "qvdata: DM.ASC: no day 910613\n"},
       {"no such currency", kThreeDays, {"levels", "euro\x1b[2J"}, 2, "'euro\\x1b[2J'"},
       {"no currency", kThreeDays, {"levels"}, 2, "levels takes CURRENCY"},

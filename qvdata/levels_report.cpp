@@ -105,8 +105,8 @@ void work_out_levels(LevelsReport& r, const DailyRecord& day, float forward) {
   r.fibonacci.reset();
   r.cash_failure.clear();
   if (f.pivot) {
-    r.pivot = pairs_of(*f.pivot, f.pivot_cash ? std::optional<LevelSheet>(*f.pivot_cash)
-                                              : std::nullopt);
+    r.pivot =
+        pairs_of(*f.pivot, f.pivot_cash ? std::optional<LevelSheet>(*f.pivot_cash) : std::nullopt);
     if (!f.pivot_cash) {
       r.cash_failure = "cash value cannot be computed for forward " + format_file(forward);
     }
@@ -198,7 +198,8 @@ void print_csv(const LevelsReport& r, std::FILE* out) {
   row("open_interest", r.day.open_interest);
   row("forward", r.forward);
   if (r.pivot) {
-    for (std::size_t i = 0; i < 9; ++i) row(kPivotNames[i], (*r.pivot)[i].futures, (*r.pivot)[i].cash);
+    for (std::size_t i = 0; i < 9; ++i)
+      row(kPivotNames[i], (*r.pivot)[i].futures, (*r.pivot)[i].cash);
   }
   if (r.fibonacci) {
     for (std::size_t i = 0; i < 15; ++i) {
@@ -246,9 +247,8 @@ void print_json(const LevelsReport& r, std::FILE* out) {
       line["ratio"] = number(fibonacci_ratio(i));
       (i < 7 ? resistance : support).push_back(line);
     }
-    j["fibonacci"] = {{"resistance", resistance},
-                      {"settlement", pair((*r.fibonacci)[7])},
-                      {"support", support}};
+    j["fibonacci"] = {
+        {"resistance", resistance}, {"settlement", pair((*r.fibonacci)[7])}, {"support", support}};
   } else {
     j["fibonacci"] = nullptr;
   }

@@ -38,7 +38,7 @@ struct LevelsReport {
   std::optional<std::array<LevelPair, 15>> fibonacci;
   std::string cash_failure;  // why cash values are missing, for standard error
   std::size_t average_days = 20;
-  long days_held = 0;        // days up to and including the day
+  long days_held = 0;  // days up to and including the day
   std::optional<float> simple_average, linear_average;
   std::optional<float> rsi_up, rsi_down, rsi_index, rsi_yesterday;
 };

@@ -19,8 +19,8 @@ class ChartInTerminal : public ::testing::Test {
   // A script that starts qvchart with `args` in the data folder.
   fs::path chart_command(const std::string& args) {
     const fs::path script = dir / "chart.sh";
-    std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("qvchart").string() << "' "
-                          << args << "\n";
+    std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("qvchart").string() << "' " << args
+                          << "\n";
     ::chmod(script.c_str(), 0755);
     return script;
   }
@@ -89,7 +89,9 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   // Nothing was written but the printout.
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "print.txt" || name == "chart.sh" || fs::exists(fs::path(QV_SOURCE_DIR) / "sample" / name)) << name;
+    EXPECT_TRUE(name == "print.txt" || name == "chart.sh" ||
+                fs::exists(fs::path(QV_SOURCE_DIR) / "sample" / name))
+        << name;
   }
 }
 

@@ -14,7 +14,8 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
   namespace fs = std::filesystem;
   const fs::path libexec = fs::path(QV_BINARY_DIR) / "libexec" / "quovant";
   std::vector<fs::path> programs;
-  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "qvchart", "quovant"}) {
+  for (const char* p :
+       {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "qvchart", "quovant"}) {
     programs.push_back(program_path(p));
   }
   for (const char* p : {"data", "misc", "support", "fib", "spot", "move", "hist"}) {

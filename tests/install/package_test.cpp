@@ -62,7 +62,8 @@ TEST_F(Package, DependsOnTheRunTimeLibrariesOnly) {
 
 TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
   ASSERT_TRUE(deb_);
-  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "qvchart", "quovant"}) {
+  for (const char* p :
+       {"qvmain", "qvguide", "qvpnl", "qvpnlh", "rsi", "qvdata", "qvchart", "quovant"}) {
     EXPECT_EQ(::access((usr() / "bin" / p).c_str(), X_OK), 0) << p;
     EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1"))) << p;
   }
