@@ -276,8 +276,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     }
   }
 
-  // Labels at the axis: the average first, then the pivot levels, then the
-  // Fibonacci levels; a row keeps the first label that lands on it.
+  // Labels at the axis, each on its line's row: the pivot levels first, then
+  // the average, then the Fibonacci levels; a row keeps the first label that
+  // lands on it (the ladder lists them all).
   const auto label = [&](const Rung& r) {
     const int row = scale.row_of(r.price);
     if (label_taken[static_cast<std::size_t>(row)]) return;
@@ -285,10 +286,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     g.put(plot_top + row, plot_w + 1, label_of(r.tag, r.price), role_of_tag(r.tag));
   };
   for (const Rung& r : levels) {
-    if (r.tag == "MA") label(r);
+    if (r.tag[0] != 'F' && r.tag != "MA") label(r);
   }
   for (const Rung& r : levels) {
-    if (r.tag[0] != 'F' && r.tag != "MA") label(r);
+    if (r.tag == "MA") label(r);
   }
   for (const Rung& r : levels) {
     if (r.tag[0] == 'F') label(r);
