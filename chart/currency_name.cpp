@@ -40,7 +40,12 @@ std::string no_such_currency(std::string_view text) {
          " (D MARK, SWISS, YEN, CANADA, STERLING, AUSSIE, or DM.ASC ... AD.ASC)";
 }
 
-std::string quoted_argument(std::string_view text) { return "'" + quoted(text) + "'"; }
+std::string quoted_argument(std::string_view text) {
+  std::string out = "'";
+  out.append(quoted(text));
+  out.push_back('\'');
+  return out;
+}
 
 std::string read_failure_text(const ConsoleError& e, const std::string& dir) {
   const std::string& name = e.name();
