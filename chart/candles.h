@@ -74,8 +74,9 @@ struct Window {
 
 // Reads `file` in `dir` once, streaming, keeping only the candles asked
 // for: `count` candles from index `first`, or the last `count` when `first`
-// is negative. Memory holds at most `count` candles and the settles of one
-// average. With `known` counts (of the same file and period) reading stops
+// is negative (then the average is worked out for every candle, so a long
+// file with an average is better read by index). Memory holds at most
+// `count` candles and the settles of one average. With `known` counts (of the same file and period) reading stops
 // once the window is full. Throws ConsoleError: FileNotFound, CannotRead,
 // BadValue (the detail names the record), ReadPastEnd for a last record cut
 // short.

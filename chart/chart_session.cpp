@@ -56,7 +56,14 @@ int ChartSession::visible() const { return plot_columns(width_); }
 void ChartSession::load(long first) {
   const long count = 3L * visible();
   ++reads_;
-  if (first < 0) {
+  if (first < 0 && overlays_.average.kind != AverageKind::None) {
+    // The average is worked out only for the candles kept: a first pass
+    // counts them, a second reads the last ones with their averages.
+    counts_ = read_window(dir_, file_, period_, {}, -1, 1).counts;
+    ++reads_;
+    window_ = read_window(dir_, file_, period_, overlays_.average,
+                          std::max<long>(0, counts_.candles - count), count, counts_);
+  } else if (first < 0) {
     window_ = read_window(dir_, file_, period_, overlays_.average, -1, count);
     counts_ = window_.counts;
   } else {

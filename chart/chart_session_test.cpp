@@ -67,6 +67,16 @@ TEST_F(Session, TheFileIsReadAgainOnlyWhenTheViewLeavesTheWindow) {
   EXPECT_EQ(s.counts().days, 100000);
 }
 
+TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {
+  test::write_days(h.dir() / "DM.ASC", 200000);
+  ChartSession s(h.dir(), currency(1), 0, {AverageKind::Simple, 5000});
+  s.resize(80, 25);
+  s.key(Key::Zoom);  // read again from the end, the average on
+  EXPECT_EQ(s.period(), Period::Week);
+  const Grid g = s.draw(Glyphs::Ascii);
+  EXPECT_NE(g.text().find("MA  0."), std::string::npos) << g.text();
+}
+
 TEST_F(Session, ZoomKeepsTheCursorsDay) {
   ChartSession s = open(400);
   for (int i = 0; i < 100; ++i) s.key(Key::Left);
