@@ -150,3 +150,35 @@ TEST_F(ChartInTerminal, ASignalEndsItWithTheTerminalAsItWas) {
 
 }  // namespace
 }  // namespace qv::e2e
+
+namespace qv::e2e {
+namespace {
+
+// quovant chart: the chart of the data folder that lasts, given the sample
+// data on first use like QVMAIN.
+TEST(QuovantChart, ShowsTheChartOfTheDataFolder) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("quovant-chart-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  const fs::path script =
+      fs::temp_directory_path() / ("quovant-chart-" + std::to_string(::getpid()) + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("quovant").string()
+                        << "' chart yen\n";
+  ::chmod(script.c_str(), 0755);
+  {
+    PtyTerminal term(script, fs::temp_directory_path(), {{"QUOVANT_DATA", data.string()}});
+    ASSERT_TRUE(term.wait_for("YEN  JY.ASC  DAYS", 1)) << term.screen_text();
+    term.type("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
+  EXPECT_TRUE(fs::exists(data / "JY.ASC"));
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("quovant").string() << "' chart\n";
+  PtyTerminal bare(script, fs::temp_directory_path(), {{"QUOVANT_DATA", data.string()}});
+  EXPECT_TRUE(bare.wait_for("quovant: chart needs a CURRENCY", 1)) << bare.screen_text();
+  EXPECT_EQ(bare.wait_exit(), 2);
+  fs::remove_all(data);
+  fs::remove(script);
+}
+
+}  // namespace
+}  // namespace qv::e2e
