@@ -50,25 +50,25 @@ std::optional<float> average_of(const SettleWindow& settles, AverageSpec spec) {
 
 }  // namespace
 
-std::optional<long> period_key(float yymmdd, Period period) {
+std::optional<long> period_key(float yymmdd, Span span) {
   const std::optional<CivilDay> c = civil_of(yymmdd);
   if (!c) return std::nullopt;
-  switch (period) {
+  switch (span.period) {
     case Period::Day: return days_from_civil(c->year, c->month, c->day);
     case Period::Week: {
       // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
       const long days = days_from_civil(c->year, c->month, c->day) + 3;
       return days >= 0 ? days / 7 : (days - 6) / 7;
     }
-    case Period::Month: return c->year * 12 + c->month - 1;
+    case Period::Month: return ((c->year - 1970) * 12 + c->month - 1) / span.months;
   }
   return std::nullopt;
 }
 
 std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
-  const std::optional<long> key = period_key(day.date, period_);
+  const std::optional<long> key = period_key(day.date, span_);
   std::optional<Candle> done;
-  const bool same = open_ && period_ != Period::Day && key && key_ && *key == *key_;
+  const bool same = open_ && span_.period != Period::Day && key && key_ && *key == *key_;
   if (!same) {
     done = std::move(open_);
     open_ = Candle{day.date, day, day.open, day.high, day.low, day.close, day.volume, std::nullopt};
@@ -91,13 +91,13 @@ std::optional<Candle> CandleBuilder::finish() {
   return done;
 }
 
-Window read_window(const std::filesystem::path& dir, const std::string& file, Period period,
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageSpec average, long first, long count, std::optional<FileCounts> known) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   Window w;
   w.first = first;
   SettleWindow settles(std::max<std::size_t>(average.days, 1));
-  CandleBuilder builder(period);
+  CandleBuilder builder(span);
   std::deque<Candle> ring;  // the last `count` candles when reading to the end
   long index = 0;           // of the next completed candle
   const auto keep = [&](Candle c) {
@@ -154,9 +154,9 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Pe
 namespace qv::chart {
 
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Period period, float yymmdd) {
+                                    Span span, float yymmdd) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
-  CandleBuilder builder(period);
+  CandleBuilder builder(span);
   long index = -1;  // of the candle the last day joined
   DailyRecord day;
   float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,

@@ -17,6 +17,14 @@ namespace qv::chart {
 
 enum class Period { Day, Week, Month };
 
+// What one candle holds: a day, a week, or `months` calendar months (one,
+// or several where the whole file is to fit the screen).
+struct Span {
+  Span(Period p = Period::Day, int m = 1) : period(p), months(m < 1 ? 1 : m) {}  // NOLINT
+  Period period;
+  int months;
+};
+
 enum class AverageKind { None, Simple, Linear };
 
 struct AverageSpec {
@@ -37,23 +45,24 @@ struct Candle {
   bool up() const { return close >= open; }
 };
 
-// The calendar key of a day for `period`: the same key for every day of one
-// week (Monday to Sunday) or one month. Dates that are not a calendar day
-// YYMMDD have no key: such a day is a candle of its own.
-std::optional<long> period_key(float yymmdd, Period period);
+// The calendar key of a day for `span`: the same key for every day of one
+// week (Monday to Sunday) or one run of months (counted from January 1970).
+// Dates that are not a calendar day YYMMDD have no key: such a day is a
+// candle of its own.
+std::optional<long> period_key(float yymmdd, Span span);
 
 // Days in, candles out: a candle is complete when a day of another key
 // arrives, or at the end.
 class CandleBuilder {
  public:
-  explicit CandleBuilder(Period period) : period_(period) {}
+  explicit CandleBuilder(Span span) : span_(span) {}
   // `day` scaled; returns the completed candle before it, if any (its
   // average left for the caller, who holds the settles).
   std::optional<Candle> add(const DailyRecord& day);
   std::optional<Candle> finish();
 
  private:
-  Period period_;
+  Span span_;
   std::optional<Candle> open_;
   std::optional<long> key_;
 };
@@ -76,11 +85,10 @@ struct Window {
 // for: `count` candles from index `first`, or the last `count` when `first`
 // is negative (then the average is worked out for every candle, so a long
 // file with an average is better read by index). Memory holds at most
-// `count` candles and the settles of one average. With `known` counts (of the same file and period) reading stops
-// once the window is full. Throws ConsoleError: FileNotFound, CannotRead,
-// BadValue (the detail names the record), ReadPastEnd for a last record cut
-// short.
-Window read_window(const std::filesystem::path& dir, const std::string& file, Period period,
+// `count` candles and the settles of one average. With `known` counts (of the same file and period)
+// reading stops once the window is full. Throws ConsoleError: FileNotFound, CannotRead, BadValue
+// (the detail names the record), ReadPastEnd for a last record cut short.
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageSpec average, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
 
@@ -91,6 +99,6 @@ namespace qv::chart {
 // The index of the candle of `period` that holds the first day dated
 // `yymmdd`, read streaming; none when no day has that date.
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Period period, float yymmdd);
+                                    Span span, float yymmdd);
 
 }  // namespace qv::chart

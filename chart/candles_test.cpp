@@ -20,7 +20,7 @@ namespace {
 TEST(PeriodKey, DaysOfOneWeekOrMonthShareAKey) {
   struct Case {
     float a, b;
-    Period period;
+    Span period;
     bool same;
   };
   const Case cases[] = {
@@ -34,6 +34,10 @@ TEST(PeriodKey, DaysOfOneWeekOrMonthShareAKey) {
       {910630, 910701, Period::Month, false},
       {910115, 920115, Period::Month, false},
       {910612, 910612, Period::Day, true},
+      {910101, 910331, Span(Period::Month, 3), true},  // a quarter
+      {910331, 910401, Span(Period::Month, 3), false},
+      {700101, 701231, Span(Period::Month, 12), true},  // runs count from January 1970
+      {701231, 710101, Span(Period::Month, 12), false},
       {910612, 910613, Period::Day, false},
   };
   for (const Case& c : cases) {

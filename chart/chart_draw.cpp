@@ -190,8 +190,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   const int n = std::min(static_cast<int>(v.candles.size()), plot_w);
 
   // The title: currency, file, period, where the view stands, overlays.
-  std::string title = std::string(v.currency ? v.currency->name : "") + "  " + v.file + "  " +
-                      period_name(v.period);
+  std::string title =
+      std::string(v.currency ? v.currency->name : "") + "  " + v.file + "  " +
+      (v.period == Period::Month && v.months > 1 ? std::to_string(v.months) + "-MONTH CANDLES"
+                                                 : std::string(period_name(v.period)));
   if (n > 0) {
     title += "  " + std::to_string(v.first_index + 1) + "-" + std::to_string(v.first_index + n) +
              " OF " + std::to_string(v.total);

@@ -76,6 +76,7 @@ struct ChartView {
   const Currency* currency = nullptr;
   std::string file;  // the daily file's name as found
   Period period = Period::Day;
+  int months = 1;  // months a candle of Period::Month
   std::span<const Candle> candles;
   int cursor = 0;        // index into `candles`
   long first_index = 0;  // of candles[0] among all the file's candles

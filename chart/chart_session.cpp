@@ -59,23 +59,33 @@ void ChartSession::load(long first) {
   if (first < 0 && overlays_.average.kind != AverageKind::None) {
     // The average is worked out only for the candles kept: a first pass
     // counts them, a second reads the last ones with their averages.
-    counts_ = read_window(dir_, file_, period_, {}, -1, 1).counts;
+    counts_ = read_window(dir_, file_, span(), {}, -1, 1).counts;
     ++reads_;
-    window_ = read_window(dir_, file_, period_, overlays_.average,
+    window_ = read_window(dir_, file_, span(), overlays_.average,
                           std::max<long>(0, counts_.candles - count), count, counts_);
   } else if (first < 0) {
-    window_ = read_window(dir_, file_, period_, overlays_.average, -1, count);
+    window_ = read_window(dir_, file_, span(), overlays_.average, -1, count);
     counts_ = window_.counts;
   } else {
     const long start = std::max<long>(0, first - visible());
-    window_ = read_window(dir_, file_, period_, overlays_.average, start, count, counts_);
+    window_ = read_window(dir_, file_, span(), overlays_.average, start, count, counts_);
   }
 }
 
 void ChartSession::resize(int width, int height) {
   width_ = width;
   height_ = height;
+  if (period_ == Period::Month && months_ > 1 && months_to_fit() != months_) {
+    months_ = months_to_fit();
+    reload_all();
+    return;
+  }
   ensure_visible();
+}
+
+int ChartSession::months_to_fit() const {
+  const long vis = visible();
+  return static_cast<int>(std::max<long>(1, (month_total_ + vis - 1) / vis));
 }
 
 const Candle* ChartSession::candle_at(long index) const {
@@ -106,7 +116,7 @@ void ChartSession::reload_all() {
   const bool at_end = cursor_ == counts_.candles - 1;
   load(-1);
   std::optional<long> index;
-  if (!at_end) index = candle_index_of(dir_, file_, period_, date);
+  if (!at_end) index = candle_index_of(dir_, file_, span(), date);
   cursor_ = index ? *index : counts_.candles - 1;
   view_first_ = cursor_ - visible() / 2;
   ensure_visible();
@@ -129,9 +139,20 @@ bool ChartSession::key(Key k, Printer* printer) {
     case Key::Home: move_cursor(0); break;
     case Key::End: move_cursor(counts_.candles - 1); break;
     case Key::Zoom:
-      period_ = period_ == Period::Day    ? Period::Week
-                : period_ == Period::Week ? Period::Month
-                                          : Period::Day;
+      // Days, weeks, months, then (where the months do not fit) candles of
+      // as many months as make the whole file fit, and days again.
+      if (period_ == Period::Day) {
+        period_ = Period::Week;
+      } else if (period_ == Period::Week) {
+        period_ = Period::Month;
+        months_ = 1;
+      } else if (months_ == 1 && counts_.candles > visible()) {
+        month_total_ = counts_.candles;
+        months_ = months_to_fit();
+      } else {
+        period_ = Period::Day;
+        months_ = 1;
+      }
       reload_all();
       break;
     case Key::Pivot: overlays_.pivot = !overlays_.pivot; break;
@@ -175,6 +196,7 @@ Grid ChartSession::draw(Glyphs glyphs) const {
   v.currency = &currency_;
   v.file = file_;
   v.period = period_;
+  v.months = months_;
   v.first_index = view_first_;
   v.total = counts_.candles;
   v.forward = forward_;

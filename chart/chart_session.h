@@ -58,6 +58,7 @@ class ChartSession {
   long cursor() const { return cursor_; }  // among all the file's candles
   long view_first() const { return view_first_; }
   Period period() const { return period_; }
+  int months() const { return months_; }  // a candle's months when the period is Month
   const Overlays& overlays() const { return overlays_; }
   const FileCounts& counts() const { return counts_; }
   std::size_t candles_held() const { return window_.candles.size(); }
@@ -80,7 +81,12 @@ class ChartSession {
   const Currency& currency_;
   std::string file_;
   float forward_;
+  Span span() const { return Span(period_, months_); }
+  int months_to_fit() const;  // months a candle for the whole file to fit
+
   Period period_ = Period::Day;
+  int months_ = 1;
+  long month_total_ = 0;  // months in the file, counted when the months did not fit
   Overlays overlays_;
   int width_ = 80, height_ = 25;
   Window window_;

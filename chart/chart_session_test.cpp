@@ -94,6 +94,30 @@ TEST_F(Session, ZoomKeepsTheCursorsDay) {
   EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));  // the month's last day
 }
 
+TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
+  ChartSession s = open(5200);  // 1980-01-07 to 1999-12-10: 240 months
+  for (int i = 0; i < 2; ++i) s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Month);
+  EXPECT_EQ(s.counts().candles, 240);
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.months(), 4);  // 240 months in 68 columns
+  EXPECT_EQ(s.counts().candles, 60);
+  EXPECT_EQ(s.view_first(), 0);
+  const std::string title = s.draw(Glyphs::Ascii).row_text(0);
+  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  4-MONTH CANDLES  1-60 OF 60 ") << title;
+  EXPECT_EQ(status(s).substr(0, 13), "990901-991210");  // September to December
+  // A wider terminal takes candles of fewer months, the whole file still
+  // on one screen.
+  s.resize(160, 40);
+  EXPECT_EQ(s.months(), 2);
+  EXPECT_EQ(s.counts().candles, 120);
+  EXPECT_EQ(s.view_first(), 0);
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Day);
+  EXPECT_EQ(s.months(), 1);
+  EXPECT_EQ(s.cursor(), 5199);
+}
+
 TEST_F(Session, OverlayKeysSwitchAndTheAverageChangesItsDays) {
   ChartSession s = open(300);
   s.key(Key::Pivot);

@@ -28,8 +28,8 @@ constexpr const char* kUsage =
     "  --ascii           plain ASCII glyphs whatever the locale\n"
     "\n"
     "Keys: arrows or h l, PgUp PgDn, Home End move the day cursor; z zooms to\n"
-    "weeks and months; r pivot, f Fibonacci, m average (+ - its days), a the\n"
-    "ladder; P prints; ? the keys; q or Escape ends. See qvchart(1).\n";
+    "weeks, months and the whole file; r pivot, f Fibonacci, m average (+ - its\n"
+    "days), a the ladder; P prints; ? the keys; q or Escape ends. See qvchart(1).\n";
 
 struct Usage {
   std::string message;
