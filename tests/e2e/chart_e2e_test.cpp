@@ -137,6 +137,16 @@ TEST_F(ChartInTerminal, UnreadableFilesAndWrongArgumentsSayOneLine) {
   }
 }
 
+TEST_F(ChartInTerminal, WithoutAFullScreenTerminalItSaysSo) {
+  for (const char* term_name : {"", "dumb"}) {
+    SCOPED_TRACE(term_name);
+    PtyTerminal term(chart_command("dm"), dir, {{"TERM", term_name}});
+    EXPECT_TRUE(term.wait_for("qvchart: needs a full-screen terminal (TERM is", 1))
+        << term.screen_text();
+    EXPECT_EQ(term.wait_exit(), 1);
+  }
+}
+
 TEST_F(ChartInTerminal, ASignalEndsItWithTheTerminalAsItWas) {
   PtyTerminal term(chart_command("dm"), dir);
   const struct termios before = term.modes();
