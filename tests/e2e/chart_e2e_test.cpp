@@ -35,9 +35,14 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   ASSERT_TRUE(term.wait_for("251231 O 0.6528 H 0.6564 L 0.6503 S 0.6516 V 29863 OI 55789", 24))
       << term.screen_text();
   term.settle();
+  const std::size_t first_paint = term.bytes_received();
 
   term.type("\x1bOD");  // the left arrow: the day before
   ASSERT_TRUE(term.wait_for("251230 O ", 24)) << term.screen_text();
+  term.settle();
+  // Only what changed is sent: the cursor's two columns, its date, the
+  // status line.
+  EXPECT_LT(term.bytes_received() - first_paint, first_paint / 4);
   term.type("h");
   ASSERT_TRUE(term.wait_for("251229 O ", 24)) << term.screen_text();
   term.type("\x1bOH");  // Home: the first day, the view scrolled back
