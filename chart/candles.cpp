@@ -43,9 +43,9 @@ std::optional<CivilDay> civil_of(float yymmdd) {
   return CivilDay{year, mm, dd};
 }
 
-std::optional<float> average_of(const SettleWindow& settles, AverageSpec spec) {
-  if (spec.kind == AverageKind::None || !settles.full()) return std::nullopt;
-  return spec.kind == AverageKind::Simple ? simple_average(settles) : linear_average(settles);
+std::optional<float> average_of(const SettleWindow& settles, AverageChoice choice) {
+  if (choice.kind == AverageKind::None || !settles.full()) return std::nullopt;
+  return choice.kind == AverageKind::Simple ? simple_average(settles) : linear_average(settles);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ std::optional<Candle> CandleBuilder::finish() {
 }
 
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
-                   AverageSpec average, long first, long count, std::optional<FileCounts> known) {
+                   AverageChoice average, long first, long count, std::optional<FileCounts> known) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   Window w;
   w.first = first;

@@ -27,7 +27,7 @@ struct Span {
 
 enum class AverageKind { None, Simple, Linear };
 
-struct AverageSpec {
+struct AverageChoice {
   AverageKind kind = AverageKind::None;
   std::size_t days = 20;
 };
@@ -89,7 +89,7 @@ struct Window {
 // reading stops once the window is full. Throws ConsoleError: FileNotFound, CannotRead, BadValue
 // (the detail names the record), ReadPastEnd for a last record cut short.
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
-                   AverageSpec average, long first, long count,
+                   AverageChoice average, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
 
 }  // namespace qv::chart

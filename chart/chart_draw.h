@@ -65,7 +65,7 @@ class Grid {
 struct Overlays {
   bool pivot = false;
   bool fibonacci = false;
-  AverageSpec average;  // kind None: no line
+  AverageChoice average;  // kind None: no line
   bool ladder = false;
   bool help = false;
 };

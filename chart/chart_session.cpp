@@ -39,7 +39,7 @@ Key key_of_char(int ch) {
 }
 
 ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency, float forward,
-                           AverageSpec average)
+                           AverageChoice average)
     : dir_(std::move(dir)),
       currency_(currency),
       file_(resolve_data_file(dir_, currency.daily_file).filename().string()),

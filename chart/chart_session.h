@@ -44,7 +44,7 @@ class ChartSession {
   // ConsoleError when the file cannot be read (missing, damaged), and
   // EmptyFile when it holds no day.
   ChartSession(std::filesystem::path dir, const Currency& currency, float forward = 0,
-               AverageSpec average = {AverageKind::None, 20});
+               AverageChoice average = {AverageKind::None, 20});
 
   struct EmptyFile {
     std::string file;
