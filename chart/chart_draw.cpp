@@ -118,7 +118,11 @@ constexpr const char* kHelpLines[] = {
 void Grid::put(int row, int col, std::string_view text, Role role) {
   for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < width_; ++i) {
     if (col + static_cast<int>(i) < 0) continue;
-    at(row, col + static_cast<int>(i)) = {static_cast<unsigned char>(text[i]), role};
+    // Every cell a printable glyph: a control byte or a byte of another
+    // character set in a text (a print command's words in a message) shows
+    // as "?", never reaches the terminal.
+    const auto b = static_cast<unsigned char>(text[i]);
+    at(row, col + static_cast<int>(i)) = {b >= 0x20 && b < 0x7F ? b : U'?', role};
   }
 }
 

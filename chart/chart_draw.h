@@ -50,7 +50,8 @@ class Grid {
   int height() const { return height_; }
   Cell& at(int row, int col) { return cells_[row * width_ + col]; }
   const Cell& at(int row, int col) const { return cells_[row * width_ + col]; }
-  // Text from `col` on, cut at the right edge.
+  // Text from `col` on, cut at the right edge; bytes that are not printable
+  // ASCII show as "?".
   void put(int row, int col, std::string_view text, Role role = Role::Text);
   void put(int row, int col, std::u32string_view text, Role role = Role::Text);
   std::string row_text(int row) const;  // UTF-8, trailing blanks kept

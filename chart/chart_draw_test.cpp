@@ -137,6 +137,16 @@ TEST(ChartDrawing, AFileOfOneDayAndOneFlatDayDraw) {
   EXPECT_NE(g.text().find("SET 0.6500    +0"), std::string::npos) << g.text();
 }
 
+TEST(ChartDrawing, AMessageNeverSendsAControlByteToTheTerminal) {
+  ChartView v;
+  v.currency = &currency(1);
+  v.message =
+      "PRINTER NOT READY: \x1b]0;x\a \x9b"
+      "2J \xc3\xa9";
+  const Grid g = draw_chart(v, 40, 12, Glyphs::Unicode);
+  EXPECT_EQ(g.row_text(11), "PRINTER NOT READY: ?]0;x? ?2J ??        ");
+}
+
 TEST(ChartDrawing, DatesAndPricesInTheScreensForms) {
   const std::pair<float, const char*> dates[] = {
       {910612, "910612"}, {50612, "050612"}, {0, "000000"}, {9106.5f, "9106.5"}, {-3, "-3"}};
