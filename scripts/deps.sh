@@ -5,9 +5,10 @@ set -euo pipefail
 
 # dpkg-dev and man-db: the package test builds and reads the Debian package;
 # cups: the print-queue test runs a CUPS daemon of its own; clang-format:
-# the test command checks that every source is formatted.
+# the test command checks that every source is formatted; nlohmann-json3-dev:
+# qvdata levels writes its JSON through it.
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          dpkg-dev man-db cups clang-format)
+          dpkg-dev man-db cups clang-format nlohmann-json3-dev)
 if [[ "${1:-}" == "--with-fuzzer" ]]; then packages+=(clang); fi
 
 missing=()
