@@ -9,10 +9,10 @@
 #                     HELP pages from QVMAIN), never on a user's PATH
 #   QV_SCRIPTS        bin/: the commands that are shell scripts
 #   QV_MANUAL_PAGES   share/man/man1/: one page each (man/NAME.1.in)
-set(QV_PROGRAMS qvmain qvguide qvpnl qvdata)
+set(QV_PROGRAMS qvmain qvguide qvpnl qvdata qvchart)
 set(QV_HELP_PROGRAMS qvpnlh rsi data misc support fib spot move hist)
 set(QV_SCRIPTS quovant)
-set(QV_MANUAL_PAGES qvmain qvguide qvpnl qvpnlh rsi qvdata quovant)
+set(QV_MANUAL_PAGES qvmain qvguide qvpnl qvpnlh rsi qvdata qvchart quovant)
 
 # The same lists for C++ (the tests): quovant_programs.h in the build folder.
 function(qv_cxx_name_list out)

@@ -2,6 +2,7 @@
 #include "marketdata/currency.h"
 
 #include <array>
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -167,6 +168,40 @@ std::span<const char* const> dotted_currency_lines(int width) {
 
 const Currency& currency(int number) {
   return kCurrencies.at(static_cast<std::size_t>(number - 1));
+}
+
+namespace {
+std::string upper_without_blanks(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ') continue;
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+}  // namespace
+
+const Currency* currency_named(std::string_view text) {
+  const std::string key = upper_without_blanks(text);
+  if (key.empty()) return nullptr;
+  for (const Currency& c : currencies()) {
+    const std::string file = upper_without_blanks(c.daily_file);
+    if (key == file || key == file.substr(0, file.find('.')) ||
+        key == upper_without_blanks(c.name)) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+std::string currency_names() {
+  std::string names;
+  for (const Currency& c : currencies()) {
+    if (!names.empty()) names += ", ";
+    names += c.name;
+  }
+  return names + ", or " + currencies().front().daily_file + " ... " +
+         currencies().back().daily_file;
 }
 
 }  // namespace qv

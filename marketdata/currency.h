@@ -10,6 +10,8 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -122,6 +124,13 @@ std::span<const Currency> currencies();
 const Currency* currency_for_choice(float choice);
 // By number 1 to 6 (precondition).
 const Currency& currency(int number);
+// The currency a command line names: its daily file's name (with or without
+// ".ASC") or its name, in any letter case, blanks not counting, so that
+// "D MARK", "DMARK", "dm" and "DM.ASC" are one currency; none for others.
+const Currency* currency_named(std::string_view text);
+// The names a command line may give, for a message: "D MARK, SWISS, YEN,
+// CANADA, STERLING, AUSSIE, or DM.ASC ... AD.ASC".
+std::string currency_names();
 
 // Each currency's line of one menu, in menu order, as `line_of` takes it
 // from the currency's row: currency_lines([](const Currency& c) { return

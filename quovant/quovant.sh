@@ -12,18 +12,28 @@ sample="$here/../share/quovant/sample"
 qvmain="$here/qvmain"
 version="@PROJECT_VERSION@"
 
+chart=no
 case "${1:-}" in
   --help | -h)
     cat <<USAGE
 Usage: quovant [--help | --version]
+       quovant chart CURRENCY
 Starts QVMAIN, the main program of QUOVANT, in your data folder:
 \$QUOVANT_DATA if set, else \$XDG_DATA_HOME/quovant (~/.local/share/quovant).
 A folder without daily files is given the sample data first; your own files
-are never overwritten. See quovant(1).
+are never overwritten. "quovant chart CURRENCY" shows the currency's chart
+from that folder instead (qvchart). See quovant(1) and qvchart(1).
 USAGE
     exit 0 ;;
   --version) echo "quovant (QUOVANT) $version"; exit 0 ;;
   "") ;;
+  chart)
+    if [ $# -lt 2 ]; then
+      echo "quovant: chart needs a CURRENCY (try 'quovant --help')" >&2
+      exit 2
+    fi
+    chart=yes
+    shift ;;
   -*) echo "quovant: unknown option '$1' (try 'quovant --help')" >&2; exit 2 ;;
   *) echo "quovant: takes no arguments, not '$1' (try 'quovant --help')" >&2; exit 2 ;;
 esac
@@ -76,6 +86,9 @@ else
 fi
 
 cd -- "$data" || exit 1
+if [ "$chart" = yes ]; then
+  exec "$here/qvchart" "$@"
+fi
 # Ctrl-C belongs to QVMAIN, which ends cleanly on it; the path is told after.
 trap : INT QUIT
 # Where this run's printouts went: QVMAIN and the programs it starts each add

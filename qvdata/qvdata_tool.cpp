@@ -36,6 +36,7 @@
 #include "qvdata/csv_rows.h"
 #include "qvdata/daily_reader.h"
 #include "qvdata/file_form.h"
+#include "qvdata/levels_command.h"
 #include "qvdata/line_reader.h"
 #include "qvdata/quote.h"
 
@@ -54,8 +55,11 @@ constexpr const char* kUsage =
     "                [--date-format FORM] [--no-volume] [--no-oi] CURRENCY FILE.csv\n"
     "       qvdata [--dir DIR] export CURRENCY\n"
     "       qvdata [--dir DIR] check CURRENCY\n"
+    "       qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
+    "                                 [--ma N] [--format text|csv|json]\n"
     "Puts the days of a CSV file into a currency's daily file, writes a daily file\n"
-    "as CSV, or lists the records of a daily file that look wrong.\n"
+    "as CSV, lists the records of a daily file that look wrong, or gives every\n"
+    "level of one day.\n"
     "\n"
     "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
     "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
@@ -78,6 +82,7 @@ constexpr const char* kUsage =
     "export    writes the daily file on standard output as CSV, with a header\n"
     "          and ISO dates.\n"
     "check     lists the records that look wrong, with their line numbers.\n"
+    "levels    every level of one day, as text, CSV or JSON (qvdata levels --help).\n"
     "\n"
     "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
     "records that look wrong, 2 a bad command line. See qvdata(1).\n";
@@ -156,38 +161,11 @@ Options parse_options(int argc, const char* const* argv) {
   return o;
 }
 
-std::string upper_without_blanks(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ') continue;
-    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  return out;
-}
-
-// The currencies as the table names them, for a message.
-std::string currency_names() {
-  std::string names;
-  for (const Currency& c : currencies()) {
-    if (!names.empty()) names += ", ";
-    names += c.name;
-  }
-  return names + ", or " + currencies().front().daily_file + " ... " +
-         currencies().back().daily_file;
-}
-
 // A daily file's name (with or without ".ASC") or a currency's name,
 // case-blind; blanks do not count, so "D MARK", "DMARK" and "dmark" are one
 // currency.
 const Currency& find_currency(std::string_view text) {
-  const std::string key = upper_without_blanks(text);
-  for (const Currency& c : currencies()) {
-    const std::string file = upper_without_blanks(c.daily_file);
-    if (key == file || key == file.substr(0, file.find('.')) ||
-        key == upper_without_blanks(c.name)) {
-      return c;
-    }
-  }
+  if (const Currency* c = currency_named(text)) return *c;
   throw UsageError{"no currency '" + quoted(text) + "' (" + currency_names() + ")"};
 }
 
@@ -939,6 +917,7 @@ int run_check(const Options& o, std::FILE* out) {
 }  // namespace
 
 int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  if (levels_requested(argc, argv)) return run_levels(argc, argv, out, err);
   try {
     const Options o = parse_options(argc, argv);
     if (o.help) {

@@ -6,8 +6,9 @@
 #   scripts/deps.sh --tests --with-fuzzer   and clang for the fuzz targets
 set -euo pipefail
 
-# The programs: a C++20 compiler, CMake and make, and ncursesw.
-program_packages=(g++ cmake make libncurses-dev)
+# The programs: a C++20 compiler, CMake and make, ncursesw, and the JSON
+# library qvdata levels writes its JSON through (headers only).
+program_packages=(g++ cmake make libncurses-dev nlohmann-json3-dev)
 # The tests: GoogleTest; libvterm (and pkg-config to find it) reads the real
 # programs' screens; the benchmarks' library; dpkg-dev, man-db and lintian:
 # the package test builds, reads and checks the Debian package; cups: the

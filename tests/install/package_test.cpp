@@ -83,7 +83,7 @@ TEST_F(Package, PassesLintianWithoutErrorOrWarning) {
 
 TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
   ASSERT_TRUE(deb_);
-  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvdata", "quovant"}) {
+  for (const char* p : {"qvmain", "qvguide", "qvpnl", "qvdata", "qvchart", "quovant"}) {
     EXPECT_EQ(::access((usr() / "bin" / p).c_str(), X_OK), 0) << p;
   }
   for (const char* p :

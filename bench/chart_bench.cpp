@@ -1,0 +1,123 @@
+// What qvchart and qvdata levels cost on long daily files: the first paint
+// of a twenty-year file and of a million-day file in a pseudo-terminal read
+// by libvterm, the bytes sent for one step of the cursor and for one scroll,
+// the chart's peak memory at a thousand and a million days, and qvdata
+// levels --format json on the twenty-year file beside a bare process start.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "chart/chart_test_support.h"
+#include "tests/e2e/pty_terminal.h"
+
+extern char** environ;
+
+using namespace qv::e2e;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The peak resident memory of a running process, in KiB.
+long peak_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+fs::path chart_script(const fs::path& dir) {
+  const fs::path script = dir / "chart.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("qvchart").string() << "' dm\n";
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+// The best of `runs` wall times of a program run to its end, output to
+// /dev/null.
+double best_run_ms(const std::vector<std::string>& argv, int runs) {
+  double best = 1e30;
+  for (int i = 0; i <= runs; ++i) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const auto t = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) return -1;
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    const double ms = ms_since(t);
+    posix_spawn_file_actions_destroy(&fa);
+    if (i > 0) best = std::min(best, ms);  // the first run warms the page cache
+  }
+  return best;
+}
+
+void chart_of(long days, bool steps) {
+  const fs::path dir = fs::temp_directory_path() / ("qvchart-bench-" + std::to_string(days));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  qv::chart::test::write_days(dir / "DM.ASC", days);
+  const auto size = fs::file_size(dir / "DM.ASC");
+  const auto start = Clock::now();
+  PtyTerminal term(chart_script(dir), dir, {{"QV_PRINTER", "/dev/null"}});
+  term.wait_for(" OI ", 24, std::chrono::seconds(60));
+  const double first_paint = ms_since(start);
+  term.settle();
+  std::printf("%8ld days (%6.1f MB): first paint %8.1f ms, %zu bytes; peak memory %ld KiB\n", days,
+              static_cast<double>(size) / 1e6, first_paint, term.bytes_received(),
+              peak_kib(term.pid()));
+  if (steps) {
+    std::size_t before = term.bytes_received();
+    term.type("h");
+    term.settle();
+    std::printf("          one step of the cursor: %zu bytes\n", term.bytes_received() - before);
+    for (int i = 0; i < 66; ++i) term.type("h");  // to the left edge of the view
+    term.settle();
+    before = term.bytes_received();
+    term.type("h");
+    term.settle();
+    std::printf("          one scroll by a candle: %zu bytes\n", term.bytes_received() - before);
+    std::printf("          peak memory after scrolling: %ld KiB\n", peak_kib(term.pid()));
+  }
+  term.type("q");
+  term.wait_exit();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main() {
+  chart_of(1000, false);
+  chart_of(5200, true);  // twenty years of trading days
+  chart_of(1000000, true);
+
+  const fs::path dir = fs::temp_directory_path() / "qvdata-levels-bench";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  qv::chart::test::write_days(dir / "DM.ASC", 5200);
+  const std::string qvdata = program_path("qvdata").string();
+  const double levels = best_run_ms(
+      {qvdata, "--dir", dir.string(), "levels", "dm", "--forward", "20", "--format", "json"}, 20);
+  const double bare = best_run_ms({"/bin/true"}, 20);
+  std::printf("qvdata levels --format json, 5200 days: %.2f ms; /bin/true: %.2f ms\n", levels,
+              bare);
+  fs::remove_all(dir);
+}

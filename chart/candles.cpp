@@ -1,0 +1,175 @@
+// Days into candles, and the streaming read of a window of them.
+#include "chart/candles.h"
+
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include "console/failure.h"
+#include "console/record_file.h"
+#include "indicators/moving_average.h"
+#include "marketdata/daily_file.h"
+
+namespace qv::chart {
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long days_from_civil(long y, long m, long d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+struct CivilDay {
+  long year, month, day;
+};
+
+// A whole YYMMDD number of a real calendar day; years 70 to 99 stand for
+// 1970 to 1999, 00 to 69 for 2000 to 2069, as the daily files keep them.
+std::optional<CivilDay> civil_of(float yymmdd) {
+  if (!(yymmdd >= 0 && yymmdd <= 991231) || yymmdd != std::floor(yymmdd)) return std::nullopt;
+  const long n = static_cast<long>(yymmdd);
+  const long yy = n / 10000, mm = n / 100 % 100, dd = n % 100;
+  const long year = yy >= 70 ? 1900 + yy : 2000 + yy;
+  if (mm < 1 || mm > 12 || dd < 1) return std::nullopt;
+  static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const long length = kLength[mm - 1] + (mm == 2 && leap ? 1 : 0);
+  if (dd > length) return std::nullopt;
+  return CivilDay{year, mm, dd};
+}
+
+std::optional<float> average_of(const SettleWindow& settles, AverageChoice choice) {
+  if (choice.kind == AverageKind::None || !settles.full()) return std::nullopt;
+  return choice.kind == AverageKind::Simple ? simple_average(settles) : linear_average(settles);
+}
+
+}  // namespace
+
+std::optional<long> period_key(float yymmdd, Span span) {
+  const std::optional<CivilDay> c = civil_of(yymmdd);
+  if (!c) return std::nullopt;
+  switch (span.period) {
+    case Period::Day: return days_from_civil(c->year, c->month, c->day);
+    case Period::Week: {
+      // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
+      const long days = days_from_civil(c->year, c->month, c->day) + 3;
+      return days >= 0 ? days / 7 : (days - 6) / 7;
+    }
+    case Period::Month: return ((c->year - 1970) * 12 + c->month - 1) / span.months;
+  }
+  return std::nullopt;
+}
+
+std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
+  const std::optional<long> key = period_key(day.date, span_);
+  std::optional<Candle> done;
+  const bool same = open_ && span_.period != Period::Day && key && key_ && *key == *key_;
+  if (!same) {
+    done = std::move(open_);
+    open_ = Candle{day.date, day, day.open, day.high, day.low, day.close, day.volume, std::nullopt};
+    key_ = key;
+    return done;
+  }
+  Candle& c = *open_;
+  c.last = day;
+  c.high = std::max(c.high, day.high);
+  c.low = std::min(c.low, day.low);
+  c.close = day.close;
+  c.volume += day.volume;
+  return done;
+}
+
+std::optional<Candle> CandleBuilder::finish() {
+  std::optional<Candle> done = std::move(open_);
+  open_.reset();
+  key_.reset();
+  return done;
+}
+
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, long first, long count, std::optional<FileCounts> known) {
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
+  Window w;
+  w.first = first;
+  SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  CandleBuilder builder(span);
+  std::deque<Candle> ring;  // the last `count` candles when reading to the end
+  long index = 0;           // of the next completed candle
+  const auto keep = [&](Candle c) {
+    if (first < 0) {
+      ring.push_back(std::move(c));
+      if (static_cast<long>(ring.size()) > count) ring.pop_front();
+    } else if (index >= first && index < first + count) {
+      w.candles.push_back(std::move(c));
+    }
+    ++index;
+  };
+  const auto wanted = [&] { return first < 0 || (index >= first && index < first + count); };
+  DailyRecord day;
+  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
+                           &day.close, &day.volume, &day.open_interest};
+  for (;;) {
+    try {
+      if (in->at_end()) break;
+      for (float* v : values) *v = in->read_number();
+    } catch (const ConsoleError& e) {
+      throw ConsoleError(e.what(), e.name(),
+                         "record " + std::to_string(w.counts.days + 1) +
+                             (e.detail().empty() ? "" : ": " + e.detail()));
+    }
+    ++w.counts.days;
+    scale_prices(day);
+    // The settles so far end with the day before: the average of a candle
+    // completed by this day.
+    std::optional<Candle> done = builder.add(day);
+    if (done) {
+      if (wanted()) done->average = average_of(settles, average);
+      keep(std::move(*done));
+      if (known && first >= 0 && index >= first + count) {
+        w.counts = *known;
+        return w;
+      }
+    }
+    settles.push(day.close);
+  }
+  if (std::optional<Candle> done = builder.finish()) {
+    if (wanted()) done->average = average_of(settles, average);
+    keep(std::move(*done));
+  }
+  w.counts.candles = index;
+  if (first < 0) {
+    w.first = index - static_cast<long>(ring.size());
+    w.candles.assign(std::make_move_iterator(ring.begin()), std::make_move_iterator(ring.end()));
+  }
+  return w;
+}
+
+}  // namespace qv::chart
+
+namespace qv::chart {
+
+std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
+                                    Span span, float yymmdd) {
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
+  CandleBuilder builder(span);
+  long index = -1;  // of the candle the last day joined
+  DailyRecord day;
+  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
+                           &day.close, &day.volume, &day.open_interest};
+  bool first = true;
+  while (!in->at_end()) {
+    for (float* v : values) *v = in->read_number();
+    scale_prices(day);
+    if (builder.add(day) || first) ++index;
+    first = false;
+    if (day.date == yymmdd) return index;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv::chart

@@ -1,0 +1,104 @@
+// The candles of a chart: days as the daily file holds them, or weeks and
+// months made from the days as they are read, each with the moving average
+// of the settles up to its last day. A window of candles is read streaming
+// from the daily file, so memory stays the same for any length of file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "marketdata/currency.h"
+#include "marketdata/records.h"
+
+namespace qv::chart {
+
+enum class Period { Day, Week, Month };
+
+// What one candle holds: a day, a week, or `months` calendar months (one,
+// or several where the whole file is to fit the screen).
+struct Span {
+  Span(Period p = Period::Day, int m = 1) : period(p), months(m < 1 ? 1 : m) {}  // NOLINT
+  Period period;
+  int months;
+};
+
+enum class AverageKind { None, Simple, Linear };
+
+struct AverageChoice {
+  AverageKind kind = AverageKind::None;
+  std::size_t days = 20;
+};
+
+// One candle in the display scaling of the screens: prices typed in points
+// shown as their quotation. A week or a month opens with its first day's
+// open, settles with its last day's settle, spans the highest high and the
+// lowest low, and its volume is the sum of its days'.
+struct Candle {
+  float first_date = 0;  // YYMMDD of its first day
+  DailyRecord last;      // its last day, scaled: the day the levels are worked from
+  float open = 0, high = 0, low = 0, close = 0;
+  float volume = 0;
+  std::optional<float> average;  // of the settles up to `last`, when there are enough
+  bool up() const { return close >= open; }
+};
+
+// The calendar key of a day for `span`: the same key for every day of one
+// week (Monday to Sunday) or one run of months (counted from January 1970).
+// Dates that are not a calendar day YYMMDD have no key: such a day is a
+// candle of its own.
+std::optional<long> period_key(float yymmdd, Span span);
+
+// Days in, candles out: a candle is complete when a day of another key
+// arrives, or at the end.
+class CandleBuilder {
+ public:
+  explicit CandleBuilder(Span span) : span_(span) {}
+  // `day` scaled; returns the completed candle before it, if any (its
+  // average left for the caller, who holds the settles).
+  std::optional<Candle> add(const DailyRecord& day);
+  std::optional<Candle> finish();
+
+ private:
+  Span span_;
+  std::optional<Candle> open_;
+  std::optional<long> key_;
+};
+
+// How many days and candles of one period a daily file holds.
+struct FileCounts {
+  long days = 0;
+  long candles = 0;
+};
+
+// A run of consecutive candles of a daily file and where it stands in the
+// whole file.
+struct Window {
+  std::vector<Candle> candles;
+  long first = 0;     // index of candles[0] among all candles of the file
+  FileCounts counts;  // of the whole file
+};
+
+// Reads `file` in `dir` once, streaming, keeping only the candles asked
+// for: `count` candles from index `first`, or the last `count` when `first`
+// is negative (then the average is worked out for every candle, so a long
+// file with an average is better read by index). Memory holds at most
+// `count` candles and the settles of one average. With `known` counts (of the same file and period)
+// reading stops once the window is full. Throws ConsoleError: FileNotFound, CannotRead, BadValue
+// (the detail names the record), ReadPastEnd for a last record cut short.
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, long first, long count,
+                   std::optional<FileCounts> known = std::nullopt);
+
+}  // namespace qv::chart
+
+namespace qv::chart {
+
+// The index of the candle of `period` that holds the first day dated
+// `yymmdd`, read streaming; none when no day has that date.
+std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
+                                    Span span, float yymmdd);
+
+}  // namespace qv::chart

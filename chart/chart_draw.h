@@ -1,0 +1,111 @@
+// The chart drawn as rows of cells: candles, the price axis on the right in
+// the screens' display scaling, the date labels along the bottom, the
+// overlays of the day under the cursor, the status line, the ladder and the
+// help. A pure function of what it is given, so that the terminal only
+// shows the cells and a test reads them back whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/candles.h"
+#include "chart/day_figures.h"
+#include "marketdata/currency.h"
+
+namespace qv::chart {
+
+// What a cell shows, named by its role; the terminal gives each role its
+// colour (or none).
+enum class Role : std::uint8_t {
+  Text,        // titles, labels, status
+  Up,          // an up day's candle
+  Down,        // a down day's candle
+  Axis,        // the price axis and its ticks
+  Cursor,      // the day cursor's column
+  Pivot,       // the pivot line and label
+  Resistance,  // R1-R4
+  Support,     // S1-S4
+  Fibonacci,   // the daily Fibonacci levels
+  Average,     // the moving average
+  Panel,       // the ladder and the help box
+  Zone,        // a zone mark of the ladder
+  Warning,     // a message
+};
+
+struct Cell {
+  char32_t ch = U' ';
+  Role role = Role::Text;
+  bool operator==(const Cell&) const = default;
+};
+
+enum class Glyphs { Ascii, Unicode };
+
+class Grid {
+ public:
+  Grid(int width, int height) : width_(width), height_(height), cells_(width * height) {}
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Cell& at(int row, int col) { return cells_[row * width_ + col]; }
+  const Cell& at(int row, int col) const { return cells_[row * width_ + col]; }
+  // Text from `col` on, cut at the right edge; bytes that are not printable
+  // ASCII show as "?".
+  void put(int row, int col, std::string_view text, Role role = Role::Text);
+  void put(int row, int col, std::u32string_view text, Role role = Role::Text);
+  std::string row_text(int row) const;  // UTF-8, trailing blanks kept
+  std::string text() const;             // every row trimmed, one per line
+  std::string roles() const;            // one letter per cell's role, a row per line
+
+ private:
+  int width_, height_;
+  std::vector<Cell> cells_;
+};
+
+struct Overlays {
+  bool pivot = false;
+  bool fibonacci = false;
+  AverageChoice average;  // kind None: no line
+  bool ladder = false;
+  bool help = false;
+};
+
+// What is drawn: the visible candles (oldest first, at most one a column of
+// the plot) and the cursor among them.
+struct ChartView {
+  const Currency* currency = nullptr;
+  std::string file;  // the daily file's name as found
+  Period period = Period::Day;
+  int months = 1;  // months a candle of Period::Month
+  std::span<const Candle> candles;
+  int cursor = 0;        // index into `candles`
+  long first_index = 0;  // of candles[0] among all the file's candles
+  long total = 0;        // candles in the file
+  float forward = 0;     // typed in points, for the ladder's cash figures
+  Overlays overlays;
+  std::string message;  // shown in the help line's place when set
+};
+
+// The smallest terminal the chart is drawn in; below it one line of text.
+inline constexpr int kMinWidth = 40;
+inline constexpr int kMinHeight = 12;
+
+// Columns of the price axis at the right; the plot has the rest.
+inline constexpr int kAxisWidth = 12;
+// How many candles a terminal of `width` columns shows.
+int plot_columns(int width);
+
+Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
+
+// The one line shown in a terminal smaller than the chart needs.
+Grid too_small(int width, int height);
+
+// A date YYMMDD as six digits (050612), or as the file form when it is not
+// a whole number.
+std::string date_text(float yymmdd);
+
+// The price as the sheets print it: the mask "#.####".
+std::string price_text(float price);
+
+}  // namespace qv::chart

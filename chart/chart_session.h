@@ -1,0 +1,100 @@
+// One chart session: the currency's daily file, the window of candles read
+// from it, the cursor, the period and the overlays, moved by keys. Knows
+// nothing of the terminal: it is given keys and a size and draws a grid.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/candles.h"
+#include "chart/chart_draw.h"
+#include "console/terminal.h"
+#include "marketdata/currency.h"
+
+namespace qv::chart {
+
+enum class Key {
+  Left,
+  Right,
+  PageUp,
+  PageDown,
+  Home,
+  End,
+  Zoom,
+  Pivot,
+  Fibonacci,
+  Average,
+  MoreDays,
+  FewerDays,
+  Ladder,
+  Help,
+  Print,
+  Quit,
+  Other
+};
+
+// The key a character stands for ('h', 'l', 'z', '?', 'q', Escape ...).
+Key key_of_char(int ch);
+
+class ChartSession {
+ public:
+  // Reads the last candles of the currency's daily file in `dir`. Throws
+  // ConsoleError when the file cannot be read (missing, damaged), and
+  // EmptyFile when it holds no day.
+  ChartSession(std::filesystem::path dir, const Currency& currency, float forward = 0,
+               AverageChoice average = {AverageKind::None, 20});
+
+  struct EmptyFile {
+    std::string file;
+  };
+
+  void resize(int width, int height);
+  // False when the key ends the session.
+  bool key(Key k, Printer* printer = nullptr);
+  Grid draw(Glyphs glyphs) const;
+
+  long cursor() const { return cursor_; }  // among all the file's candles
+  long view_first() const { return view_first_; }
+  Period period() const { return period_; }
+  int months() const { return months_; }  // a candle's months when the period is Month
+  const Overlays& overlays() const { return overlays_; }
+  const FileCounts& counts() const { return counts_; }
+  std::size_t candles_held() const { return window_.candles.size(); }
+  int reads() const { return reads_; }  // passes over the file so far
+
+  // The chart as plain text lines for the printer: ASCII, blanks at the end
+  // of a line cut; the size of the terminal, or 80 x 25 where the terminal
+  // is too small for the chart.
+  std::vector<std::string> print_lines() const;
+
+ private:
+  int visible() const;
+  void load(long first);  // a window around `first`, or the file's end for -1
+  void ensure_visible();
+  void move_cursor(long to);
+  void reload_all();
+  const Candle* candle_at(long index) const;
+
+  std::filesystem::path dir_;
+  const Currency& currency_;
+  std::string file_;
+  float forward_;
+  Span span() const { return Span(period_, months_); }
+  int months_to_fit() const;  // months a candle for the whole file to fit
+
+  Period period_ = Period::Day;
+  int months_ = 1;
+  long month_total_ = 0;  // months in the file, counted when the months did not fit
+  Overlays overlays_;
+  int width_ = 80, height_ = 25;
+  Window window_;
+  FileCounts counts_;
+  long cursor_ = 0;
+  long view_first_ = 0;
+  std::string message_;
+  int reads_ = 0;
+};
+
+}  // namespace qv::chart

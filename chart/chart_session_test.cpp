@@ -1,0 +1,209 @@
+// The chart session: the cursor and the view moved by keys, the window read
+// again only when the view leaves it, zoom keeping the cursor's day, the
+// overlays, the printout and a file too small or empty.
+#include "chart/chart_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chart/chart_test_support.h"
+#include "console/headless.h"
+
+namespace qv::chart {
+namespace {
+
+class Session : public testing::Test {
+ protected:
+  ChartSession open(long days) {
+    test::write_days(h.dir() / "DM.ASC", days);
+    ChartSession s(h.dir(), currency(1));
+    s.resize(80, 25);
+    return s;
+  }
+  static std::string status(const ChartSession& s) { return s.draw(Glyphs::Ascii).row_text(23); }
+  Headless h;
+};
+
+TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
+  ChartSession s = open(500);
+  const long vis = plot_columns(80);
+  EXPECT_EQ(s.cursor(), 499);
+  EXPECT_EQ(s.view_first(), 500 - vis);
+  struct Step {
+    Key key;
+    long cursor;
+    long view_first;
+  };
+  const Step steps[] = {
+      {Key::Right, 499, 500 - vis},  // at the end already
+      {Key::Left, 498, 500 - vis},
+      {Key::PageUp, 498 - vis, 500 - 2 * vis},
+      {Key::Home, 0, 0},
+      {Key::Left, 0, 0},
+      {Key::PageDown, vis, vis},
+      {Key::End, 499, 500 - vis},
+  };
+  for (const Step& st : steps) {
+    s.key(st.key);
+    EXPECT_EQ(s.cursor(), st.cursor);
+    EXPECT_EQ(s.view_first(), st.view_first);
+  }
+}
+
+TEST_F(Session, TheFileIsReadAgainOnlyWhenTheViewLeavesTheWindow) {
+  ChartSession s = open(100000);
+  const int vis = plot_columns(80);
+  EXPECT_EQ(s.reads(), 1);
+  for (int i = 0; i < vis; ++i) s.key(Key::Left);  // within the window held
+  EXPECT_EQ(s.reads(), 1);
+  s.key(Key::Home);
+  EXPECT_EQ(s.reads(), 2);
+  EXPECT_EQ(s.cursor(), 0);
+  for (int i = 0; i < 3 * vis; ++i) s.key(Key::Right);
+  EXPECT_LE(s.reads(), 4);
+  // Memory: never more than three screens of candles, however long the file.
+  EXPECT_LE(s.candles_held(), static_cast<std::size_t>(3 * vis));
+  EXPECT_EQ(s.counts().days, 100000);
+}
+
+TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {
+  test::write_days(h.dir() / "DM.ASC", 200000);
+  ChartSession s(h.dir(), currency(1), 0, {AverageKind::Simple, 5000});
+  s.resize(80, 25);
+  s.key(Key::Zoom);  // read again from the end, the average on
+  EXPECT_EQ(s.period(), Period::Week);
+  const Grid g = s.draw(Glyphs::Ascii);
+  EXPECT_NE(g.text().find("MA  0."), std::string::npos) << g.text();
+}
+
+TEST_F(Session, ZoomKeepsTheCursorsDay) {
+  ChartSession s = open(400);
+  for (int i = 0; i < 100; ++i) s.key(Key::Left);
+  const std::string day = status(s).substr(0, 6);
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Week);
+  const std::string week = status(s);
+  EXPECT_LE(week.substr(0, 6), day);
+  EXPECT_GE(week.substr(7, 6), day) << week;
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Month);
+  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Day);
+  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));  // the month's last day
+}
+
+TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
+  ChartSession s = open(5200);  // 1980-01-07 to 1999-12-10: 240 months
+  for (int i = 0; i < 2; ++i) s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Month);
+  EXPECT_EQ(s.counts().candles, 240);
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.months(), 4);  // 240 months in 68 columns
+  EXPECT_EQ(s.counts().candles, 60);
+  EXPECT_EQ(s.view_first(), 0);
+  const std::string title = s.draw(Glyphs::Ascii).row_text(0);
+  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  4-MONTH CANDLES  1-60 OF 60 ") << title;
+  EXPECT_EQ(status(s).substr(0, 13), "990901-991210");  // September to December
+  // A wider terminal takes candles of fewer months, the whole file still
+  // on one screen.
+  s.resize(160, 40);
+  EXPECT_EQ(s.months(), 2);
+  EXPECT_EQ(s.counts().candles, 120);
+  EXPECT_EQ(s.view_first(), 0);
+  s.key(Key::Zoom);
+  EXPECT_EQ(s.period(), Period::Day);
+  EXPECT_EQ(s.months(), 1);
+  EXPECT_EQ(s.cursor(), 5199);
+}
+
+TEST_F(Session, OverlayKeysSwitchAndTheAverageChangesItsDays) {
+  ChartSession s = open(300);
+  s.key(Key::Pivot);
+  s.key(Key::Fibonacci);
+  s.key(Key::Ladder);
+  s.key(Key::Help);
+  EXPECT_TRUE(s.overlays().pivot && s.overlays().fibonacci && s.overlays().ladder &&
+              s.overlays().help);
+  s.key(Key::Average);
+  EXPECT_EQ(s.overlays().average.kind, AverageKind::Simple);
+  s.key(Key::MoreDays);
+  EXPECT_EQ(s.overlays().average.days, 21u);
+  EXPECT_NE(s.draw(Glyphs::Ascii).row_text(0).find("SMA 21"), std::string::npos);
+  s.key(Key::Average);
+  EXPECT_EQ(s.overlays().average.kind, AverageKind::Linear);
+  s.key(Key::Average);
+  EXPECT_EQ(s.overlays().average.kind, AverageKind::None);
+  for (int i = 0; i < 30; ++i) s.key(Key::FewerDays);
+  EXPECT_EQ(s.overlays().average.days, 1u);
+  s.key(Key::Pivot);
+  EXPECT_FALSE(s.overlays().pivot);
+  EXPECT_FALSE(s.key(Key::Quit));
+}
+
+TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
+  ChartSession s = open(60);
+  s.key(Key::Pivot);
+  const Grid shown = s.draw(Glyphs::Ascii);
+  EXPECT_TRUE(s.key(Key::Print, &h.printer));
+  ASSERT_EQ(h.printer.lines.size(), 25u);
+  EXPECT_EQ(h.printer.printouts, 1);
+  for (int r = 0; r < 24; ++r) {
+    std::string row = shown.row_text(r);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(h.printer.lines[static_cast<std::size_t>(r)], row);
+  }
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 7), "PRINTED");
+  h.printer.ready = false;
+  s.key(Key::Print, &h.printer);
+  const std::string line = s.draw(Glyphs::Ascii).row_text(24);
+  EXPECT_NE(line.find("PRINTER"), std::string::npos) << line;
+  s.key(Key::Left);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).find("PRINTER"), std::string::npos);
+  // From a terminal too small for the chart the printout is the chart of
+  // 80 x 25, never the message.
+  h.printer.ready = true;
+  s.resize(30, 10);
+  s.key(Key::Print, &h.printer);
+  ASSERT_EQ(h.printer.lines.size(), 50u);
+  EXPECT_EQ(h.printer.lines[25].substr(0, 14), "D MARK  DM.ASC");
+}
+
+TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
+  ChartSession s = open(300);
+  s.resize(39, 12);
+  EXPECT_EQ(s.draw(Glyphs::Unicode).row_text(0).substr(0, 13), "qvchart needs");
+  s.resize(120, 40);
+  const Grid g = s.draw(Glyphs::Unicode);
+  EXPECT_EQ(g.width(), 120);
+  EXPECT_EQ(s.cursor(), 299);
+  EXPECT_EQ(s.view_first(), 300 - plot_columns(120));
+  EXPECT_NE(g.row_text(38).find("OI "), std::string::npos);
+}
+
+TEST_F(Session, AnEmptyFileIsRefusedAndOneDayIsAChart) {
+  h.write_file("DM.ASC", "");
+  EXPECT_THROW(ChartSession(h.dir(), currency(1)), ChartSession::EmptyFile);
+  h.write_file("DM.ASC", "\x1a");
+  EXPECT_THROW(ChartSession(h.dir(), currency(1)), ChartSession::EmptyFile);
+  ChartSession one = open(1);
+  for (Key k : {Key::Left, Key::Right, Key::PageUp, Key::End, Key::Zoom, Key::Zoom, Key::Ladder}) {
+    one.key(k);
+    EXPECT_EQ(one.cursor(), 0);
+  }
+  EXPECT_NE(one.draw(Glyphs::Ascii).text().find("1-1 OF 1"), std::string::npos);
+}
+
+TEST(KeyOfChar, TheChartsKeys) {
+  const std::pair<int, Key> keys[] = {
+      {'h', Key::Left},      {'l', Key::Right},   {'z', Key::Zoom},     {'r', Key::Pivot},
+      {'f', Key::Fibonacci}, {'m', Key::Average}, {'+', Key::MoreDays}, {'-', Key::FewerDays},
+      {'a', Key::Ladder},    {'?', Key::Help},    {'P', Key::Print},    {'q', Key::Quit},
+      {27, Key::Quit},       {3, Key::Quit},      {'x', Key::Other},    {0, Key::Other},
+  };
+  for (auto [ch, key] : keys) EXPECT_EQ(key_of_char(ch), key) << ch;
+}
+
+}  // namespace
+}  // namespace qv::chart

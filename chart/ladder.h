@@ -1,0 +1,39 @@
+// The ladder of a day: every level drawn for it sorted by price, each with
+// its distance from the settle in points (0.0001 of the quotation), and the
+// levels that lie within a few points of their neighbour marked as one zone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/day_figures.h"
+
+namespace qv::chart {
+
+// Levels this many points or fewer from the next one up or down belong to
+// one zone.
+inline constexpr long kZonePoints = 5;
+
+struct Rung {
+  std::string tag;  // "R1", "P", "F+3", "MA", "SET" for the settle itself
+  float price;
+  long points;    // price - settle in points, rounded to the nearest
+  int zone = -1;  // rungs of one zone share a number; -1 for a rung alone
+};
+
+// The tag of each level as the chart labels it: R4 to R1, P, S1 to S4 in the
+// sheet's order; the Fibonacci levels F+1 (nearest the settle) to F+7 above
+// and F-1 to F-7 below.
+std::vector<Rung> tagged_levels(const DayFigures& figures, bool pivot, bool fibonacci,
+                                std::optional<float> average);
+
+// The rungs of `levels` and the settle, highest price first, with distances
+// and zones.
+std::vector<Rung> ladder(std::vector<Rung> levels, float settle);
+
+// Points between two prices of the quotation: (price - settle) x 10000,
+// rounded to the nearest whole point.
+long points_between(float price, float settle);
+
+}  // namespace qv::chart

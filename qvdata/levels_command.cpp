@@ -1,0 +1,238 @@
+// The levels command: one streaming pass over the daily file up to the day
+// asked for, holding only the settles of the averages, then the report.
+#include "qvdata/levels_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chart/currency_name.h"
+#include "console/failure.h"
+#include "console/number_format.h"
+#include "console/record_file.h"
+#include "indicators/moving_average.h"
+#include "indicators/rsi.h"
+#include "marketdata/daily_file.h"
+#include "qvdata/levels_report.h"
+
+namespace qv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Usage {
+  std::string message;
+};
+
+struct Failed {
+  std::string message;
+};
+
+enum class Format { Text, Csv, Json };
+
+struct LevelsOptions {
+  fs::path dir = ".";
+  std::string currency;
+  std::optional<float> date;
+  float forward = 0;
+  std::size_t days = 20;
+  Format format = Format::Text;
+  bool help = false;
+};
+
+constexpr const char* kLevelsUsage =
+    "Usage: qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
+    "                                 [--ma N] [--format text|csv|json]\n"
+    "Every level of one day (the last by default): the day's values, the pivot\n"
+    "with R1-R4 and S1-S4 and the daily Fibonacci levels in futures and cash terms\n"
+    "for the forward (in points, default 0), the simple and linear averages of N\n"
+    "days (default 20) and the saved R.S.I. figures. See qvdata(1).\n";
+
+float number_argument(std::string_view option, const std::string& value) {
+  const std::optional<float> v = value.empty() ? std::nullopt : parse_typed_number(value);
+  if (!v)
+    throw Usage{std::string(option) + " takes a number, not " + chart::quoted_argument(value)};
+  return *v;
+}
+
+LevelsOptions parse(int argc, const char* const* argv) {
+  LevelsOptions o;
+  bool command_seen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw Usage{std::string(a) + " needs a value"};
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--dir" || a == "-d") {
+      o.dir = value();
+    } else if (a.substr(0, 6) == "--dir=") {
+      o.dir = std::string(a.substr(6));
+    } else if (a == "--date") {
+      o.date = number_argument(a, value());
+    } else if (a == "--forward") {
+      o.forward = number_argument(a, value());
+    } else if (a == "--ma") {
+      const std::string text = value();
+      const std::optional<std::size_t> n = whole_days(number_argument(a, text));
+      if (!n)
+        throw Usage{"--ma takes a whole number of days from 1, not " +
+                    chart::quoted_argument(text)};
+      o.days = *n;
+    } else if (a == "--format") {
+      const std::string f = value();
+      if (f == "text") {
+        o.format = Format::Text;
+      } else if (f == "csv") {
+        o.format = Format::Csv;
+      } else if (f == "json") {
+        o.format = Format::Json;
+      } else {
+        throw Usage{"--format takes text, csv or json, not " + chart::quoted_argument(f)};
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw Usage{"unknown option " + chart::quoted_argument(a)};
+    } else if (!command_seen) {
+      command_seen = true;  // "levels"
+    } else if (o.currency.empty()) {
+      o.currency = a;
+      if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
+    } else {
+      throw Usage{"levels takes one CURRENCY, not also " + chart::quoted_argument(a)};
+    }
+  }
+  return o;
+}
+
+// The two saved averages and yesterday's index, where the files are there.
+void read_rsi_files(const fs::path& dir, const Currency& cur, LevelsReport& r, std::FILE* err) {
+  const auto read = [&](const char* name, std::initializer_list<float*> targets) {
+    try {
+      const std::unique_ptr<RecordFile> in = RecordFile::open(dir, name, FileMode::Read);
+      for (float* t : targets) *t = in->read_number();
+      return true;
+    } catch (const ConsoleError& e) {
+      if (e.what() != Failure::FileNotFound) {
+        std::fprintf(err, "qvdata: %s: %s, its figures left out\n", name,
+                     e.what() == Failure::CannotRead ? "cannot be read" : "damaged");
+      }
+      return false;
+    }
+  };
+  RsiAverages averages;
+  if (read(cur.rsi_averages_file, {&averages.up, &averages.down})) {
+    r.rsi_up = averages.up;
+    r.rsi_down = averages.down;
+    if (const Calculated<RsiFigures> index = compute_rsi(averages)) r.rsi_index = index->rsi;
+  }
+  float yesterday = 0;
+  if (read(cur.rsi_yesterday_file, {&yesterday})) r.rsi_yesterday = yesterday;
+}
+
+int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
+  if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
+  const Currency* cur = currency_named(o.currency);
+  if (!cur) throw Usage{chart::no_such_currency(o.currency)};
+  LevelsReport r;
+  r.currency = cur;
+  r.file = resolve_data_file(o.dir, cur->daily_file).filename().string();
+  r.average_days = o.days;
+
+  std::unique_ptr<RecordFile> in;
+  try {
+    in = RecordFile::open(o.dir, r.file, FileMode::Read);
+  } catch (const ConsoleError& e) {
+    throw Failed{chart::read_failure_text(e, o.dir.string())};
+  }
+  // The settles of the averages, scaled as the averages screen scales them.
+  SettleWindow settles(o.days);
+  DailyRecord day, found;
+  bool have = false;
+  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
+                           &day.close, &day.volume, &day.open_interest};
+  try {
+    for (;;) {
+      try {
+        if (in->at_end()) break;
+        for (float* v : values) *v = in->read_number();
+      } catch (const ConsoleError& e) {
+        throw ConsoleError(e.what(), e.name(),
+                           "record " + std::to_string(r.days_held + 1) +
+                               (e.detail().empty() ? "" : ": " + e.detail()));
+      }
+      ++r.days_held;
+      DailyRecord scaled = day;
+      scale_prices(scaled);
+      settles.push(scaled.close);
+      found = day;
+      have = true;
+      if (o.date && day.date == *o.date) break;
+    }
+  } catch (const ConsoleError& e) {
+    throw Failed{chart::read_failure_text(e, o.dir.string())};
+  }
+  if (!have) throw Failed{r.file + ": holds no days yet"};
+  if (o.date && found.date != *o.date) {
+    throw Failed{r.file + ": no day " + format_file(*o.date)};
+  }
+  work_out_levels(r, found, o.forward);
+  if (settles.full()) {
+    r.simple_average = simple_average(settles);
+    r.linear_average = linear_average(settles);
+  }
+  read_rsi_files(o.dir, *cur, r, err);
+  if (!r.cash_failure.empty()) std::fprintf(err, "qvdata: %s\n", r.cash_failure.c_str());
+  if (!settles.full()) {
+    std::fprintf(err, "qvdata: %s holds only %ld %s up to that day, no average of %zu\n",
+                 r.file.c_str(), r.days_held, r.days_held == 1 ? "day" : "days", o.days);
+  }
+  switch (o.format) {
+    case Format::Text: print_text(r, out); break;
+    case Format::Csv: print_csv(r, out); break;
+    case Format::Json: print_json(r, out); break;
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    throw Failed{std::string("standard output: ") + std::strerror(errno)};
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool levels_requested(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--dir" || a == "-d") {
+      ++i;
+    } else if (a.empty() || a[0] != '-') {
+      return a == "levels";
+    }
+  }
+  return false;
+}
+
+int run_levels(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  try {
+    const LevelsOptions o = parse(argc, argv);
+    if (o.help) {
+      std::fputs(kLevelsUsage, out);
+      return 0;
+    }
+    return levels(o, out, err);
+  } catch (const Usage& u) {
+    std::fprintf(err, "qvdata: %s (try 'qvdata --help')\n", u.message.c_str());
+    return 2;
+  } catch (const Failed& f) {
+    std::fprintf(err, "qvdata: %s\n", f.message.c_str());
+    return 1;
+  }
+}
+
+}  // namespace qv::data

@@ -1,0 +1,199 @@
+// qvchart in a pseudo-terminal read by an independent emulator: it starts
+// on the last day, steps and scrolls, follows resizes down to its one-line
+// message and back, zooms, prints, and leaves the terminal as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "console/headless.h"
+#include "tests/e2e/pty_terminal.h"
+
+namespace qv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChartInTerminal : public ::testing::Test {
+ protected:
+  // A script that starts qvchart with `args` in the data folder.
+  fs::path chart_command(const std::string& args) {
+    const fs::path script = dir / "chart.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("qvchart").string() << "' " << args
+                          << "\n";
+    ::chmod(script.c_str(), 0755);
+    return script;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir = fresh_sample_copy();
+};
+
+TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
+  PtyTerminal term(chart_command("dm"), dir, {{"QV_PRINTER", (dir / "print.txt").string()}});
+  const struct termios before = term.modes();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("251231 O 0.6528 H 0.6564 L 0.6503 S 0.6516 V 29863 OI 55789", 24))
+      << term.screen_text();
+  term.settle();
+  const std::size_t first_paint = term.bytes_received();
+
+  term.type("\x1bOD");  // the left arrow: the day before
+  ASSERT_TRUE(term.wait_for("251230 O ", 24)) << term.screen_text();
+  term.settle();
+  // Only what changed is sent: the cursor's two columns, its date, the
+  // status line.
+  EXPECT_LT(term.bytes_received() - first_paint, first_paint / 4);
+  term.type("h");
+  ASSERT_TRUE(term.wait_for("251229 O ", 24)) << term.screen_text();
+  term.type("\x1bOH");  // Home: the first day, the view scrolled back
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  1-68 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("250102 O ", 24));
+  term.type("\x1bOF");  // End
+  ASSERT_TRUE(term.wait_for("251231 O ", 24));
+
+  term.resize(30, 100);
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  164-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("251231 O ", 29)) << term.screen_text();
+  // Smaller again: nothing of the wider chart stays behind, the last cell
+  // of the last row included.
+  term.resize(14, 50);
+  ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
+  term.settle();
+  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
+  // Smaller again: nothing of the wider chart stays behind, the last cell
+  // of the last row included.
+  term.resize(14, 50);
+  ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
+  term.settle();
+  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
+  term.resize(10, 30);
+  ASSERT_TRUE(term.wait_for("qvchart needs 40 x 12, this te", 1)) << term.screen_text();
+  term.resize(25, 80);
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+
+  // A resize is drawn once, not again and again.
+  term.settle();
+  const std::size_t settled = term.bytes_received();
+  term.settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(term.bytes_received(), settled);
+  term.type("z");
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  WEEKS  1-53 OF 53", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("251229-251231 O ", 24)) << term.screen_text();
+  term.type("rP");
+  ASSERT_TRUE(term.wait_for("PRINTED", 25)) << term.screen_text();
+  const std::string printed = read_file_bytes(dir / "print.txt");
+  EXPECT_NE(printed.find("D MARK  DM.ASC  WEEKS  1-53 OF 53  PIVOT\r\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("\xe2"), std::string::npos);  // plain ASCII on paper
+
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0);
+  const struct termios after = term.modes();
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_EQ(term.row(1).find("D MARK"), std::string::npos) << term.screen_text();
+  // Nothing was written but the printout.
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "print.txt" || name == "chart.sh" ||
+                fs::exists(fs::path(QV_SOURCE_DIR) / "sample" / name))
+        << name;
+  }
+}
+
+TEST_F(ChartInTerminal, WithoutColourOrUnicodeTheGlyphsTellUpFromDown) {
+  PtyTerminal term(chart_command("--dir . AUSSIE"), dir, {{"NO_COLOR", "1"}, {"LANG", "C"}});
+  ASSERT_TRUE(term.wait_for("AUSSIE  AD.ASC  DAYS", 1)) << term.screen_text();
+  term.settle();
+  const std::string text = term.screen_text();
+  EXPECT_NE(text.find('#'), std::string::npos);
+  EXPECT_NE(text.find('='), std::string::npos);
+  EXPECT_EQ(text.find("\xe2"), std::string::npos) << text;  // no box drawing
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const CellLook look = term.cell(r, c);
+      ASSERT_TRUE(look.fg == -1 && look.bg == -1) << r << "," << c;
+    }
+  }
+  term.type("\x1b");  // Escape ends it too
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+TEST_F(ChartInTerminal, UnreadableFilesAndWrongArgumentsSayOneLine) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  std::ofstream(dir / "SF.ASC", std::ios::trunc) << "910611,.65,x\r\n";
+  std::ofstream(dir / "JY.ASC", std::ios::trunc) << "";
+  fs::remove(dir / "CD.ASC");
+  const Case cases[] = {
+      {"swiss", 1, "qvchart: SF.ASC: damaged, a value that is not a number (record 1)"},
+      {"yen", 1, "qvchart: JY.ASC: holds no days yet"},
+      {"canada", 1, "qvchart: CD.ASC: no such daily file in '.'"},
+      {"euro", 2, "qvchart: no currency 'euro'"},
+      {"", 2, "qvchart: needs a CURRENCY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    PtyTerminal term(chart_command(c.args), dir);
+    EXPECT_TRUE(term.wait_for(c.says, 1)) << term.screen_text();
+    EXPECT_EQ(term.wait_exit(), c.status);
+  }
+}
+
+TEST_F(ChartInTerminal, WithoutAFullScreenTerminalItSaysSo) {
+  for (const char* term_name : {"", "dumb"}) {
+    SCOPED_TRACE(term_name);
+    PtyTerminal term(chart_command("dm"), dir, {{"TERM", term_name}});
+    EXPECT_TRUE(term.wait_for("qvchart: needs a full-screen terminal (TERM is", 1))
+        << term.screen_text();
+    EXPECT_EQ(term.wait_exit(), 1);
+  }
+}
+
+TEST_F(ChartInTerminal, ASignalEndsItWithTheTerminalAsItWas) {
+  PtyTerminal term(chart_command("dm"), dir);
+  const struct termios before = term.modes();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC", 1)) << term.screen_text();
+  term.settle();
+  ::kill(term.pid(), SIGTERM);
+  EXPECT_EQ(term.wait_exit(), 130);
+  const struct termios after = term.modes();
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
+}
+
+}  // namespace
+}  // namespace qv::e2e
+
+namespace qv::e2e {
+namespace {
+
+// quovant chart: the chart of the data folder that lasts, given the sample
+// data on first use like QVMAIN.
+TEST(QuovantChart, ShowsTheChartOfTheDataFolder) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("quovant-chart-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  const fs::path script =
+      fs::temp_directory_path() / ("quovant-chart-" + std::to_string(::getpid()) + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("quovant").string()
+                        << "' chart yen\n";
+  ::chmod(script.c_str(), 0755);
+  {
+    PtyTerminal term(script, fs::temp_directory_path(), {{"QUOVANT_DATA", data.string()}});
+    ASSERT_TRUE(term.wait_for("YEN  JY.ASC  DAYS", 1)) << term.screen_text();
+    term.type("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
+  EXPECT_TRUE(fs::exists(data / "JY.ASC"));
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("quovant").string() << "' chart\n";
+  PtyTerminal bare(script, fs::temp_directory_path(), {{"QUOVANT_DATA", data.string()}});
+  EXPECT_TRUE(bare.wait_for("quovant: chart needs a CURRENCY", 1)) << bare.screen_text();
+  EXPECT_EQ(bare.wait_exit(), 2);
+  fs::remove_all(data);
+  fs::remove(script);
+}
+
+}  // namespace
+}  // namespace qv::e2e
