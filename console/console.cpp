@@ -366,6 +366,17 @@ void Console::read_values(int number, std::initializer_list<ValueTarget> targets
   }
 }
 
+void Console::copy_record(int from, int to, std::size_t count) {
+  RecordFile& in = open_number(from);
+  RecordFile& out = open_number(to);
+  record_line_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) record_line_ += ',';
+    record_line_ += in.read_number_in_file_form();
+  }
+  out.write_line(record_line_);
+}
+
 void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
   RecordFile& f = open_number(number);
   std::vector<float> record;

@@ -407,6 +407,15 @@ float RecordFile::read_number() {
   return *v;
 }
 
+std::string_view RecordFile::read_number_in_file_form() {
+  const bool quoted = next_token();
+  if (!quoted && is_file_form(token_)) return token_;
+  const std::optional<float> v = quoted ? std::nullopt : parse_file_number(token_);
+  if (!v) throw ConsoleError(Failure::BadValue, name_);
+  token_ = format_file(*v);
+  return token_;
+}
+
 std::string RecordFile::read_text() {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   values_taken_ = true;

@@ -45,7 +45,11 @@ class RecordFile {
   // stand behind the mark, a read that reaches it fails with BadValue
   // (detail kValuesBehindMark) instead of ending there.
   bool at_end();
-  float read_number();      // throws BadValue or ReadPastEnd
+  float read_number();  // throws BadValue or ReadPastEnd
+  // The next number as the file form writes it: the value's own text when it
+  // is in that form already, otherwise the value formatted anew. Valid until
+  // the next read; throws as read_number does.
+  std::string_view read_number_in_file_form();
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at

@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 constexpr int kDailyFile = 1;
 constexpr int kTempFile = 2;
+constexpr std::size_t kDailyValues = 7;  // a day's record: date, four prices, volume, interest
 }  // namespace
 
 bool next_day(Console& con, int number, DailyRecord& rec) {
@@ -23,8 +24,10 @@ void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_vi
   try {
     con.open_file(temp_file, FileMode::Read, kTempFile);
     con.open_file(daily_file, FileMode::Replace, kDailyFile);
-    DailyRecord rec;
-    while (next_day(con, kTempFile, rec)) write_daily_record(con, kDailyFile, rec);
+    // Each day's seven values go across as they stand where they are in file
+    // form already (the temporary file is written in it), and are formatted
+    // anew only where they are not; every value is still checked.
+    while (!con.at_end(kTempFile)) con.copy_record(kTempFile, kDailyFile, kDailyValues);
     con.close_file({kTempFile});
     con.close_file({kDailyFile});  // the new daily file takes the old one's place
   } catch (const ConsoleError&) {

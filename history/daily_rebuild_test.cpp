@@ -11,13 +11,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/number_format.h"
 #include "history/correction.h"
 
 namespace qv {
@@ -65,6 +71,60 @@ TEST(Rebuild, WritesEveryRecordOfTheTemporaryFileInTheDailyFilesForm) {
   }
 }
 
+// A long temporary file of values in and out of file form (trailing and
+// leading zeros, signs, exponents, empty values, the decades where 7 digits
+// do not read back alike), separated every way a hand edit may leave them:
+// the rebuilt lines are the values read one by one and written in file form
+// by the exact digits.
+TEST(Rebuild, RandomValuesComeOutAsTheExactFileFormOfWhatWasRead) {
+  std::mt19937 gen(4711);
+  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+  auto token = [&]() -> std::string {
+    switch (pick(8)) {
+      case 0: return std::to_string(900101 + pick(99999));
+      case 1: return "." + std::to_string(5000 + pick(5000));
+      case 2: return "." + std::to_string(5000 + pick(5000)) + "0";
+      case 3:
+        return (pick(2) ? "+" : "-") + std::to_string(pick(1000)) + "." + std::to_string(pick(100));
+      case 4: return "";
+      case 5:
+        return std::to_string(pick(4)) + "E" + (pick(2) ? "-" : "+") + std::to_string(pick(39));
+      case 6: return "0.000" + std::to_string(100 + pick(900)) + std::to_string(pick(10000));
+      default: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g",
+                      std::bit_cast<float>(static_cast<std::uint32_t>(gen()) & 0x7effffffu));
+        return buf;
+      }
+    }
+  };
+  std::string temp;
+  std::string expected;
+  for (int day = 0; day < 20000; ++day) {
+    std::string line;
+    std::string before;  // the token in front: an empty value needs a comma after it
+    for (int v = 0; v < 7; ++v) {
+      std::string t = token();
+      while (v == 6 && t.empty()) t = token();  // a line end would pass over an empty value
+      const std::optional<float> x = parse_file_number(t);
+      ASSERT_TRUE(x.has_value()) << t;
+      line += (v ? "," : "") + format_file_exact(*x);
+      if (v > 0) {
+        const int sep = before.empty() ? 0 : pick(10);
+        temp += sep == 1 ? "\n" : (sep == 2 ? " , " : ",");
+      }
+      temp += t;
+      before = t;
+    }
+    expected += line + "\r\n";
+    temp += pick(4) == 0 ? "\n" : "\r\n";
+  }
+  Headless h;
+  h.write_file("DM2.ASC", temp);
+  ASSERT_TRUE(h.run([&] { rebuild_daily_file(h.console(), "DM2.ASC", "DM.ASC"); }));
+  EXPECT_TRUE(h.read_file("DM.ASC") == expected);
+}
+
 TEST(Rebuild, ADailyFileThatIsNotThereYetIsWritten) {
   Headless h;
   h.write_file("JY2.asc", "910612,.7388,.7412,.737,.7401,100000,45000\r\n");
@@ -88,6 +148,8 @@ TEST(Rebuild, AFailureLeavesTheDailyFileWholeAndNoFileOpen) {
   const FailureCase kCases[] = {
       {"no temporary file", nullptr, 0, Failure::FileNotFound, "DM2.ASC"},
       {"a value that is not a number", "910612,.6544,x,.6522,.657,1,2\r\n", 0, Failure::BadValue,
+       "DM2.ASC"},
+      {"a value in quotes", "910612,.6544,\".6581\",.6522,.657,1,2\r\n", 0, Failure::BadValue,
        "DM2.ASC"},
       {"a last record cut short", "910612,.6544,.6581\r\n", 0, Failure::ReadPastEnd, "DM2.ASC"},
       {"a full disk", long_temp.c_str(), 4096, Failure::CannotWrite, "DM.ASC"},
