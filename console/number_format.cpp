@@ -9,6 +9,7 @@
 #include "console/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -101,12 +102,17 @@ constexpr int kHighestExactDecade = 36;
 constexpr int kCoarseDecades[] = {-35, -32, -22, -19, -16, -13, -10, -7,
                                   -4,  9,   12,  15,  18,  21,  24,  27};
 
+constexpr auto kReadsBack = [] {
+  std::array<bool, kHighestExactDecade - kLowestExactDecade + 1> table{};
+  for (bool& t : table) t = true;
+  for (int coarse : kCoarseDecades)
+    table[static_cast<std::size_t>(coarse - kLowestExactDecade)] = false;
+  return table;
+}();
+
 constexpr bool decade_reads_back(int e) {
-  if (e < kLowestExactDecade || e > kHighestExactDecade) return false;
-  for (int coarse : kCoarseDecades) {
-    if (e == coarse) return false;
-  }
-  return true;
+  return e >= kLowestExactDecade && e <= kHighestExactDecade &&
+         kReadsBack[static_cast<std::size_t>(e - kLowestExactDecade)];
 }
 
 bool digits_read_back(int exponent, bool power_of_ten) {
@@ -408,9 +414,12 @@ std::string format_file(float value) { return standard_body(value); }
 
 std::string format_file_exact(float value) { return exact_body(value); }
 
-bool is_file_form(std::string_view token) {
+namespace {
+
+// The general check of is_file_form: the token's digits laid out anew and
+// compared with it.
+bool lays_out_as(std::string_view token) {
   if (token.size() > kBodyRoom) return false;
-  if (token == "0") return true;  // the only form of a zero
   std::size_t at = 0;
   const bool negative = !token.empty() && token[0] == '-';
   if (negative) ++at;
@@ -451,6 +460,43 @@ bool is_file_form(std::string_view token) {
   char out[kBodyRoom];
   const char* end = lay_out(out, negative, sig, n, exponent);
   return std::string_view(out, static_cast<std::size_t>(end - out)) == token;
+}
+
+}  // namespace
+
+// Fixed notation, as nearly every value of a daily file stands, is checked
+// in one pass over the text: no leading zero in front of the point, none
+// trailing behind it, at most 7 digits on either side and 7 significant ones.
+// Anything else is laid out anew and compared.
+bool is_file_form(std::string_view token) {
+  const char* p = token.data();
+  const char* const end = p + token.size();
+  if (p != end && *p == '-') ++p;
+  const char* const whole = p;
+  while (p != end && is_digit(*p)) ++p;
+  const auto whole_digits = static_cast<int>(p - whole);
+  if (p == end) {
+    // A whole number: "0" alone, or no leading zero and a sign only in front of more.
+    if (whole_digits == 0 || whole_digits > kMaxFixedDigits) return false;
+    if (*whole == '0') return token.size() == 1;
+    const char* last = end - 1;
+    while (*last == '0') --last;
+    return digits_read_back(whole_digits - 1, last == whole && *whole == '1');
+  }
+  if (*p != '.') return lays_out_as(token);
+  const char* const fraction = ++p;
+  while (p != end && is_digit(*p)) ++p;
+  if (p != end) return lays_out_as(token);
+  const auto fraction_digits = static_cast<int>(p - fraction);
+  if (fraction_digits == 0 || fraction_digits > kMaxFixedDigits || end[-1] == '0') return false;
+  if (whole_digits > 0) {
+    if (*whole == '0' || whole_digits + fraction_digits > kMaxFixedDigits) return false;
+    return digits_read_back(whole_digits - 1, false);
+  }
+  const char* first = fraction;
+  while (*first == '0') ++first;
+  return digits_read_back(static_cast<int>(fraction - first) - 1,
+                          first == end - 1 && *first == '1');
 }
 
 // A mask without any field prints its text followed by the value in file

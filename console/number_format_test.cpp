@@ -314,6 +314,9 @@ TEST(FileFormat, ShortDigitsMatchTheExactPath) {
     const float v = *parse_file_number(price);
     ASSERT_EQ(format_file(v), format_file_exact(v)) << "price " << price;
     ASSERT_EQ(format_file(-v), format_file_exact(-v)) << "price -" << price;
+    // Prices are copied as they stand, but for those under .0011, where the
+    // floats are coarser than 7-digit decimals.
+    ASSERT_EQ(is_file_form(format_file(v)), k == 0 || k > 10) << "price " << price;
   }
   std::mt19937 gen(20261225);
   for (int i = 0; i < 1000000; ++i) {
@@ -421,6 +424,16 @@ TEST(FileFormToken, NeverClaimsATokenThatFormatsDifferently) {
     }
   }
   EXPECT_GT(claimed, 0);
+  // Any text of figures, points, signs and exponents.
+  static const char kChars[] = "0123456789.-+E";
+  for (int i = 0; i < 300000; ++i) {
+    std::string t(1 + gen() % 10, ' ');
+    for (char& c : t) c = kChars[gen() % (sizeof kChars - 1)];
+    if (!is_file_form(t)) continue;
+    const auto back = parse_file_number(t);
+    ASSERT_TRUE(back.has_value()) << t;
+    ASSERT_EQ(format_file_exact(*back), t) << t;
+  }
   // In the top octave of [1e-4, 1e-3) some 7-digit decimals share a float.
   EXPECT_EQ(format_file_exact(*parse_file_number("9.999994E-04")), "9.999993E-04");
   EXPECT_FALSE(is_file_form("9.999994E-04"));

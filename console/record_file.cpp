@@ -416,6 +416,32 @@ std::string_view RecordFile::read_number_in_file_form() {
   return token_;
 }
 
+bool RecordFile::take_line_in_file_form(std::size_t count, std::string& line) {
+  if (mode_ != FileMode::Read || eof_mark_ || pos_ >= len_) return false;
+  const char* const begin = buf_.get() + pos_;
+  const void* nl = std::memchr(begin, '\n', len_ - pos_);
+  if (!nl) return false;  // the line runs on into the next buffer
+  const char* end = static_cast<const char*>(nl);
+  const char* const next = end + 1;
+  if (end > begin && end[-1] == '\r') --end;
+  std::size_t values = 0;
+  const char* value = begin;
+  for (const char* p = begin;; ++p) {
+    if (p != end && *p != ',') continue;
+    if (++values > count ||
+        !is_file_form(std::string_view(value, static_cast<std::size_t>(p - value)))) {
+      return false;
+    }
+    if (p == end) break;
+    value = p + 1;
+  }
+  if (values != count) return false;
+  values_taken_ = true;
+  line.append(begin, end);
+  pos_ += static_cast<std::size_t>(next - begin);
+  return true;
+}
+
 std::string RecordFile::read_text() {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   values_taken_ = true;

@@ -53,6 +53,11 @@ TEST(Rebuild, WritesEveryRecordOfTheTemporaryFileInTheDailyFilesForm) {
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n910613,1.8,2,0,-1,0,7\r\n"},
       {"values taken in order across lines", "910612,.6544,.6581\r\n.6522,.657,150000,67890\r\n",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
+      {"two days on one line, then one over three lines",
+       "910612,.6544,.6581,.6522,.657,150000,67890,910613,.6,.7,.5,.65,1,2\r\n910614,1\r\n2,3,"
+       "4\r\n5,6\r\n",
+       "910612,.6544,.6581,.6522,.657,150000,67890\r\n910613,.6,.7,.5,.65,1,2\r\n"
+       "910614,1,2,3,4,5,6\r\n"},
       {"an end-of-file mark", "910612,.6544,.6581,.6522,.657,150000,67890\r\n\x1a",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
       {"an empty temporary file", "", ""},
@@ -80,23 +85,24 @@ TEST(Rebuild, RandomValuesComeOutAsTheExactFileFormOfWhatWasRead) {
   std::mt19937 gen(4711);
   auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
   auto token = [&]() -> std::string {
+    char buf[48];
+    const int a = pick(100000);
+    const int b = pick(10000);
     switch (pick(8)) {
-      case 0: return std::to_string(900101 + pick(99999));
-      case 1: return "." + std::to_string(5000 + pick(5000));
-      case 2: return "." + std::to_string(5000 + pick(5000)) + "0";
+      case 0: std::snprintf(buf, sizeof buf, "%d", 900101 + a); break;
+      case 1: std::snprintf(buf, sizeof buf, ".%d", 5000 + b % 5000); break;
+      case 2: std::snprintf(buf, sizeof buf, ".%d0", 5000 + b % 5000); break;
       case 3:
-        return (pick(2) ? "+" : "-") + std::to_string(pick(1000)) + "." + std::to_string(pick(100));
-      case 4: return "";
-      case 5:
-        return std::to_string(pick(4)) + "E" + (pick(2) ? "-" : "+") + std::to_string(pick(39));
-      case 6: return "0.000" + std::to_string(100 + pick(900)) + std::to_string(pick(10000));
-      default: {
-        char buf[32];
+        std::snprintf(buf, sizeof buf, "%c%d.%d", a % 2 ? '+' : '-', a % 1000, b % 100);
+        break;
+      case 4: buf[0] = '\0'; break;
+      case 5: std::snprintf(buf, sizeof buf, "%dE%c%d", a % 4, b % 2 ? '-' : '+', b % 39); break;
+      case 6: std::snprintf(buf, sizeof buf, "0.000%d%d", 100 + a % 900, b); break;
+      default:
         std::snprintf(buf, sizeof buf, "%.9g",
                       std::bit_cast<float>(static_cast<std::uint32_t>(gen()) & 0x7effffffu));
-        return buf;
-      }
     }
+    return buf;
   };
   std::string temp;
   std::string expected;
@@ -108,7 +114,8 @@ TEST(Rebuild, RandomValuesComeOutAsTheExactFileFormOfWhatWasRead) {
       while (v == 6 && t.empty()) t = token();  // a line end would pass over an empty value
       const std::optional<float> x = parse_file_number(t);
       ASSERT_TRUE(x.has_value()) << t;
-      line += (v ? "," : "") + format_file_exact(*x);
+      if (v > 0) line += ',';
+      line += format_file_exact(*x);
       if (v > 0) {
         const int sep = before.empty() ? 0 : pick(10);
         temp += sep == 1 ? "\n" : (sep == 2 ? " , " : ",");
@@ -116,7 +123,8 @@ TEST(Rebuild, RandomValuesComeOutAsTheExactFileFormOfWhatWasRead) {
       temp += t;
       before = t;
     }
-    expected += line + "\r\n";
+    expected += line;
+    expected += "\r\n";
     temp += pick(4) == 0 ? "\n" : "\r\n";
   }
   Headless h;
