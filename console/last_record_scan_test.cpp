@@ -120,9 +120,12 @@ void expect_all_agree(Headless& h, const std::string& bytes, const std::string& 
                                  << "\nconsole " << describe(want);
   for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{1}, std::size_t{7},
                                std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
-    const Result fast = scan(bytes, ScanMethod::Fast, max_read);
-    EXPECT_TRUE(same(fast, want)) << what << " (reads of " << max_read << ")\nfast "
-                                  << describe(fast) << "\nconsole " << describe(want);
+    for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+      const Result fast = scan(bytes, method, max_read);
+      EXPECT_TRUE(same(fast, want))
+          << what << " (reads of " << max_read << ", method " << static_cast<int>(method)
+          << ")\nfast " << describe(fast) << "\nconsole " << describe(want);
+    }
   }
 }
 
@@ -401,8 +404,70 @@ TEST(LastRecordScan, AgreesOnLongCleanFilesAcrossChunks) {
     if (i % 4 == 3) bytes.pop_back();  // no LF after the last CR
     expect_all_agree(h, bytes, "long file " + std::to_string(i));
     for (std::size_t max_read : {4096u, 65535u, 65537u}) {
-      EXPECT_TRUE(same(scan(bytes, ScanMethod::Fast, max_read), scan(bytes, ScanMethod::Exact)))
-          << "long file " << i << " reads of " << max_read;
+      for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+        EXPECT_TRUE(same(scan(bytes, method, max_read), scan(bytes, ScanMethod::Exact)))
+            << "long file " << i << " reads of " << max_read;
+      }
+    }
+  }
+}
+
+// A file long enough to be scanned in two parts at once, cut behind a line
+// end near its middle: whatever stands on either side of the cut, the
+// outcome and the last record are those of the value-by-value scan.
+TEST(LastRecordScan, LongFilesScannedInTwoPartsAgreeWithTheExactScan) {
+  std::mt19937 rng(99);
+  const auto lines = [&](std::size_t bytes) {
+    std::string out;
+    for (int day = 0; out.size() < bytes; ++day) {
+      out += std::to_string(700101 + day % 99999) + ",." + std::to_string(6000 + rng() % 999) +
+             ",." + std::to_string(6000 + rng() % 999) + ",." + std::to_string(6000 + rng() % 999) +
+             ",." + std::to_string(6000 + rng() % 999) + "," + std::to_string(rng() % 90000) + "," +
+             std::to_string(rng() % 90000) + "\r\n";
+    }
+    return out;
+  };
+  // Files of about five quarters of the length that is cut: the middle lies
+  // between the first quarter and the fourth.
+  const std::size_t q = kSplitScanBytes / 4;
+  const std::string filler(4 * q, '\n');
+  struct SplitCase {
+    const char* what;
+    std::string bytes;
+    ScanOutcome outcome;
+  };
+  const SplitCase cases[] = {
+      {"clean", lines(5 * q), ScanOutcome::Found},
+      {"a bad value in the first part", lines(q) + "1.2.3\r\n" + lines(4 * q),
+       ScanOutcome::BadValue},
+      {"a bad value in the second part", lines(4 * q) + "1,-,3\r\n" + lines(q),
+       ScanOutcome::BadValue},
+      {"a blank in the second part", lines(4 * q) + "1, 2,3,4,5,6,7\r\n" + lines(q),
+       ScanOutcome::Found},
+      {"a mark in the first part, values behind it", lines(q) + "\x1a" + lines(4 * q) + "1.2.3\r\n",
+       ScanOutcome::ValuesBehindMark},
+      {"a mark in the first part, only line ends behind it", lines(q) + "\x1a" + filler,
+       ScanOutcome::Found},
+      {"a mark in the second part", lines(4 * q) + "\x1a\r\n", ScanOutcome::Found},
+      {"the last record across the cut", lines(q) + "1,2,3,4\r\n" + filler + "5,6,7\r\n",
+       ScanOutcome::Found},
+      {"a record across the cut, whole ones behind it",
+       lines(q) + "1,2,3,4\r\n" + filler + "5,6,7\r\n" + lines(q / 8), ScanOutcome::Found},
+      {"the last record in the first part", lines(q) + filler, ScanOutcome::Found},
+      {"cut short at the end", lines(5 * q) + "1,2\r\n", ScanOutcome::CutShort},
+      {"no line end near the middle", lines(q) + std::string(4 * q, '5') + "\r\n",
+       ScanOutcome::BadValue},
+  };
+  for (const SplitCase& c : cases) {
+    ASSERT_GE(c.bytes.size(), kSplitScanBytes) << c.what;
+    const Result exact = scan(c.bytes, ScanMethod::Exact);
+    EXPECT_EQ(exact.outcome, c.outcome) << c.what;
+    for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{65537}, std::size_t{4093}}) {
+      for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+        const Result fast = scan(c.bytes, method, max_read);
+        EXPECT_TRUE(same(fast, exact)) << c.what << " (reads of " << max_read << ")\nfast "
+                                       << describe(fast) << "\nexact " << describe(exact);
+      }
     }
   }
 }
