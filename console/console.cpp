@@ -381,6 +381,11 @@ void Console::copy_record(int from, int to, std::size_t count) {
   out.write_line(record_line_);
 }
 
+void Console::read_last_records(int number, std::size_t count, std::size_t records,
+                                const std::function<void(std::span<const float>)>& each) {
+  open_number(number).read_last_records(count, records, each);
+}
+
 void Console::read_to_last_record(int number, std::initializer_list<float*> targets) {
   RecordFile& f = open_number(number);
   std::vector<float> record;

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -132,6 +134,14 @@ class Console {
   // file in one pass with the same memory for any length of history and
   // converts only the last record's values; otherwise it reads value by value.
   void read_to_last_record(int number, std::initializer_list<float*> targets);
+  // The same read loop for a calculation that uses only the newest records:
+  // the last `records` records of `count` numbers each (all of them, in a
+  // shorter file) handed to `each`, oldest first. Every value of the file is
+  // checked as read_to_last_record checks it, but started before any value
+  // is read, only those records are converted. On a failure (the same as
+  // read_to_last_record's) what `each` was given is to be dropped.
+  void read_last_records(int number, std::size_t count, std::size_t records,
+                         const std::function<void(std::span<const float>)>& each);
   bool at_end(int number);
   void delete_file(std::string_view name);
   bool is_open(int number) const;

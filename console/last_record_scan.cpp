@@ -134,6 +134,14 @@ class ExactScanner {
     return true;
   }
 
+  // Hands every whole record from the `from`-th value on to `each`, as soon
+  // as its last value is read.
+  void hand_over(const RecordSink* each, std::uint64_t from) {
+    each_ = each;
+    hand_from_ = from;
+  }
+  std::uint64_t values() const { return values_; }
+
   ScanOutcome finish(std::span<float> values) {
     if (state_ == State::Value || state_ == State::Skip) {
       if (!end_value()) return ScanOutcome::BadValue;
@@ -159,6 +167,9 @@ class ExactScanner {
   void keep(float v) {
     ring_[values_ % count_] = v;
     ++values_;
+    if (each_ && values_ % count_ == 0 && values_ - count_ >= hand_from_) {
+      (*each_)(std::span<const float>(ring_.data(), count_));
+    }
   }
 
   std::size_t count_;
@@ -166,21 +177,33 @@ class ExactScanner {
   State state_;
   std::string token_;
   std::array<float, kMaxCount> ring_{};
+  const RecordSink* each_ = nullptr;
+  std::uint64_t hand_from_ = 0;
 };
 
 // Where the first end-of-file mark stands, once a read has met it.
 using MarkAt = std::optional<std::uint64_t>;
 
+// What an exact scan tells besides its outcome, and whom it hands records to.
+struct ExactExtras {
+  std::uint64_t* total = nullptr;  // the values counted in all
+  const RecordSink* each = nullptr;
+  std::uint64_t hand_from = 0;  // the first value of the records handed over
+};
+
 ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint64_t from,
                        std::uint64_t limit, std::uint64_t values_before, bool inside_value,
-                       char* buf, MarkAt& mark) {
+                       char* buf, MarkAt& mark, ExactExtras extras = {}) {
   ExactScanner scanner(values.size(), values_before, inside_value);
+  scanner.hand_over(extras.each, extras.hand_from);
   ChunkReader reader(read_at, from, limit);
   for (std::size_t n; (n = reader.next(buf, kChunk)) > 0;) {
     if (!scanner.feed(buf, n)) return ScanOutcome::BadValue;
   }
   if (reader.at_mark() && !mark) mark = reader.offset();
-  return scanner.finish(values);
+  const ScanOutcome outcome = scanner.finish(values);
+  if (extras.total) *extras.total = scanner.values();
+  return outcome;
 }
 
 // One bit per byte of a 64-byte block, bit i for byte i.
@@ -365,6 +388,8 @@ struct Part {
   FastScanner scanner;
   std::uint64_t end = 0;  // where its reading stopped: its end, or a mark
   bool at_mark = false;
+  // The scan may stop once more values than this have started.
+  std::uint64_t stop_after = ~std::uint64_t{0};
 };
 
 // The stretch [from, limit) a block at a time, `buf` holding a chunk and a
@@ -390,6 +415,7 @@ void scan_part(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, c
         part.verdict = v;
         return;
       }
+      if (part.scanner.values() > part.stop_after) return;
     }
     if (n == 0) break;
     carried = have - at;
@@ -461,14 +487,15 @@ std::uint64_t split_point(const ReadAt& read_at, char* buf) {
 // The records up to the end of the file or its first end-of-file mark, whose
 // place is noted in `mark`.
 ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMethod method,
-                         MarkAt& mark) {
+                         MarkAt& mark, std::uint64_t* total_values = nullptr) {
+  const ExactExtras extras{total_values};
   const std::size_t count = values.size();
   if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
   // Room for a short block carried over from the chunk before.
   std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
   if (method == ScanMethod::Exact)
-    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark);
+    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
 
   // A long file in two parts at once, the second from behind a line end;
   // what the second part holds counts only when the first reaches it.
@@ -491,7 +518,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
     return ScanOutcome::BadValue;
   }
   if (first.verdict == FastScanner::Verdict::Unsure || verdict == FastScanner::Verdict::Unsure) {
-    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark);
+    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
   }
   const Part& last = both ? second : first;
   if (last.at_mark) mark = last.end;
@@ -511,7 +538,20 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
     from = first.scanner.mark_before_last(count - in_last);
   }
   return scan_exact(read_at, values, from.offset, last.end, from.values_before, from.inside_value,
-                    buf.get(), mark);
+                    buf.get(), mark, extras);
+}
+
+// The block start from which the `value`-th value (from 0) of a file with
+// no bad value can be read again, by the fast method; none when the file
+// holds bytes it leaves to the exact method.
+std::optional<FastScanner::Mark> mark_before_value(const ReadAt& read_at, std::size_t count,
+                                                   std::uint64_t value, ScanMethod method,
+                                                   char* buf) {
+  Part part(count);
+  part.stop_after = value;
+  part_scan(method)(read_at, 0, ~std::uint64_t{0}, buf, part);
+  if (part.verdict != FastScanner::Verdict::Go) return std::nullopt;
+  return part.scanner.mark_before_last(part.scanner.values() - value);
 }
 
 }  // namespace
@@ -542,6 +582,34 @@ ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, Sca
   }
   if (outcome == ScanOutcome::Found) std::copy(found.begin(), found.end(), values.begin());
   return outcome;
+}
+
+ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uint64_t records,
+                              const RecordSink& each, ScanMethod method) {
+  if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
+  // First the whole file checked, as for the last record alone, and its
+  // values counted; then read again from the block where the wanted records
+  // start, every value there converted.
+  MarkAt mark;
+  std::array<float, kMaxCount> record{};
+  const std::span<float> found(record.data(), count);
+  std::uint64_t total = 0;
+  ScanOutcome outcome = scan_to_mark(read_at, found, method, mark, &total);
+  if (outcome != ScanOutcome::BadValue && mark && values_from(read_at, *mark + 1)) {
+    return ScanOutcome::ValuesBehindMark;
+  }
+  if (outcome != ScanOutcome::Found || records == 0) return outcome;
+  const std::uint64_t first = total / count > records ? total - records * count : 0;
+  const std::uint64_t limit = mark ? *mark : ~std::uint64_t{0};
+  std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
+  std::optional<FastScanner::Mark> from;
+  if (first > 0 && method != ScanMethod::Exact) {
+    from = mark_before_value(read_at, count, first, method, buf.get());
+  }
+  if (!from) from = FastScanner::Mark{};
+  MarkAt again;
+  return scan_exact(read_at, found, from->offset, limit, from->values_before, from->inside_value,
+                    buf.get(), again, ExactExtras{nullptr, &each, first});
 }
 
 }  // namespace qv

@@ -48,6 +48,16 @@ inline constexpr std::uint64_t kSplitScanBytes = std::uint64_t{4} << 20;
 ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values,
                              ScanMethod method = ScanMethod::Fast);
 
+// A record of values handed over by scan_last_records.
+using RecordSink = std::function<void(std::span<const float> record)>;
+
+// The read loop for the last `records` records (records of `count` values):
+// the file is checked exactly as scan_last_record checks it, and only when
+// the outcome is Found are the last `records` records (all of them, in a
+// shorter file) converted and handed to `each`, oldest first.
+ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uint64_t records,
+                              const RecordSink& each, ScanMethod method = ScanMethod::Fast);
+
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.
 bool values_from(const ReadAt& read_at, std::uint64_t offset);

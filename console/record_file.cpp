@@ -479,7 +479,34 @@ void RecordFile::read_to_last_record(std::span<float> values) {
 // False when it does not apply: a record too long for it, or a file that
 // cannot be read at an offset.
 bool RecordFile::scan_to_last_record(std::span<float> values) {
-  if (values.size() > kMaxScanValues || fd_ < 0) return false;
+  if (values.size() > kMaxScanValues) return false;
+  std::array<float, kMaxScanValues> record{};
+  const std::span<float> found(record.data(), values.size());
+  ScanOutcome outcome = ScanOutcome::NoRecord;
+  if (!scan_from_here([&](const ReadAt& read) { return outcome = scan_last_record(read, found); }))
+    return false;
+  if (outcome == ScanOutcome::Found) std::copy(found.begin(), found.end(), values.begin());
+  return true;
+}
+
+void RecordFile::read_last_records(std::size_t count, std::uint64_t records,
+                                   const RecordSink& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (count == 0) return;
+  if (!values_taken_ && count <= kMaxScanValues && scan_from_here([&](const ReadAt& read) {
+        return scan_last_records(read, count, records, each);
+      })) {
+    return;
+  }
+  std::vector<float> record(count);
+  while (!at_end()) {
+    for (float& v : record) v = read_number();
+    each(record);
+  }
+}
+
+bool RecordFile::scan_from_here(const std::function<ScanOutcome(const ReadAt&)>& scan) {
+  if (fd_ < 0) return false;
   const int fd = fd_;
   const std::uint64_t from = consumed_ - (len_ - pos_);
   if (eof_mark_) return true;  // already at the mark: no record to read
@@ -490,10 +517,8 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
-  std::array<float, kMaxScanValues> record{};
-  const std::span<float> found(record.data(), values.size());
-  switch (scan_last_record(read, found)) {
-    case ScanOutcome::Found: std::copy(found.begin(), found.end(), values.begin()); break;
+  switch (scan(read)) {
+    case ScanOutcome::Found:
     case ScanOutcome::NoRecord: break;
     case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "console/console.h"
+#include "console/last_record_scan.h"
 
 namespace qv {
 
@@ -62,6 +64,12 @@ class RecordFile {
   // record cut short), leaves `values` as they were. Before any value has
   // been read this is one streaming pass that converts only the last record.
   void read_to_last_record(std::span<float> values);
+  // The same read loop handing the last `records` records of `count` values
+  // (all of them in a shorter file) to `each`, oldest first. Before any
+  // value has been read, the values before them are only checked, not
+  // converted; otherwise records are handed over as they are read, and on a
+  // failure what `each` was given is to be dropped.
+  void read_last_records(std::size_t count, std::uint64_t records, const RecordSink& each);
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
@@ -86,6 +94,9 @@ class RecordFile {
   void undo_append();    // the file back as it was opened, as near as the disk allows
   void remove_stale_temps();
   bool scan_to_last_record(std::span<float> values);
+  // The one-pass scan from the reading place, through `scan`; false when it
+  // does not apply (a file that cannot be read at an offset).
+  bool scan_from_here(const std::function<ScanOutcome(const ReadAt&)>& scan);
   // The next character without taking it; EOF at the end or the mark.
   int peek() {
     if (!eof_mark_ && pos_ < len_ && buf_[pos_] != kEofMark) {
