@@ -366,19 +366,19 @@ void Console::read_values(int number, std::initializer_list<ValueTarget> targets
   }
 }
 
-void Console::copy_record(int from, int to, std::size_t count) {
+void Console::copy_records(int from, int to, std::size_t count) {
   RecordFile& in = open_number(from);
   RecordFile& out = open_number(to);
-  record_line_.clear();
-  if (in.take_line_in_file_form(count, record_line_)) {
+  while (!in.at_end()) {
+    record_line_.clear();
+    if (!in.take_line_in_file_form(count, record_line_)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) record_line_ += ',';
+        record_line_ += in.read_number_in_file_form();
+      }
+    }
     out.write_line(record_line_);
-    return;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) record_line_ += ',';
-    record_line_ += in.read_number_in_file_form();
-  }
-  out.write_line(record_line_);
 }
 
 void Console::read_last_records(int number, std::size_t count, std::size_t records,

@@ -121,10 +121,11 @@ class Console {
   // at the close), so that a program stopped before the close leaves them.
   void flush_file(int number);
   void read_values(int number, std::initializer_list<ValueTarget> targets);
-  // Reads the next `count` numbers of file `from` and writes them as one
-  // record line to file `to`, as read_values and write_record would: each in
-  // file form, a value already in that form copied byte for byte.
-  void copy_record(int from, int to, std::size_t count);
+  // Reads every record of `count` numbers left in file `from` and writes
+  // each as one line to file `to`, as the loop of at_end, read_values and
+  // write_record would: each value in file form, one already in that form
+  // copied byte for byte.
+  void copy_records(int from, int to, std::size_t count);
   // The read loop of a file opened for reading, as one operation:
   //   while (!at_end(number)) read_values(number, targets);
   // so that the targets end holding its last record. An empty file leaves
@@ -185,7 +186,7 @@ class Console {
   std::uint64_t held_version_ = 0;
   std::map<int, std::unique_ptr<RecordFile>> files_;
   std::map<int, LineState> file_lines_;
-  std::string record_line_;  // copy_record's line, its room kept from record to record
+  std::string record_line_;  // copy_records' line, its room kept from record to record
 };
 
 // Longest line the keyboard routines accept.

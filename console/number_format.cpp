@@ -464,39 +464,69 @@ bool lays_out_as(std::string_view token) {
 
 }  // namespace
 
-// Fixed notation, as nearly every value of a daily file stands, is checked
-// in one pass over the text: no leading zero in front of the point, none
-// trailing behind it, at most 7 digits on either side and 7 significant ones.
-// Anything else is laid out anew and compared.
-bool is_file_form(std::string_view token) {
-  const char* p = token.data();
-  const char* const end = p + token.size();
+namespace {
+
+// The end of the token from `p` (the first comma, or `end`) when that token
+// is in file form; nullptr when it is not. Fixed notation, as nearly every
+// value of a daily file stands, is checked in this one pass over the text:
+// no leading zero in front of the point, none trailing behind it, at most 7
+// digits on either side and 7 significant ones. Anything else is laid out
+// anew and compared.
+const char* file_form_through(const char* p, const char* end) {
+  const char* const begin = p;
+  const auto laid_out = [&](const char* from) -> const char* {
+    const char* stop = from;
+    while (stop != end && *stop != ',') ++stop;
+    return lays_out_as(std::string_view(begin, static_cast<std::size_t>(stop - begin))) ? stop
+                                                                                        : nullptr;
+  };
   if (p != end && *p == '-') ++p;
   const char* const whole = p;
   while (p != end && is_digit(*p)) ++p;
   const auto whole_digits = static_cast<int>(p - whole);
-  if (p == end) {
-    // A whole number: "0" alone, or no leading zero and a sign only in front of more.
-    if (whole_digits == 0 || whole_digits > kMaxFixedDigits) return false;
-    if (*whole == '0') return token.size() == 1;
-    const char* last = end - 1;
+  if (p == end || *p == ',') {
+    // A whole number: "0" alone, or no leading zero.
+    if (whole_digits == 0 || whole_digits > kMaxFixedDigits) return nullptr;
+    if (*whole == '0') return whole_digits == 1 && whole == begin ? p : nullptr;
+    const char* last = p - 1;
     while (*last == '0') --last;
-    return digits_read_back(whole_digits - 1, last == whole && *whole == '1');
+    return digits_read_back(whole_digits - 1, last == whole && *whole == '1') ? p : nullptr;
   }
-  if (*p != '.') return lays_out_as(token);
+  if (*p != '.') return laid_out(p);
   const char* const fraction = ++p;
   while (p != end && is_digit(*p)) ++p;
-  if (p != end) return lays_out_as(token);
+  if (p != end && *p != ',') return laid_out(p);
   const auto fraction_digits = static_cast<int>(p - fraction);
-  if (fraction_digits == 0 || fraction_digits > kMaxFixedDigits || end[-1] == '0') return false;
+  if (fraction_digits == 0 || fraction_digits > kMaxFixedDigits || p[-1] == '0') return nullptr;
   if (whole_digits > 0) {
-    if (*whole == '0' || whole_digits + fraction_digits > kMaxFixedDigits) return false;
-    return digits_read_back(whole_digits - 1, false);
+    if (*whole == '0' || whole_digits + fraction_digits > kMaxFixedDigits) return nullptr;
+    return digits_read_back(whole_digits - 1, false) ? p : nullptr;
   }
   const char* first = fraction;
   while (*first == '0') ++first;
-  return digits_read_back(static_cast<int>(fraction - first) - 1,
-                          first == end - 1 && *first == '1');
+  return digits_read_back(static_cast<int>(fraction - first) - 1, first == p - 1 && *first == '1')
+             ? p
+             : nullptr;
+}
+
+}  // namespace
+
+bool is_file_form(std::string_view token) {
+  if (token.empty()) return false;
+  const char* const end = token.data() + token.size();
+  return file_form_through(token.data(), end) == end;
+}
+
+std::size_t count_file_form_values(std::string_view line) {
+  if (line.empty()) return 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::size_t n = 1;; ++n) {
+    const char* const stop = file_form_through(p, end);
+    if (!stop) return 0;
+    if (stop == end) return n;
+    p = stop + 1;
+  }
 }
 
 // A mask without any field prints its text followed by the value in file

@@ -2,6 +2,7 @@
 // parser of typed numbers. Pure functions on single-precision values.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ std::string format_file_exact(float value);
 // decades where 7 digits do not always read back the same, and those with a
 // power of ten next to one); they are formatted anew, to the same bytes.
 bool is_file_form(std::string_view token);
+
+// The values of a record line written "v1,v2,...,vn" (no blanks, no line
+// end): n when every one of them is in file form, as is_file_form tells,
+// otherwise 0.
+std::size_t count_file_form_values(std::string_view line);
 
 // A print mask: literal text, one numeric field of "#" with at most one ".",
 // more literal text; printing stops in front of a second field. Overflow puts

@@ -439,5 +439,45 @@ TEST(FileFormToken, NeverClaimsATokenThatFormatsDifferently) {
   EXPECT_FALSE(is_file_form("9.999994E-04"));
 }
 
+// A record line is copied whole only when each of its values would be.
+TEST(FileFormToken, CountsTheValuesOfALineAllInFileForm) {
+  static const struct {
+    const char* line;
+    std::size_t values;
+  } cases[] = {
+      {"910612,.6544,.6581,.6522,.657,150000,67890", 7},
+      {"0,0", 2},
+      {"1.23E+07,-.5", 2},
+      {".5", 1},
+      {"", 0},
+      {".5,,1", 0},
+      {".5,1,", 0},
+      {",.5", 0},
+      {".50,1", 0},
+      {"1 ,2", 0},
+      {"-0,1", 0},
+      {"1,2\r", 0},
+      {"1,\"2\"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count_file_form_values(c.line), c.values) << c.line;
+  // Lines of random tokens: the count is that of is_file_form token by token.
+  std::mt19937 gen(11);
+  static const char kChars[] = "0123456789.-E+,";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(1 + gen() % 24, ' ');
+    for (char& c : line) c = kChars[gen() % (sizeof kChars - 1)];
+    std::size_t n = 0;
+    bool all = true;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = line.find(',', at);
+      all = all && is_file_form(line.substr(at, comma == std::string::npos ? comma : comma - at));
+      ++n;
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    ASSERT_EQ(count_file_form_values(line), all ? n : 0) << line;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -424,18 +424,10 @@ bool RecordFile::take_line_in_file_form(std::size_t count, std::string& line) {
   const char* end = static_cast<const char*>(nl);
   const char* const next = end + 1;
   if (end > begin && end[-1] == '\r') --end;
-  std::size_t values = 0;
-  const char* value = begin;
-  for (const char* p = begin;; ++p) {
-    if (p != end && *p != ',') continue;
-    if (++values > count ||
-        !is_file_form(std::string_view(value, static_cast<std::size_t>(p - value)))) {
-      return false;
-    }
-    if (p == end) break;
-    value = p + 1;
+  if (count_file_form_values(std::string_view(begin, static_cast<std::size_t>(end - begin))) !=
+      count) {
+    return false;
   }
-  if (values != count) return false;
   values_taken_ = true;
   line.append(begin, end);
   pos_ += static_cast<std::size_t>(next - begin);

@@ -27,7 +27,7 @@ void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_vi
     // Each day's seven values go across as they stand where they are in file
     // form already (the temporary file is written in it), and are formatted
     // anew only where they are not; every value is still checked.
-    while (!con.at_end(kTempFile)) con.copy_record(kTempFile, kDailyFile, kDailyValues);
+    con.copy_records(kTempFile, kDailyFile, kDailyValues);
     con.close_file({kTempFile});
     con.close_file({kDailyFile});  // the new daily file takes the old one's place
   } catch (const ConsoleError&) {
