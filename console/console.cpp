@@ -370,12 +370,15 @@ void Console::copy_records(int from, int to, std::size_t count) {
   RecordFile& in = open_number(from);
   RecordFile& out = open_number(to);
   while (!in.at_end()) {
+    std::string_view line;
+    if (in.take_line_in_file_form(count, line)) {
+      out.write_line(line);
+      continue;
+    }
     record_line_.clear();
-    if (!in.take_line_in_file_form(count, record_line_)) {
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) record_line_ += ',';
-        record_line_ += in.read_number_in_file_form();
-      }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) record_line_ += ',';
+      record_line_ += in.read_number_in_file_form();
     }
     out.write_line(record_line_);
   }

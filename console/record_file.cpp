@@ -416,7 +416,7 @@ std::string_view RecordFile::read_number_in_file_form() {
   return token_;
 }
 
-bool RecordFile::take_line_in_file_form(std::size_t count, std::string& line) {
+bool RecordFile::take_line_in_file_form(std::size_t count, std::string_view& line) {
   if (mode_ != FileMode::Read || eof_mark_ || pos_ >= len_) return false;
   const char* const begin = buf_.get() + pos_;
   const void* nl = std::memchr(begin, '\n', len_ - pos_);
@@ -429,7 +429,7 @@ bool RecordFile::take_line_in_file_form(std::size_t count, std::string& line) {
     return false;
   }
   values_taken_ = true;
-  line.append(begin, end);
+  line = std::string_view(begin, static_cast<std::size_t>(end - begin));
   pos_ += static_cast<std::size_t>(next - begin);
   return true;
 }

@@ -53,10 +53,11 @@ class RecordFile {
   // the next read; throws as read_number does.
   std::string_view read_number_in_file_form();
   // Takes a whole line of `count` numbers, all in file form and separated by
-  // single commas, when one stands at the reading place, and appends it to
-  // `line` without its line end; false, with nothing taken, otherwise (the
-  // values are then read one by one). Taking it is reading its values.
-  bool take_line_in_file_form(std::size_t count, std::string& line);
+  // single commas, when one stands at the reading place, and gives it without
+  // its line end (valid until the next read); false, with nothing taken,
+  // otherwise (the values are then read one by one). Taking it is reading
+  // its values.
+  bool take_line_in_file_form(std::size_t count, std::string_view& line);
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
