@@ -382,8 +382,8 @@ class FastScanner {
 };
 
 // What the fast method found in one stretch of the file.
-struct Part {
-  explicit Part(std::size_t count) : scanner(count) {}
+struct Stretch {
+  explicit Stretch(std::size_t count) : scanner(count) {}
   FastScanner::Verdict verdict = FastScanner::Verdict::Go;  // Go: every block taken
   FastScanner scanner;
   std::uint64_t end = 0;  // where its reading stopped: its end, or a mark
@@ -396,8 +396,8 @@ struct Part {
 // block; its last, short block filled out with line ends, and one more block
 // of them when there is none, so that a last value is checked too.
 template <Classify classify>
-void scan_part(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf,
-               Part& part) {
+void scan_stretch(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf,
+                  Stretch& stretch) {
   ChunkReader reader(read_at, from, limit);
   std::size_t carried = 0;    // bytes of a block not yet taken, at the front of buf
   std::uint64_t base = from;  // file offset of buf[0]
@@ -410,49 +410,49 @@ void scan_part(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, c
     }
     std::size_t at = 0;
     for (; at + kBlock <= have; at += kBlock) {
-      const FastScanner::Verdict v = part.scanner.block<classify>(buf + at, base + at);
+      const FastScanner::Verdict v = stretch.scanner.block<classify>(buf + at, base + at);
       if (v != FastScanner::Verdict::Go) {
-        part.verdict = v;
+        stretch.verdict = v;
         return;
       }
-      if (part.scanner.values() > part.stop_after) return;
+      if (stretch.scanner.values() > stretch.stop_after) return;
     }
     if (n == 0) break;
     carried = have - at;
     std::memmove(buf, buf + at, carried);
     base += at;
   }
-  part.end = reader.offset();
-  part.at_mark = reader.at_mark();
+  stretch.end = reader.offset();
+  stretch.at_mark = reader.at_mark();
 }
 
-using PartScan = void (*)(const ReadAt&, std::uint64_t, std::uint64_t, char*, Part&);
+using StretchScan = void (*)(const ReadAt&, std::uint64_t, std::uint64_t, char*, Stretch&);
 
-void scan_part_portable(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf,
-                        Part& part) {
-  scan_part<classify_portable>(read_at, from, limit, buf, part);
+void scan_stretch_portable(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit,
+                           char* buf, Stretch& stretch) {
+  scan_stretch<classify_portable>(read_at, from, limit, buf, stretch);
 }
 
 #if defined(QV_SCAN_AVX2)
 // The same loop compiled for processors with AVX2 and the population count
 // instruction, everything in it inlined so that both are used throughout.
-__attribute__((target("avx2,popcnt,bmi,bmi2"), flatten)) void scan_part_avx2(
-    const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf, Part& part) {
-  scan_part<classify_avx2>(read_at, from, limit, buf, part);
+__attribute__((target("avx2,popcnt,bmi,bmi2"), flatten)) void scan_stretch_avx2(
+    const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf, Stretch& stretch) {
+  scan_stretch<classify_avx2>(read_at, from, limit, buf, stretch);
 }
 #endif
 
 // The block loop for this processor: the portable one unless it has AVX2
 // and the population count instruction (asked once, at the first scan).
-PartScan part_scan(ScanMethod method) {
+StretchScan stretch_scan(ScanMethod method) {
 #if defined(QV_SCAN_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  if (method == ScanMethod::Fast && avx2) return scan_part_avx2;
+  if (method == ScanMethod::Fast && avx2) return scan_stretch_avx2;
 #else
   (void)method;
 #endif
-  return scan_part_portable;
+  return scan_stretch_portable;
 }
 
 // Where a file of at least kSplitScanBytes may be cut in two for the fast
@@ -499,10 +499,10 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
 
   // A long file in two parts at once, the second from behind a line end;
   // what the second part holds counts only when the first reaches it.
-  const PartScan scan = part_scan(method);
+  const StretchScan scan = stretch_scan(method);
   const std::uint64_t split = split_point(read_at, buf.get());
-  Part first(count);
-  Part second(count);
+  Stretch first(count);
+  Stretch second(count);
   if (split == 0) {
     scan(read_at, 0, kWhole, buf.get(), first);
   } else {
@@ -520,7 +520,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
   if (first.verdict == FastScanner::Verdict::Unsure || verdict == FastScanner::Verdict::Unsure) {
     return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
   }
-  const Part& last = both ? second : first;
+  const Stretch& last = both ? second : first;
   if (last.at_mark) mark = last.end;
 
   const std::uint64_t before = both ? first.scanner.values() : 0;  // values of the first part
@@ -547,11 +547,11 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
 std::optional<FastScanner::Mark> mark_before_value(const ReadAt& read_at, std::size_t count,
                                                    std::uint64_t value, ScanMethod method,
                                                    char* buf) {
-  Part part(count);
-  part.stop_after = value;
-  part_scan(method)(read_at, 0, ~std::uint64_t{0}, buf, part);
-  if (part.verdict != FastScanner::Verdict::Go) return std::nullopt;
-  return part.scanner.mark_before_last(part.scanner.values() - value);
+  Stretch stretch(count);
+  stretch.stop_after = value;
+  stretch_scan(method)(read_at, 0, ~std::uint64_t{0}, buf, stretch);
+  if (stretch.verdict != FastScanner::Verdict::Go) return std::nullopt;
+  return stretch.scanner.mark_before_last(stretch.scanner.values() - value);
 }
 
 }  // namespace
