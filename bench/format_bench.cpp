@@ -31,6 +31,38 @@ void BM_FormatStandard(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatStandard);
 
+// The file form by its two paths: the short digits where they are provably
+// the same, and the exact decimal expansion.
+void BM_FormatFile(benchmark::State& state) {
+  const auto& values = figures();
+  for (auto _ : state) {
+    for (float v : values) benchmark::DoNotOptimize(qv::format_file(v));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+BENCHMARK(BM_FormatFile);
+
+void BM_FormatFileExact(benchmark::State& state) {
+  const auto& values = figures();
+  for (auto _ : state) {
+    for (float v : values) benchmark::DoNotOptimize(qv::format_file_exact(v));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+BENCHMARK(BM_FormatFileExact);
+
+// Telling a token already in file form, as the rebuild and the export do
+// for every value.
+void BM_IsFileForm(benchmark::State& state) {
+  std::vector<std::string> tokens;
+  for (float v : figures()) tokens.push_back(qv::format_file(v));
+  for (auto _ : state) {
+    for (const auto& t : tokens) benchmark::DoNotOptimize(qv::is_file_form(t));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(tokens.size()));
+}
+BENCHMARK(BM_IsFileForm);
+
 void BM_FormatMaskedPrice(benchmark::State& state) {
   const auto& values = figures();
   for (auto _ : state) {

@@ -5,7 +5,11 @@
 # temporary file beside `cp` of that file; a whole correction run through the
 # headless console, every day confirmed by keys typed ahead, in days per
 # second. Each is run on 1,000 days too, to show that memory does not grow
-# with the file. Times are best of RUNS on a warm page cache.
+# with the file. Ours and its peer run in turn, RUNS rounds on a warm page
+# cache: the smallest and the median time of each, and their ratios. The
+# temporary file of the rebuild is as the correction writes it, in file
+# form; a generated file with the trailing zeros of a hand-typed one is
+# rebuilt as well.
 #
 # usage: bench/history_compare.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a build with -DQV_BENCH=ON; without it the script builds one
@@ -15,8 +19,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
-runs=${2:-5}
+runs=${2:-7}
 . "$root/bench/lib.sh"
+status=0
 if [[ -z $build ]]; then build=$(bench_build "$root" history_bench daily_read_bench); fi
 bench=$build/bin/history_bench
 gen=$build/bin/daily_read_bench
@@ -50,20 +55,36 @@ for days in 1000 1000000; do
   fresh_printer() { rm -f "$dir/LPT1.TXT" "$dir/AWK.TXT"; }
 
   before_each=fresh_printer
-  ours=$(best_ms "$bench" print "$dir")
-  lines=$(wc -l <"$dir/LPT1.TXT")
-  theirs=$(best_ms awk_printout)
+  ours_cmd=("$bench" print "$dir")
+  awk_cmd=(awk_printout)
+  side_by_side ours_cmd awk_cmd
   before_each=
-  echo "printout of $days days ($lines printer lines): ${ours} ms, awk ${theirs} ms," \
-    "ratio $(ratio "$ours" "$theirs"), peak $(peak_kib "$bench" print "$dir") KiB"
+  fresh_printer
+  "$bench" print "$dir" >/dev/null
+  lines=$(wc -l <"$dir/LPT1.TXT")
+  echo "printout of $days days ($lines printer lines): ours $ours_min / $ours_med ms," \
+    "awk $peer_min / $peer_med ms (min / median), ratio $min_ratio / $med_ratio," \
+    "peak $(peak_kib "$bench" print "$dir") KiB"
 
-  ours=$(best_ms "$bench" rebuild "$dir")
-  theirs=$(best_ms cp "$dir/DM2.ASC" "$dir/CP.ASC")
+  ours_cmd=("$bench" rebuild "$dir")
+  cp_cmd=(cp "$dir/DM2.ASC" "$dir/CP.ASC")
+  side_by_side ours_cmd cp_cmd
   # The generated lines may carry trailing zeros the file form drops, so
   # compare the days and their values, not the bytes.
   same_days "$dir/DM.ASC" "$dir/DM2.ASC" || { echo "rebuilt file differs" >&2; exit 1; }
-  echo "rebuild of $days days: ${ours} ms, cp ${theirs} ms, ratio $(ratio "$ours" "$theirs")," \
+  echo "rebuild of $days days, hand-typed zeros: ours $ours_min / $ours_med ms," \
+    "cp $peer_min / $peer_med ms, ratio $min_ratio / $med_ratio"
+  # Now as the correction leaves it: the rebuilt file is in file form.
+  cp "$dir/DM.ASC" "$dir/DM2.ASC"
+  side_by_side ours_cmd cp_cmd
+  cmp -s "$dir/DM.ASC" "$dir/DM2.ASC" || { echo "a file in file form rebuilt differently" >&2; exit 1; }
+  echo "rebuild of $days days in file form: ours $ours_min / $ours_med ms," \
+    "cp $peer_min / $peer_med ms, ratio $min_ratio / $med_ratio," \
     "peak $(peak_kib "$bench" rebuild "$dir") KiB"
+  if [[ $days == 1000000 ]]; then
+    verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 5) ? 1 : 0 }')" \
+      "rebuild of 1,000,000 days within 5 times cp ($min_ratio times)"
+  fi
 done
 
 for days in 1000 100000; do
@@ -75,3 +96,4 @@ for days in 1000 100000; do
   same_days "$dir/DM.ASC" "$dir/ORIGINAL.ASC" || { echo "a confirmed run changed DM.ASC" >&2; exit 1; }
   echo "correction run, $(cat "$work/out"); /usr/bin/time peak $(tail -1 "$work/rss") KiB"
 done
+exit "$status"

@@ -31,6 +31,43 @@ best_ms() {
   echo "$best"
 }
 
+# time_ms COMMAND...: the wall time in milliseconds of one run (the function
+# named by `before_each`, if any, runs first, untimed).
+time_ms() {
+  [[ -z ${before_each:-} ]] || "$before_each"
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  local end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }'
+}
+
+# min_median MS...: the smallest and the median of the times given.
+min_median() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                              printf "%.2f %.2f\n", v[1], m }'
+}
+
+# side_by_side OURS PEER: the commands held in the arrays named OURS and
+# PEER timed in turn, one round to warm the page cache and then `runs`
+# rounds, so that both meet the same state of the machine. Sets the caller's
+# ours_min, ours_med, peer_min, peer_med (milliseconds) and min_ratio,
+# med_ratio (ours over the peer's).
+side_by_side() {
+  local -n side_ours=$1 side_peer=$2
+  local a=() b=() ms
+  for ((round = 0; round <= runs; round++)); do
+    ms=$(time_ms "${side_ours[@]}")
+    ((round == 0)) || a+=("$ms")
+    ms=$(time_ms "${side_peer[@]}")
+    ((round == 0)) || b+=("$ms")
+  done
+  read -r ours_min ours_med < <(min_median "${a[@]}")
+  read -r peer_min peer_med < <(min_median "${b[@]}")
+  min_ratio=$(ratio "$ours_min" "$peer_min")
+  med_ratio=$(ratio "$ours_med" "$peer_med")
+}
+
 # Peak resident memory in KiB of one run.
 peak_kib() {
   /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null

@@ -4,23 +4,24 @@
 # file of 1,000 days and one of 1,000,000 (about 44 MB). Ours is the whole
 # screen flow (MA menu, kind menu, questions, the series read and scaled,
 # the results) in a program of its own; each is timed as a whole program,
-# best of several runs on a warm page cache, and its peak resident memory is
+# ours and awk in turn for several rounds on a warm page cache (the smallest
+# and the median time, and their ratios), and its peak resident memory is
 # taken from /usr/bin/time. Both must show the same average.
 #
 # usage: bench/moving_average_compare.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a build with -DQV_BENCH=ON holding bin/moving_average_bench and
 #              bin/daily_read_bench (which writes the files); without it the
 #              script builds them (Release) in build-bench/ beside the sources
-#   RUNS       timed runs of each (default 7)
+#   RUNS       timed rounds (default 9)
 #
-# The times are reported side by side as a ratio. Exits 1 when the target is
-# missed: the same peak memory for both file sizes (the series keeps only
-# the newest N settles).
+# Exits 1 when a target is missed: 1,000,000 days within 0.2 of awk's time
+# (smallest against smallest), and the same peak memory for both file sizes
+# (the series keeps only the newest N settles).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-}
-runs=${2:-7}
+runs=${2:-9}
 . "$root/bench/lib.sh"
 if [[ -z $build ]]; then build=$(bench_build "$root" moving_average_bench daily_read_bench); fi
 bench=$build/bin/moving_average_bench
@@ -42,8 +43,8 @@ linear_awk='{ s = $5 + 0; if (s > 2) s *= 0.01; p[c++ % n] = s }
         for (k = 1; k <= n; k++) { WS += p[(c - n + k - 1) % n] * k; W += k }
         printf "%.4f\n", WS / W }'
 
-printf '%-9s %-7s %9s %9s %9s %8s %10s %10s\n' \
-  records kind average ours_ms awk_ms ours/awk ours_KiB awk_KiB
+printf '%-9s %-7s %9s %9s %9s %9s %9s %8s %8s %10s %10s\n' \
+  records kind average ours_min ours_med awk_min awk_med min_x med_x ours_KiB awk_KiB
 declare -A rss ratio_awk
 for records in 1000 1000000; do
   file=$work/DM$records.ASC
@@ -54,20 +55,23 @@ for records in 1000 1000000; do
     ours_avg=$("$bench" "$file" "$kind" "$days" | cut -d' ' -f1)
     awk_avg=$(awk -F, -v n="$days" "$program" "$file")
     [[ $ours_avg == "$awk_avg" ]] || { echo "$name averages differ: $ours_avg / $awk_avg" >&2; exit 2; }
-    ours=$(best_ms "$bench" "$file" "$kind" "$days")
-    awk_ms=$(best_ms awk -F, -v n="$days" "$program" "$file")
+    ours_cmd=("$bench" "$file" "$kind" "$days")
+    awk_cmd=(awk -F, -v n="$days" "$program" "$file")
+    side_by_side ours_cmd awk_cmd
     rss[$records.$kind]=$(peak_kib "$bench" "$file" "$kind" "$days")
     awk_kib=$(peak_kib awk -F, -v n="$days" "$program" "$file")
-    ratio_awk[$records.$kind]=$(ratio "$ours" "$awk_ms")
-    printf '%-9s %-7s %9s %9s %9s %8s %10s %10s\n' "$records" "$name" "$ours_avg" "$ours" \
-      "$awk_ms" "${ratio_awk[$records.$kind]}" "${rss[$records.$kind]}" "$awk_kib"
+    ratio_awk[$records.$kind]=$min_ratio
+    printf '%-9s %-7s %9s %9s %9s %9s %9s %8s %8s %10s %10s\n' "$records" "$name" "$ours_avg" \
+      "$ours_min" "$ours_med" "$peer_min" "$peer_med" "$min_ratio" "$med_ratio" \
+      "${rss[$records.$kind]}" "$awk_kib"
   done
 done
 echo "in-process, 1,000,000 days: simple $("$bench" "$work/DM1000000.ASC" 1 "$days")"
 echo "                            linear $("$bench" "$work/DM1000000.ASC" 2 "$days")"
 
 for kind in 1 2; do
-  echo "  kind $kind over 1,000,000 days: ${ratio_awk[1000000.$kind]} of awk's time"
+  verdict "$(awk -v r="${ratio_awk[1000000.$kind]}" 'BEGIN { print (r <= 0.2) ? 1 : 0 }')" \
+    "kind $kind over 1,000,000 days within 0.2 of awk's time (${ratio_awk[1000000.$kind]})"
   # The same memory: within the noise of one page table and allocator arena.
   growth=$((rss[1000000.$kind] - rss[1000.$kind]))
   verdict "$((growth <= 256 ? 1 : 0))" \

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -123,6 +125,21 @@ class Console {
   }
   void read_to_last_record(int number, std::initializer_list<float*> targets) {
     files_.read_to_last_record(number, targets);
+  }
+  // Reads every record of `count` numbers left in file `from` and writes
+  // each as one line to file `to`, as the loop of at_end, read_values and
+  // write_record would: each value in file form, one already in that form
+  // copied byte for byte.
+  void copy_records(int from, int to, std::size_t count) { files_.copy_records(from, to, count); }
+  // The same read loop for a calculation that uses only the newest records:
+  // the last `records` records of `count` numbers each (all of them, in a
+  // shorter file) handed to `each`, oldest first. Every value of the file is
+  // checked as read_to_last_record checks it, but started before any value
+  // is read, only those records are converted. On a failure (the same as
+  // read_to_last_record's) what `each` was given is to be dropped.
+  void read_last_records(int number, std::size_t count, std::size_t records,
+                         const std::function<void(std::span<const float>)>& each) {
+    files_.read_last_records(number, count, records, each);
   }
   bool at_end(int number) { return files_.at_end(number); }
   bool is_open(int number) const { return files_.is_open(number); }

@@ -24,6 +24,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace qv {
@@ -62,44 +66,143 @@ class ChunkReader {
     if (const void* mark = std::memchr(buf, kEofMark, n)) {
       n = static_cast<std::size_t>(static_cast<const char*>(mark) - buf);
       ended_ = true;
+      at_mark_ = true;
     }
     offset_ += n;
     return n;
   }
   std::uint64_t offset() const { return offset_; }
+  // Whether reading stopped at an end-of-file mark, which then stands at offset().
+  bool at_mark() const { return at_mark_; }
 
  private:
   const ReadAt& read_at_;
   std::uint64_t offset_;
   std::uint64_t limit_;
   bool ended_ = false;
+  bool at_mark_ = false;
 };
 
-// The exact method: the values one by one as the lexer takes them, keeping
-// the last `count` of them. `inside_value`: the bytes start in the middle of
-// a value already counted (the fast method hands over its last record this
-// way).
-ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint64_t from,
-                       std::uint64_t limit, std::uint64_t values_before, bool inside_value) {
-  const std::size_t count = values.size();
-  ChunkReader reader(read_at, from, limit);
-  RecordLexer lexer([&](char* out, std::size_t room) { return reader.next(out, room); }, kChunk);
-  if (inside_value) lexer.skip_rest_of_value();
-  std::array<float, kMaxCount> ring{};
-  std::uint64_t seen = values_before;
-  while (!lexer.at_end()) {
-    const RecordToken& t = lexer.next(ValueForm::Number);
-    if (t.quoted || t.too_long) return ScanOutcome::BadValue;  // a text is never a number
-    const std::optional<float> v = parse_file_number(t.text);
-    if (!v) return ScanOutcome::BadValue;
-    ring[seen % count] = *v;
-    ++seen;
+// The exact method: a value-by-value state machine over the bytes, keeping
+// the last `count` values.
+class ExactScanner {
+ public:
+  // `inside_value`: the bytes start in the middle of a value already counted
+  // (the fast method hands over its last record this way).
+  ExactScanner(std::size_t count, std::uint64_t values_before, bool inside_value)
+      : count_(count), values_(values_before), state_(inside_value ? State::Skip : State::Start) {}
+
+  // False once a bad value is found.
+  bool feed(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+      const char c = p[i];
+      switch (state_) {
+        case State::Start:
+          if (c == ',') {
+            keep(0.0f);  // an empty value
+          } else if (c == '"') {
+            return false;  // a text, not a number
+          } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            token_.assign(1, c);
+            state_ = State::Value;
+          }
+          break;
+        case State::Value:
+        case State::Skip:
+          if (c == ',' || c == '\r' || c == '\n') {
+            if (!end_value()) return false;
+            state_ = State::Start;
+          } else if (c == ' ' || c == '\t') {
+            if (!end_value()) return false;
+            state_ = State::Blanks;
+          } else if (state_ == State::Value) {
+            if (token_.size() > kMaxValueLength) return false;
+            token_.push_back(c);
+          }
+          break;
+        case State::Blanks:
+          if (c == ' ' || c == '\t') break;
+          state_ = State::Start;
+          // A comma or line end here is the separator after the value;
+          // anything else starts the next value, so it is looked at again.
+          if (c != ',' && c != '\r' && c != '\n') continue;
+          break;
+      }
+      ++i;
+    }
+    return true;
   }
-  if (seen == 0) return ScanOutcome::NoRecord;
-  if (seen % count != 0) return ScanOutcome::CutShort;
-  // The ring holds the last `count` values; the oldest is at seen % count.
-  for (std::size_t i = 0; i < count; ++i) values[i] = ring[(seen + i) % count];
-  return ScanOutcome::Found;
+
+  // Hands every whole record from the `from`-th value on to `each`, as soon
+  // as its last value is read.
+  void hand_over(const RecordSink* each, std::uint64_t from) {
+    each_ = each;
+    hand_from_ = from;
+  }
+  std::uint64_t values() const { return values_; }
+
+  ScanOutcome finish(std::span<float> values) {
+    if (state_ == State::Value || state_ == State::Skip) {
+      if (!end_value()) return ScanOutcome::BadValue;
+    }
+    if (values_ == 0) return ScanOutcome::NoRecord;
+    if (values_ % count_ != 0) return ScanOutcome::CutShort;
+    // The ring holds the last `count` values; the oldest is at values_ % count.
+    for (std::size_t i = 0; i < count_; ++i) values[i] = ring_[(values_ + i) % count_];
+    return ScanOutcome::Found;
+  }
+
+ private:
+  enum class State { Start, Value, Skip, Blanks };
+
+  bool end_value() {
+    if (state_ == State::Skip) return true;
+    if (token_.size() > kMaxValueLength) return false;
+    const std::optional<float> v = parse_file_number(token_);
+    if (!v) return false;
+    keep(*v);
+    return true;
+  }
+  void keep(float v) {
+    ring_[values_ % count_] = v;
+    ++values_;
+    if (each_ && values_ % count_ == 0 && values_ - count_ >= hand_from_) {
+      (*each_)(std::span<const float>(ring_.data(), count_));
+    }
+  }
+
+  std::size_t count_;
+  std::uint64_t values_;
+  State state_;
+  std::string token_;
+  std::array<float, kMaxCount> ring_{};
+  const RecordSink* each_ = nullptr;
+  std::uint64_t hand_from_ = 0;
+};
+
+// Where the first end-of-file mark stands, once a read has met it.
+using MarkAt = std::optional<std::uint64_t>;
+
+// What an exact scan tells besides its outcome, and whom it hands records to.
+struct ExactExtras {
+  std::uint64_t* total = nullptr;  // the values counted in all
+  const RecordSink* each = nullptr;
+  std::uint64_t hand_from = 0;  // the first value of the records handed over
+};
+
+ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint64_t from,
+                       std::uint64_t limit, std::uint64_t values_before, bool inside_value,
+                       char* buf, MarkAt& mark, ExactExtras extras = {}) {
+  ExactScanner scanner(values.size(), values_before, inside_value);
+  scanner.hand_over(extras.each, extras.hand_from);
+  ChunkReader reader(read_at, from, limit);
+  for (std::size_t n; (n = reader.next(buf, kChunk)) > 0;) {
+    if (!scanner.feed(buf, n)) return ScanOutcome::BadValue;
+  }
+  if (reader.at_mark() && !mark) mark = reader.offset();
+  const ScanOutcome outcome = scanner.finish(values);
+  if (extras.total) *extras.total = scanner.values();
+  return outcome;
 }
 
 // One bit per byte of a 64-byte block, bit i for byte i.
@@ -107,7 +210,8 @@ struct BlockMasks {
   std::uint64_t digit, point, comma, line_end, sign, other;
 };
 
-BlockMasks classify(const char* p) {
+// 16 bytes at a time, with the instructions every x86-64 processor has.
+inline BlockMasks classify_portable(const char* p) {
   BlockMasks m{};
 #if defined(__SSE2__)
   const __m128i zero_char = _mm_set1_epi8('0');
@@ -141,21 +245,61 @@ BlockMasks classify(const char* p) {
   return m;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_SCAN_AVX2 1
+// 32 bytes at a time, on processors with AVX2. Called only where the
+// processor has been asked.
+__attribute__((target("avx2"))) inline std::uint64_t mask_avx2(__m256i lo, __m256i hi) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+}
+
+__attribute__((target("avx2"))) inline BlockMasks classify_avx2(const char* p) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const __m256i zero_char = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8(9);
+  const __m256i xl = _mm256_sub_epi8(lo, zero_char);
+  const __m256i xh = _mm256_sub_epi8(hi, zero_char);
+  BlockMasks m{};
+  m.digit = mask_avx2(_mm256_cmpeq_epi8(_mm256_min_epu8(xl, nine), xl),
+                      _mm256_cmpeq_epi8(_mm256_min_epu8(xh, nine), xh));
+  const __m256i point = _mm256_set1_epi8('.');
+  m.point = mask_avx2(_mm256_cmpeq_epi8(lo, point), _mm256_cmpeq_epi8(hi, point));
+  const __m256i comma = _mm256_set1_epi8(',');
+  m.comma = mask_avx2(_mm256_cmpeq_epi8(lo, comma), _mm256_cmpeq_epi8(hi, comma));
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  m.line_end = mask_avx2(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf)),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf)));
+  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i plus = _mm256_set1_epi8('+');
+  m.sign = mask_avx2(_mm256_or_si256(_mm256_cmpeq_epi8(lo, minus), _mm256_cmpeq_epi8(lo, plus)),
+                     _mm256_or_si256(_mm256_cmpeq_epi8(hi, minus), _mm256_cmpeq_epi8(hi, plus)));
+  m.other = ~(m.digit | m.point | m.comma | m.line_end | m.sign);
+  return m;
+}
+#endif
+
 // Adds with the carry out of bit 63.
-std::uint64_t add_carry(std::uint64_t a, std::uint64_t b, std::uint64_t& carry) {
+inline std::uint64_t add_carry(std::uint64_t a, std::uint64_t b, std::uint64_t& carry) {
   std::uint64_t sum = 0;
   carry |= __builtin_add_overflow(a, b, &sum) ? 1 : 0;
   return sum;
 }
 
+using Classify = BlockMasks (*)(const char*);
+
 // The fast method's state between blocks, and the block starts it may hand
-// the last record over from.
+// the last record over from. At a line end it holds nothing of the values
+// before it, so a file may be scanned in parts that start behind line ends.
 class FastScanner {
  public:
   enum class Verdict { Go, Bad, Unsure };
 
   explicit FastScanner(std::size_t count) : count_(count) {}
 
+  template <Classify classify>
   Verdict block(const char* p, std::uint64_t offset) {
     const BlockMasks m = classify(p);
     if (m.other) return Verdict::Unsure;  // blanks, quotes, exponents, letters...
@@ -208,18 +352,18 @@ class FastScanner {
 
   std::uint64_t values() const { return values_; }
 
-  // A block start from which the last `count` values can be read again: the
-  // latest one with at least `count` values starting at or after it.
+  // A block start from which values can be read again: the latest one with
+  // at least `wanted` values starting at or after it.
   struct Mark {
     std::uint64_t offset = 0;
     std::uint64_t values_before = 0;
     bool inside_value = false;
   };
-  Mark last_record_mark() const {
+  Mark mark_before_last(std::uint64_t wanted) const {
     const std::size_t kept = std::min<std::size_t>(next_mark_, marks_.size());
     for (std::size_t i = 1; i <= kept; ++i) {
       const Mark& m = marks_[(next_mark_ - i) % marks_.size()];
-      if (m.values_before + count_ <= values_) return m;
+      if (m.values_before + wanted <= values_) return m;
     }
     return {};
   }
@@ -236,48 +380,177 @@ class FastScanner {
   std::size_t next_mark_ = 0;
 };
 
-// The records up to the end of the file or its first end-of-file mark.
-ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMethod method) {
+// What the fast method found in one stretch of the file.
+struct Stretch {
+  explicit Stretch(std::size_t count) : scanner(count) {}
+  FastScanner::Verdict verdict = FastScanner::Verdict::Go;  // Go: every block taken
+  FastScanner scanner;
+  std::uint64_t end = 0;  // where its reading stopped: its end, or a mark
+  bool at_mark = false;
+  // The scan may stop once more values than this have started.
+  std::uint64_t stop_after = ~std::uint64_t{0};
+};
+
+// The stretch [from, limit) a block at a time, `buf` holding a chunk and a
+// block; its last, short block filled out with line ends, and one more block
+// of them when there is none, so that a last value is checked too.
+template <Classify classify>
+void scan_stretch(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf,
+                  Stretch& stretch) {
+  ChunkReader reader(read_at, from, limit);
+  std::size_t carried = 0;    // bytes of a block not yet taken, at the front of buf
+  std::uint64_t base = from;  // file offset of buf[0]
+  for (;;) {
+    const std::size_t n = reader.next(buf + carried, kChunk);
+    std::size_t have = carried + n;
+    if (n == 0) {
+      std::memset(buf + have, '\n', kBlock - have);
+      have = kBlock;
+    }
+    std::size_t at = 0;
+    for (; at + kBlock <= have; at += kBlock) {
+      const FastScanner::Verdict v = stretch.scanner.block<classify>(buf + at, base + at);
+      if (v != FastScanner::Verdict::Go) {
+        stretch.verdict = v;
+        return;
+      }
+      if (stretch.scanner.values() > stretch.stop_after) return;
+    }
+    if (n == 0) break;
+    carried = have - at;
+    std::memmove(buf, buf + at, carried);
+    base += at;
+  }
+  stretch.end = reader.offset();
+  stretch.at_mark = reader.at_mark();
+}
+
+using StretchScan = void (*)(const ReadAt&, std::uint64_t, std::uint64_t, char*, Stretch&);
+
+void scan_stretch_portable(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit,
+                           char* buf, Stretch& stretch) {
+  scan_stretch<classify_portable>(read_at, from, limit, buf, stretch);
+}
+
+#if defined(QV_SCAN_AVX2)
+// The same loop compiled for processors with AVX2 and the population count
+// instruction, everything in it inlined so that both are used throughout.
+__attribute__((target("avx2,popcnt,bmi,bmi2"), flatten)) void scan_stretch_avx2(
+    const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, char* buf, Stretch& stretch) {
+  scan_stretch<classify_avx2>(read_at, from, limit, buf, stretch);
+}
+#endif
+
+// The block loop for this processor: the portable one unless it has AVX2
+// and the population count instruction (asked once, at the first scan).
+StretchScan stretch_scan(ScanMethod method) {
+#if defined(QV_SCAN_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (method == ScanMethod::Fast && avx2) return scan_stretch_avx2;
+#else
+  (void)method;
+#endif
+  return scan_stretch_portable;
+}
+
+// Where a file of at least kSplitScanBytes may be cut in two for the fast
+// method: behind the first line end from about its middle. 0 for a shorter
+// file, or when no line end stands within a chunk of the middle. The length
+// is found by single-byte reads, doubling and then halving the distance.
+std::uint64_t split_point(const ReadAt& read_at, char* buf) {
+  const auto has_byte = [&](std::uint64_t at) { return read_at(at, buf, 1) == 1; };
+  if (!has_byte(kSplitScanBytes)) return 0;
+  std::uint64_t lo = kSplitScanBytes;  // a byte stands here
+  std::uint64_t hi = 2 * lo;           // ... and here none, once the doubling stops
+  while (has_byte(hi)) {
+    lo = hi;
+    hi *= 2;
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    (has_byte(mid) ? lo : hi) = mid;
+  }
+  const std::uint64_t middle = lo / 2;
+  std::size_t got = 0;
+  while (got < kChunk) {
+    const std::size_t n = read_at(middle + got, buf + got, kChunk - got);
+    if (n == 0) break;
+    got += n;
+  }
+  const void* line_end = std::memchr(buf, '\n', got);
+  if (!line_end) return 0;
+  return middle + static_cast<std::uint64_t>(static_cast<const char*>(line_end) - buf) + 1;
+}
+
+// The records up to the end of the file or its first end-of-file mark, whose
+// place is noted in `mark`.
+ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMethod method,
+                         MarkAt& mark, std::uint64_t* total_values = nullptr) {
+  const ExactExtras extras{total_values};
   const std::size_t count = values.size();
   if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
   // Room for a short block carried over from the chunk before.
   std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
-  if (method == ScanMethod::Exact) return scan_exact(read_at, values, 0, kWhole, 0, false);
+  if (method == ScanMethod::Exact)
+    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
 
-  FastScanner fast(count);
-  ChunkReader reader(read_at, 0, kWhole);
-  std::size_t carried = 0;  // bytes of a block not yet taken, at the front of buf
-  std::uint64_t base = 0;   // file offset of buf[0]
-  for (;;) {
-    const std::size_t n = reader.next(buf.get() + carried, kChunk);
-    std::size_t have = carried + n;
-    if (n == 0) {
-      // The last, short block, filled out with line ends; one more block of
-      // line ends when there is none, so that a last value is checked too.
-      std::memset(buf.get() + have, '\n', kBlock - have);
-      have = kBlock;
-    }
-    std::size_t at = 0;
-    for (; at + kBlock <= have; at += kBlock) {
-      const FastScanner::Verdict v = fast.block(buf.get() + at, base + at);
-      if (v == FastScanner::Verdict::Bad) return ScanOutcome::BadValue;
-      if (v == FastScanner::Verdict::Unsure) {
-        return scan_exact(read_at, values, 0, kWhole, 0, false);
-      }
-    }
-    if (n == 0) break;
-    carried = have - at;
-    std::memmove(buf.get(), buf.get() + at, carried);
-    base += at;
+  // A long file in two parts at once, the second from behind a line end;
+  // what the second part holds counts only when the first reaches it.
+  const StretchScan scan = stretch_scan(method);
+  const std::uint64_t split = split_point(read_at, buf.get());
+  Stretch first(count);
+  Stretch second(count);
+  if (split == 0) {
+    scan(read_at, 0, kWhole, buf.get(), first);
+  } else {
+    std::unique_ptr<char[]> buf2(new char[kChunk + kBlock]);
+    std::future<void> later =
+        std::async(std::launch::async, [&] { scan(read_at, split, kWhole, buf2.get(), second); });
+    scan(read_at, 0, split, buf.get(), first);
+    later.get();
   }
+  const bool both = split != 0 && first.verdict == FastScanner::Verdict::Go && !first.at_mark;
+  const FastScanner::Verdict verdict = both ? second.verdict : first.verdict;
+  if (first.verdict == FastScanner::Verdict::Bad || verdict == FastScanner::Verdict::Bad) {
+    return ScanOutcome::BadValue;
+  }
+  if (first.verdict == FastScanner::Verdict::Unsure || verdict == FastScanner::Verdict::Unsure) {
+    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
+  }
+  const Stretch& last = both ? second : first;
+  if (last.at_mark) mark = last.end;
 
-  const std::uint64_t total = fast.values();
+  const std::uint64_t before = both ? first.scanner.values() : 0;  // values of the first part
+  const std::uint64_t in_last = last.scanner.values();
+  const std::uint64_t total = before + in_last;
   if (total == 0) return ScanOutcome::NoRecord;
   if (total % count != 0) return ScanOutcome::CutShort;
-  const FastScanner::Mark from = fast.last_record_mark();
-  return scan_exact(read_at, values, from.offset, reader.offset(), from.values_before,
-                    from.inside_value);
+  // The last record's first value: in the last part when it holds a whole
+  // record, otherwise in the first.
+  FastScanner::Mark from;
+  if (in_last >= count) {
+    from = last.scanner.mark_before_last(count);
+    from.values_before += before;
+  } else {
+    from = first.scanner.mark_before_last(count - in_last);
+  }
+  return scan_exact(read_at, values, from.offset, last.end, from.values_before, from.inside_value,
+                    buf.get(), mark, extras);
+}
+
+// The block start from which the `value`-th value (from 0) of a file with
+// no bad value can be read again, by the fast method; none when the file
+// holds bytes it leaves to the exact method.
+std::optional<FastScanner::Mark> mark_before_value(const ReadAt& read_at, std::size_t count,
+                                                   std::uint64_t value, ScanMethod method,
+                                                   char* buf) {
+  Stretch stretch(count);
+  stretch.stop_after = value;
+  stretch_scan(method)(read_at, 0, ~std::uint64_t{0}, buf, stretch);
+  if (stretch.verdict != FastScanner::Verdict::Go) return std::nullopt;
+  return stretch.scanner.mark_before_last(stretch.scanner.values() - value);
 }
 
 }  // namespace
@@ -287,31 +560,55 @@ bool values_from(const ReadAt& read_at, std::uint64_t offset) {
   for (;;) {
     const std::size_t got = read_at(offset, buf.data(), buf.size());
     if (got == 0) return false;
-    if (holds_values(std::string_view(buf.data(), got))) return true;
+    const bool filler = std::all_of(buf.data(), buf.data() + got, [](char c) {
+      return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    if (!filler) return true;
     offset += got;
   }
 }
 
 ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values, ScanMethod method) {
   if (values.empty() || values.size() > kMaxCount) return ScanOutcome::BadValue;
-  // The reads pass the first end-of-file mark on the way: where it stands
-  // is noted, to look behind it once the records are scanned.
-  std::optional<std::uint64_t> mark;
-  const ReadAt noting = [&](std::uint64_t offset, char* buf, std::size_t n) {
-    const std::size_t got = read_at(offset, buf, n);
-    if (const void* m = std::memchr(buf, kEofMark, got); m && !mark) {
-      mark = offset + static_cast<std::uint64_t>(static_cast<const char*>(m) - buf);
-    }
-    return got;
-  };
+  // The reads stop at the first end-of-file mark and note where it stands,
+  // to look behind it once the records are scanned.
+  MarkAt mark;
   std::array<float, kMaxCount> record{};
   const std::span<float> found(record.data(), values.size());
-  const ScanOutcome outcome = scan_to_mark(noting, found, method);
+  const ScanOutcome outcome = scan_to_mark(read_at, found, method, mark);
   if (outcome != ScanOutcome::BadValue && mark && values_from(read_at, *mark + 1)) {
     return ScanOutcome::ValuesBehindMark;
   }
   if (outcome == ScanOutcome::Found) std::copy(found.begin(), found.end(), values.begin());
   return outcome;
+}
+
+ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uint64_t records,
+                              const RecordSink& each, ScanMethod method) {
+  if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
+  // First the whole file checked, as for the last record alone, and its
+  // values counted; then read again from the block where the wanted records
+  // start, every value there converted.
+  MarkAt mark;
+  std::array<float, kMaxCount> record{};
+  const std::span<float> found(record.data(), count);
+  std::uint64_t total = 0;
+  ScanOutcome outcome = scan_to_mark(read_at, found, method, mark, &total);
+  if (outcome != ScanOutcome::BadValue && mark && values_from(read_at, *mark + 1)) {
+    return ScanOutcome::ValuesBehindMark;
+  }
+  if (outcome != ScanOutcome::Found || records == 0) return outcome;
+  const std::uint64_t first = total / count > records ? total - records * count : 0;
+  const std::uint64_t limit = mark ? *mark : ~std::uint64_t{0};
+  std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
+  std::optional<FastScanner::Mark> from;
+  if (first > 0 && method != ScanMethod::Exact) {
+    from = mark_before_value(read_at, count, first, method, buf.get());
+  }
+  if (!from) from = FastScanner::Mark{};
+  MarkAt again;
+  return scan_exact(read_at, found, from->offset, limit, from->values_before, from->inside_value,
+                    buf.get(), again, ExactExtras{nullptr, &each, first});
 }
 
 }  // namespace qv

@@ -17,7 +17,8 @@ namespace qv {
 inline constexpr std::size_t kMaxScanValues = 15;
 
 // Reads up to `n` bytes of the file at `offset` into `buf`; returns how many
-// were read, 0 at the end of the file.
+// were read, 0 at the end of the file. For a long file it is called from two
+// threads at once, each reading its own part (a positioned read does that).
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buf, std::size_t n)>;
 
 enum class ScanOutcome {
@@ -29,9 +30,14 @@ enum class ScanOutcome {
 };
 
 enum class ScanMethod {
-  Fast,   // whole 64-byte blocks at a time where the file holds only figures
-  Exact,  // value by value throughout: the reference the fast method matches
+  Fast,          // whole 64-byte blocks at a time where the file holds only figures
+  FastPortable,  // the same with the instructions of every x86-64 processor only
+  Exact,         // value by value throughout: the reference the fast method matches
 };
+
+// Files of at least this many bytes are scanned by the fast method in two
+// parts at once, cut behind a line end near the middle.
+inline constexpr std::uint64_t kSplitScanBytes = std::uint64_t{4} << 20;
 
 // Scans the file to its end (or to an end-of-file mark, code 26) for records
 // of values.size() values each (1 to kMaxScanValues), taken in order across
@@ -41,6 +47,16 @@ enum class ScanMethod {
 // ends) fail it next, for a reader would never see them.
 ScanOutcome scan_last_record(const ReadAt& read_at, std::span<float> values,
                              ScanMethod method = ScanMethod::Fast);
+
+// A record of values handed over by scan_last_records.
+using RecordSink = std::function<void(std::span<const float> record)>;
+
+// The read loop for the last `records` records (records of `count` values):
+// the file is checked exactly as scan_last_record checks it, and only when
+// the outcome is Found are the last `records` records (all of them, in a
+// shorter file) converted and handed to `each`, oldest first.
+ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uint64_t records,
+                              const RecordSink& each, ScanMethod method = ScanMethod::Fast);
 
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.

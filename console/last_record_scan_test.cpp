@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -120,9 +121,12 @@ void expect_all_agree(Headless& h, const std::string& bytes, const std::string& 
                                  << "\nconsole " << describe(want);
   for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{1}, std::size_t{7},
                                std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
-    const Result fast = scan(bytes, ScanMethod::Fast, max_read);
-    EXPECT_TRUE(same(fast, want)) << what << " (reads of " << max_read << ")\nfast "
-                                  << describe(fast) << "\nconsole " << describe(want);
+    for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+      const Result fast = scan(bytes, method, max_read);
+      EXPECT_TRUE(same(fast, want))
+          << what << " (reads of " << max_read << ", method " << static_cast<int>(method)
+          << ")\nfast " << describe(fast) << "\nconsole " << describe(want);
+    }
   }
 }
 
@@ -401,9 +405,164 @@ TEST(LastRecordScan, AgreesOnLongCleanFilesAcrossChunks) {
     if (i % 4 == 3) bytes.pop_back();  // no LF after the last CR
     expect_all_agree(h, bytes, "long file " + std::to_string(i));
     for (std::size_t max_read : {4096u, 65535u, 65537u}) {
-      EXPECT_TRUE(same(scan(bytes, ScanMethod::Fast, max_read), scan(bytes, ScanMethod::Exact)))
-          << "long file " << i << " reads of " << max_read;
+      for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+        EXPECT_TRUE(same(scan(bytes, method, max_read), scan(bytes, ScanMethod::Exact)))
+            << "long file " << i << " reads of " << max_read;
+      }
     }
+  }
+}
+
+// A file long enough to be scanned in two parts at once, cut behind a line
+// end near its middle: whatever stands on either side of the cut, the
+// outcome and the last record are those of the value-by-value scan.
+TEST(LastRecordScan, LongFilesScannedInTwoPartsAgreeWithTheExactScan) {
+  std::mt19937 rng(99);
+  const auto lines = [&](std::size_t bytes) {
+    std::string out;
+    for (int day = 0; out.size() < bytes; ++day) {
+      out += std::to_string(700101 + day % 99999) + ",." + std::to_string(6000 + rng() % 999) +
+             ",." + std::to_string(6000 + rng() % 999) + ",." + std::to_string(6000 + rng() % 999) +
+             ",." + std::to_string(6000 + rng() % 999) + "," + std::to_string(rng() % 90000) + "," +
+             std::to_string(rng() % 90000) + "\r\n";
+    }
+    return out;
+  };
+  // Files of about five quarters of the length that is cut: the middle lies
+  // between the first quarter and the fourth.
+  const std::size_t q = kSplitScanBytes / 4;
+  const std::string filler(4 * q, '\n');
+  struct SplitCase {
+    const char* what;
+    std::string bytes;
+    ScanOutcome outcome;
+  };
+  const SplitCase cases[] = {
+      {"clean", lines(5 * q), ScanOutcome::Found},
+      {"a bad value in the first part", lines(q) + "1.2.3\r\n" + lines(4 * q),
+       ScanOutcome::BadValue},
+      {"a bad value in the second part", lines(4 * q) + "1,-,3\r\n" + lines(q),
+       ScanOutcome::BadValue},
+      {"a blank in the second part", lines(4 * q) + "1, 2,3,4,5,6,7\r\n" + lines(q),
+       ScanOutcome::Found},
+      {"a mark in the first part, values behind it", lines(q) + "\x1a" + lines(4 * q) + "1.2.3\r\n",
+       ScanOutcome::ValuesBehindMark},
+      {"a mark in the first part, only line ends behind it", lines(q) + "\x1a" + filler,
+       ScanOutcome::Found},
+      {"a mark in the second part", lines(4 * q) + "\x1a\r\n", ScanOutcome::Found},
+      {"the last record across the cut", lines(q) + "1,2,3,4\r\n" + filler + "5,6,7\r\n",
+       ScanOutcome::Found},
+      {"a record across the cut, whole ones behind it",
+       lines(q) + "1,2,3,4\r\n" + filler + "5,6,7\r\n" + lines(q / 8), ScanOutcome::Found},
+      {"the last record in the first part", lines(q) + filler, ScanOutcome::Found},
+      {"cut short at the end", lines(5 * q) + "1,2\r\n", ScanOutcome::CutShort},
+      {"no line end near the middle", lines(q) + std::string(4 * q, '5') + "\r\n",
+       ScanOutcome::BadValue},
+  };
+  for (const SplitCase& c : cases) {
+    ASSERT_GE(c.bytes.size(), kSplitScanBytes) << c.what;
+    const Result exact = scan(c.bytes, ScanMethod::Exact);
+    EXPECT_EQ(exact.outcome, c.outcome) << c.what;
+    for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{65537}, std::size_t{4093}}) {
+      for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable}) {
+        const Result fast = scan(c.bytes, method, max_read);
+        EXPECT_TRUE(same(fast, exact)) << c.what << " (reads of " << max_read << ")\nfast "
+                                       << describe(fast) << "\nexact " << describe(exact);
+      }
+    }
+  }
+}
+
+// Every record by the console's read loop, and how that loop ended.
+struct AllRecords {
+  ScanOutcome outcome = ScanOutcome::NoRecord;
+  std::vector<std::array<float, 7>> records;
+};
+
+AllRecords read_loop_records(Headless& h, const std::string& bytes) {
+  h.write_file("T.ASC", bytes);
+  Console& con = h.console();
+  AllRecords all;
+  con.open_file("T.ASC", FileMode::Read, 1);
+  try {
+    std::array<float, 7> v{};
+    while (!con.at_end(1)) {
+      con.read_values(1, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
+      all.records.push_back(v);
+      all.outcome = ScanOutcome::Found;
+    }
+  } catch (const ConsoleError& err) {
+    all.outcome = outcome_of(err);
+  }
+  con.close_file({1});
+  return all;
+}
+
+// The last N records handed over by the scan are the read loop's last N,
+// bit for bit, for every method and read size; nothing is handed over when
+// the file fails.
+void expect_same_last_records(const AllRecords& want, const std::string& bytes,
+                              const std::string& what) {
+  for (std::uint64_t n :
+       {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{20}, std::uint64_t{1} << 40}) {
+    for (ScanMethod method : {ScanMethod::Fast, ScanMethod::FastPortable, ScanMethod::Exact}) {
+      for (std::size_t max_read : {std::size_t{1} << 20, std::size_t{65}}) {
+        const ReadAt read_at = [&](std::uint64_t offset, char* buf, std::size_t size) {
+          if (offset >= bytes.size()) return std::size_t{0};
+          size = std::min({size, static_cast<std::size_t>(bytes.size() - offset), max_read});
+          std::memcpy(buf, bytes.data() + offset, size);
+          return size;
+        };
+        std::vector<std::array<float, 7>> got;
+        const ScanOutcome outcome = scan_last_records(
+            read_at, 7, n,
+            [&](std::span<const float> r) {
+              std::array<float, 7> rec{};
+              ASSERT_EQ(r.size(), 7u);
+              std::copy(r.begin(), r.end(), rec.begin());
+              got.push_back(rec);
+            },
+            method);
+        const std::string where = what + " (last " + std::to_string(n) + ", method " +
+                                  std::to_string(static_cast<int>(method)) + ", reads of " +
+                                  std::to_string(max_read) + ")";
+        ASSERT_EQ(outcome, want.outcome) << where;
+        std::vector<std::array<float, 7>> expected;
+        if (outcome == ScanOutcome::Found) {
+          const std::size_t keep = std::min<std::uint64_t>(n, want.records.size());
+          expected.assign(want.records.end() - static_cast<std::ptrdiff_t>(keep),
+                          want.records.end());
+        }
+        ASSERT_EQ(got.size(), expected.size()) << where;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          ASSERT_EQ(std::memcmp(got[i].data(), expected[i].data(), sizeof got[i]), 0)
+              << where << " record " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(LastRecordsScan, HandsOverTheReadLoopsLastRecords) {
+  Headless h;
+  FileMaker maker(5150);
+  for (int i = 0; i < 600; ++i) {
+    maker.plain(i % 2 == 1);
+    const std::string bytes = maker.file(i % 3 == 0 ? 60 : 8);
+    expect_same_last_records(read_loop_records(h, bytes), bytes,
+                             "generated file " + std::to_string(i));
+    if (HasFailure()) break;
+  }
+  // Long clean files, one in two parts, where the wanted records start far in.
+  std::mt19937 rng(3);
+  for (std::size_t bytes_wanted : {std::size_t{200000}, kSplitScanBytes + 100000}) {
+    std::string bytes;
+    while (bytes.size() < bytes_wanted) {
+      bytes += std::to_string(800101 + rng() % 99999) + ",." + std::to_string(6000 + rng() % 999) +
+               ",1.5,-.25,." + std::to_string(rng() % 9999) + "," + std::to_string(rng() % 90000) +
+               ",7\r\n";
+    }
+    expect_same_last_records(read_loop_records(h, bytes), bytes, "long file");
   }
 }
 

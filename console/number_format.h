@@ -2,6 +2,7 @@
 // parser of typed numbers. Pure functions on single-precision values.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,25 @@ std::string format_standard(float value);
 // File form: the standard print form without the blank in front and the blank
 // behind (a "-" stays): 0.5512 gives ".5512", -0.0015 gives "-.0015".
 std::string format_file(float value);
+
+// The file form worked out digit by digit from the float's exact decimal
+// value: what format_file gives, by the long way. format_file takes the
+// short digits of <charconv> where they are provably the same; this is the
+// reference it is checked against.
+std::string format_file_exact(float value);
+
+// Whether a token of a record file is already in file form: true only when
+// it reads as a number whose file form is the token itself, byte for byte,
+// so that it may be copied instead of read and formatted again. Decided from
+// the text alone. A few tokens in file form still say false (those of the
+// decades where 7 digits do not always read back the same, and those with a
+// power of ten next to one); they are formatted anew, to the same bytes.
+bool is_file_form(std::string_view token);
+
+// The values of a record line written "v1,v2,...,vn" (no blanks, no line
+// end): n when every one of them is in file form, as is_file_form tells,
+// otherwise 0.
+std::size_t count_file_form_values(std::string_view line);
 
 // A print mask: literal text, one numeric field of "#" with at most one ".",
 // more literal text; printing stops in front of a second field. Overflow puts

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace qv {
@@ -298,6 +301,181 @@ TEST(ParseFileNumber, ReadsFileFormTokens) {
   }
   for (const char* bad : {"DM", "1,2", "\"5\"", "1.2.3"}) {
     EXPECT_FALSE(parse_file_number(bad).has_value()) << "token \"" << bad << "\"";
+  }
+}
+
+// The file form through <charconv>'s short digits must be the exact path's,
+// digit for digit: every price of four decimals from 0 to 3, and floats of
+// every bit pattern (a longer run of the same comparison is in bench/).
+TEST(FileFormat, ShortDigitsMatchTheExactPath) {
+  for (int k = 0; k <= 30000; ++k) {
+    const std::string price =
+        std::to_string(k / 10000) + "." + std::to_string(10000 + k % 10000).substr(1);
+    const float v = *parse_file_number(price);
+    ASSERT_EQ(format_file(v), format_file_exact(v)) << "price " << price;
+    ASSERT_EQ(format_file(-v), format_file_exact(-v)) << "price -" << price;
+    // Prices are copied as they stand, but for those under .0011, where the
+    // floats are coarser than 7-digit decimals.
+    ASSERT_EQ(is_file_form(format_file(v)), k == 0 || k > 10) << "price " << price;
+  }
+  std::mt19937 gen(20261225);
+  for (int i = 0; i < 1000000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+    ASSERT_EQ(format_file(v), format_file_exact(v)) << std::hexfloat << v;
+  }
+}
+
+// The values where the short digits and the exact value's rounding part:
+// exact ties at the seventh digit (<charconv> rounds those to even), values
+// next to a power of ten, and the decades where floats are coarser than
+// 7-digit decimals.
+TEST(FileFormat, TiesAndCoarseDecadesTakeTheExactRounding) {
+  static const FormCase cases[] = {
+      {1.5078125f, "1.507813"},       // 193 / 128: a tie, rounded away from zero
+      {12345685.0f, "1.234569E+07"},  // an integer tie
+      {1048576.5f, "1048577"},
+      {0.000999999f, "9.99999E-04"},
+      {9.999999e-4f, "9.999999E-04"},
+      {0.0001f, ".0001"},
+      {1e-3f, ".001"},
+      {9.99999e9f, "9.99999E+09"},
+      {8589973504.0f, "8.589974E+09"},
+      {FLT_MIN, "1.175494E-38"},
+      {-FLT_TRUE_MIN, "-1.401298E-45"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_file(c.value), c.expected) << std::hexfloat << c.value;
+    EXPECT_EQ(format_file_exact(c.value), c.expected) << std::hexfloat << c.value;
+  }
+}
+
+TEST(FileFormToken, TellsTokensAlreadyInFileForm) {
+  for (const char* same : {"0", ".5512", "-.0015", "900615", "45000", "1.8025", "9999999",
+                           "1.23E+07", "1E+07", "-2.5E-09", "1E-08", "1.5E+36", ".01"}) {
+    EXPECT_TRUE(is_file_form(same)) << same;
+    const auto v = parse_file_number(same);
+    ASSERT_TRUE(v.has_value()) << same;
+    EXPECT_EQ(format_file_exact(*v), same);
+  }
+  for (const char* other : {"",
+                            "-0",
+                            "00",
+                            "0.5",
+                            ".50",
+                            "+.5",
+                            "1.",
+                            "-",
+                            ".",
+                            "1E+7",
+                            "1e+07",
+                            ".5E+00",
+                            "1.234568E+06",
+                            "12345678",
+                            "1.2345678",
+                            "10000000",
+                            ".00000001",
+                            "1E+",
+                            "1E+999999999999",
+                            "1,2",
+                            "DM",
+                            "\"5\"",
+                            " 5",
+                            "5 ",
+                            "1.2.3",
+                            "--5",
+                            "1E-01",
+                            "1.5E+37",
+                            "1.401298E-45",
+                            "1.2E-40"}) {
+    EXPECT_FALSE(is_file_form(other)) << other;
+  }
+  // In file form, but in a decade where 7 digits do not always read back, or
+  // a power of ten above one: these are formatted anew.
+  for (const char* anew : {".0000001", "1.234567E-07", ".0001", "3.402823E+38", "-1E+10"}) {
+    EXPECT_EQ(format_file_exact(*parse_file_number(anew)), anew);
+    EXPECT_FALSE(is_file_form(anew)) << anew;
+  }
+}
+
+// A token said to be in file form must read and format back to itself in
+// every decade, most of all in each decade's top octave, where the floats
+// are coarsest; in the decades where that fails, the test says no.
+TEST(FileFormToken, NeverClaimsATokenThatFormatsDifferently) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> top(8388608, 9999999);
+  std::uniform_int_distribution<int> any(1000000, 9999999);
+  int claimed = 0;
+  for (int e = -46; e <= 39; ++e) {
+    for (int i = 0; i < 4000; ++i) {
+      const int mantissa = i == 0 ? 1000000 : (i % 2 ? top(gen) : any(gen));
+      std::string digits = std::to_string(mantissa);
+      std::string token = digits.substr(0, 1) + "." + digits.substr(1) + "E" + (e < 0 ? "-" : "+") +
+                          (std::abs(e) < 10 ? "0" : "") + std::to_string(std::abs(e));
+      // The same value in file form, as the exact path writes it.
+      const auto v = parse_file_number(token);
+      if (!v || !std::isfinite(*v)) continue;
+      for (const std::string& t : {format_file_exact(*v), token}) {
+        if (!is_file_form(t)) continue;
+        ++claimed;
+        const auto back = parse_file_number(t);
+        ASSERT_TRUE(back.has_value()) << t;
+        ASSERT_EQ(format_file_exact(*back), t) << t;
+      }
+    }
+  }
+  EXPECT_GT(claimed, 0);
+  // Any text of figures, points, signs and exponents.
+  static const char kChars[] = "0123456789.-+E";
+  for (int i = 0; i < 300000; ++i) {
+    std::string t(1 + gen() % 10, ' ');
+    for (char& c : t) c = kChars[gen() % (sizeof kChars - 1)];
+    if (!is_file_form(t)) continue;
+    const auto back = parse_file_number(t);
+    ASSERT_TRUE(back.has_value()) << t;
+    ASSERT_EQ(format_file_exact(*back), t) << t;
+  }
+  // In the top octave of [1e-4, 1e-3) some 7-digit decimals share a float.
+  EXPECT_EQ(format_file_exact(*parse_file_number("9.999994E-04")), "9.999993E-04");
+  EXPECT_FALSE(is_file_form("9.999994E-04"));
+}
+
+// A record line is copied whole only when each of its values would be.
+TEST(FileFormToken, CountsTheValuesOfALineAllInFileForm) {
+  static const struct {
+    const char* line;
+    std::size_t values;
+  } cases[] = {
+      {"910612,.6544,.6581,.6522,.657,150000,67890", 7},
+      {"0,0", 2},
+      {"1.23E+07,-.5", 2},
+      {".5", 1},
+      {"", 0},
+      {".5,,1", 0},
+      {".5,1,", 0},
+      {",.5", 0},
+      {".50,1", 0},
+      {"1 ,2", 0},
+      {"-0,1", 0},
+      {"1,2\r", 0},
+      {"1,\"2\"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count_file_form_values(c.line), c.values) << c.line;
+  // Lines of random tokens: the count is that of is_file_form token by token.
+  std::mt19937 gen(11);
+  static const char kChars[] = "0123456789.-E+,";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(1 + gen() % 24, ' ');
+    for (char& c : line) c = kChars[gen() % (sizeof kChars - 1)];
+    std::size_t n = 0;
+    bool all = true;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = line.find(',', at);
+      all = all && is_file_form(line.substr(at, comma == std::string::npos ? comma : comma - at));
+      ++n;
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    ASSERT_EQ(count_file_form_values(line), all ? n : 0) << line;
   }
 }
 

@@ -604,6 +604,25 @@ float RecordFile::read_number() {
 
 std::string RecordFile::read_text() { return std::string(next_value(ValueForm::Text).text); }
 
+std::string_view RecordFile::read_number_in_file_form() {
+  const RecordToken& t = next_value(ValueForm::Number);
+  if (!t.quoted && is_file_form(t.text)) return t.text;
+  const std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
+  if (!v) throw ConsoleError(Failure::BadValue, name_);
+  formatted_ = format_file(*v);
+  return formatted_;
+}
+
+bool RecordFile::take_line_in_file_form(std::size_t count, std::string_view& line) {
+  if (mode_ != FileMode::Read) return false;
+  const auto whole_record = [count](std::string_view text) {
+    return count_file_form_values(text) == count;
+  };
+  if (!lexer_->take_line_if(whole_record, line)) return false;
+  values_taken_ = true;
+  return true;
+}
+
 void RecordFile::read_to_last_record(std::span<float> values) {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   if (values.empty()) return;  // records of no values: nothing to read
@@ -616,12 +635,42 @@ void RecordFile::read_to_last_record(std::span<float> values) {
   std::copy(record.begin(), record.end(), values.begin());
 }
 
-// The one-pass scan from the place reading has reached (the values start
-// there; at_end may have passed blank lines already) to the end of the file.
-// False when it does not apply: a record too long for it, or a file that
-// cannot be read at an offset.
+// The one-pass scan to the last record. False when it does not apply: a
+// record too long for it, or a file that cannot be read at an offset.
 bool RecordFile::scan_to_last_record(std::span<float> values) {
-  if (values.size() > kMaxScanValues || !fd_) return false;
+  if (values.size() > kMaxScanValues) return false;
+  std::array<float, kMaxScanValues> record{};
+  const std::span<float> found(record.data(), values.size());
+  ScanOutcome outcome = ScanOutcome::NoRecord;
+  if (!scan_from_here([&](const ReadAt& read) { return outcome = scan_last_record(read, found); }))
+    return false;
+  if (outcome == ScanOutcome::Found) std::copy(found.begin(), found.end(), values.begin());
+  return true;
+}
+
+void RecordFile::read_last_records(std::size_t count, std::uint64_t records,
+                                   const RecordSink& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (count == 0) return;
+  if (!values_taken_ && count <= kMaxScanValues && scan_from_here([&](const ReadAt& read) {
+        return scan_last_records(read, count, records, each);
+      })) {
+    return;
+  }
+  std::vector<float> record(count);
+  while (!at_end()) {
+    for (float& v : record) v = read_number();
+    each(record);
+  }
+}
+
+// A one-pass scan from the place reading has reached (the values start
+// there; at_end may have passed blank lines already) to the end of the
+// file. False when it does not apply: a file that cannot be read at an
+// offset. A file found clean to its end is noted, so that an append to it
+// unchanged reads only its end.
+bool RecordFile::scan_from_here(const std::function<ScanOutcome(const ReadAt&)>& scan) {
+  if (!fd_) return false;
   const int fd = fd_.get();
   const std::uint64_t from = lexer_->offset();
   if (lexer_->at_mark()) return true;  // already at the mark: no record to read
@@ -632,13 +681,8 @@ bool RecordFile::scan_to_last_record(std::span<float> values) {
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
-  std::array<float, kMaxScanValues> record{};
-  const std::span<float> found(record.data(), values.size());
-  switch (scan_last_record(read, found)) {
+  switch (scan(read)) {
     case ScanOutcome::Found:
-      std::copy(found.begin(), found.end(), values.begin());
-      note_checked(identity_of(opened_));
-      break;
     case ScanOutcome::NoRecord: note_checked(identity_of(opened_)); break;
     case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);

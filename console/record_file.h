@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "console/console.h"
+#include "console/last_record_scan.h"
 #include "console/record_lexer.h"
 #include "console/unique_fd.h"
 
@@ -70,7 +72,17 @@ class RecordFile {
   // stand behind the mark, a read that reaches it fails with BadValue
   // (detail kValuesBehindMark) instead of ending there.
   bool at_end();
-  float read_number();      // throws BadValue or ReadPastEnd
+  float read_number();  // throws BadValue or ReadPastEnd
+  // The next number as the file form writes it: the value's own text when it
+  // is in that form already, otherwise the value formatted anew. Valid until
+  // the next read; throws as read_number does.
+  std::string_view read_number_in_file_form();
+  // Takes a whole line of `count` numbers, all in file form and separated by
+  // single commas, when one stands at the reading place, and gives it without
+  // its line end (valid until the next read); false, with nothing taken,
+  // otherwise (the values are then read one by one). Taking it is reading
+  // its values.
+  bool take_line_in_file_form(std::size_t count, std::string_view& line);
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
@@ -85,6 +97,12 @@ class RecordFile {
   bool value_quoted() const { return lexer_ && lexer_->last().quoted; }
   long value_line() const { return lexer_ ? lexer_->last().line : 0; }
   long mark_line() const { return lexer_ && lexer_->at_mark() ? lexer_->mark_line() : 0; }
+  // The same read loop handing the last `records` records of `count` values
+  // (all of them in a shorter file) to `each`, oldest first. Before any
+  // value has been read, the values before them are only checked, not
+  // converted; otherwise records are handed over as they are read, and on a
+  // failure what `each` was given is to be dropped.
+  void read_last_records(std::size_t count, std::uint64_t records, const RecordSink& each);
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
@@ -133,6 +151,9 @@ class RecordFile {
   RecordLexer& lexer();             // throws WrongMode for a file not opened for reading
   [[noreturn]] void fail_at_end();  // a value wanted where reading has stopped
   const RecordToken& next_value(ValueForm form);
+  // The one-pass scan from the reading place, through `scan`; false when it
+  // does not apply (a file that cannot be read at an offset).
+  bool scan_from_here(const std::function<ScanOutcome(const ReadAt&)>& scan);
 
   std::string name_;
   FileMode mode_;
@@ -145,6 +166,7 @@ class RecordFile {
   // Reading.
   std::unique_ptr<RecordLexer> lexer_;
   bool values_taken_ = false;  // a value has been read: the streaming pass no longer applies
+  std::string formatted_;      // a value read_number_in_file_form formatted anew
 
   // Writing.
   std::string pending_;           // lines not yet handed to the file

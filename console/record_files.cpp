@@ -156,4 +156,27 @@ void RecordFiles::end_print_line(int number) {
   f.write_line(text);
 }
 
+void RecordFiles::copy_records(int from, int to, std::size_t count) {
+  RecordFile& in = file(from);
+  RecordFile& out = file(to);
+  while (!in.at_end()) {
+    std::string_view line;
+    if (in.take_line_in_file_form(count, line)) {
+      out.write_line(line);
+      continue;
+    }
+    record_line_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) record_line_ += ',';
+      record_line_ += in.read_number_in_file_form();
+    }
+    out.write_line(record_line_);
+  }
+}
+
+void RecordFiles::read_last_records(int number, std::size_t count, std::size_t records,
+                                    const std::function<void(std::span<const float>)>& each) {
+  file(number).read_last_records(count, records, each);
+}
+
 }  // namespace qv

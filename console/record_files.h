@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,14 @@ class RecordFiles {
   // file in one pass with the same memory for any length of history and
   // converts only the last record's values; otherwise it reads value by value.
   void read_to_last_record(int number, std::initializer_list<float*> targets);
+  // Every record of `count` numbers left in `from` written as one line to
+  // `to`: each value in file form, one already in that form copied byte for
+  // byte (Console::copy_records).
+  void copy_records(int from, int to, std::size_t count);
+  // The newest `records` records of `count` numbers each, oldest first, to
+  // `each` (Console::read_last_records).
+  void read_last_records(int number, std::size_t count, std::size_t records,
+                         const std::function<void(std::span<const float>)>& each);
   bool at_end(int number);
 
   // The open file `number`; throws ConsoleError(FileNotOpen).
@@ -71,6 +81,7 @@ class RecordFiles {
   std::filesystem::path dir_;
   std::map<int, std::unique_ptr<RecordFile>> files_;
   std::map<int, std::string> lines_;  // lines printed so far, not yet ended
+  std::string record_line_;           // copy_records' line, its room kept from record to record
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "console/record_lexer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -167,6 +168,24 @@ void RecordLexer::skip_rest_of_value() {
     take();
   }
   end_value();
+}
+
+bool RecordLexer::take_line_if(const std::function<bool(std::string_view)>& accept,
+                               std::string_view& line) {
+  if (mark_ || pos_ >= len_) return false;
+  const char* const begin = buf_.get() + pos_;
+  const void* nl = std::memchr(begin, '\n', len_ - pos_);
+  if (!nl) return false;
+  const char* end = static_cast<const char*>(nl);
+  const char* const next = end + 1;
+  if (end > begin && end[-1] == '\r') --end;
+  const std::string_view text(begin, static_cast<std::size_t>(end - begin));
+  if (!accept(text)) return false;
+  settle_line();
+  line = text;
+  pos_ += static_cast<std::size_t>(next - begin);
+  ++line_;
+  return true;
 }
 
 }  // namespace qv

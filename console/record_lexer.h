@@ -71,6 +71,12 @@ class RecordLexer {
   // false.
   const RecordToken& next(ValueForm form = ValueForm::Number);
   const RecordToken& last() const { return token_; }  // the value taken last
+  // Takes the whole line standing in the bytes read so far at the reading
+  // place, when `accept` takes its text (without its line end): true with
+  // `line` set, valid until the next call. Nothing is taken otherwise, nor
+  // when the line runs on past those bytes. Call only where at_end() is
+  // false.
+  bool take_line_if(const std::function<bool(std::string_view)>& accept, std::string_view& line);
   // Passes over the rest of a value whose start was taken elsewhere, and the
   // separator after it.
   void skip_rest_of_value();

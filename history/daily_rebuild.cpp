@@ -12,6 +12,7 @@ namespace qv {
 namespace {
 constexpr int kDailyFile = 1;
 constexpr int kTempFile = 2;
+constexpr std::size_t kDailyValues = 7;  // a day's record: date, four prices, volume, interest
 }  // namespace
 
 bool next_day(Console& con, int number, DailyRecord& rec) {
@@ -23,8 +24,10 @@ bool next_day(Console& con, int number, DailyRecord& rec) {
 void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_view daily_file) {
   ScopedFile temp(con, temp_file, FileMode::Read, kTempFile);
   ScopedFile daily(con, daily_file, FileMode::Replace, kDailyFile);
-  DailyRecord rec;
-  while (next_day(con, kTempFile, rec)) write_daily_record(con, kDailyFile, rec);
+  // Each day's seven values go across as they stand where they are in file
+  // form already (the temporary file is written in it), and are formatted
+  // anew only where they are not; every value is still checked.
+  con.copy_records(kTempFile, kDailyFile, kDailyValues);
   temp.commit();
   daily.commit();  // the new daily file takes the old one's place
 }

@@ -11,13 +11,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/number_format.h"
 #include "history/correction.h"
 
 namespace qv {
@@ -47,6 +53,11 @@ TEST(Rebuild, WritesEveryRecordOfTheTemporaryFileInTheDailyFilesForm) {
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n910613,1.8,2,0,-1,0,7\r\n"},
       {"values taken in order across lines", "910612,.6544,.6581\r\n.6522,.657,150000,67890\r\n",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
+      {"two days on one line, then one over three lines",
+       "910612,.6544,.6581,.6522,.657,150000,67890,910613,.6,.7,.5,.65,1,2\r\n910614,1\r\n2,3,"
+       "4\r\n5,6\r\n",
+       "910612,.6544,.6581,.6522,.657,150000,67890\r\n910613,.6,.7,.5,.65,1,2\r\n"
+       "910614,1,2,3,4,5,6\r\n"},
       {"an end-of-file mark", "910612,.6544,.6581,.6522,.657,150000,67890\r\n\x1a",
        "910612,.6544,.6581,.6522,.657,150000,67890\r\n"},
       {"an empty temporary file", "", ""},
@@ -63,6 +74,63 @@ TEST(Rebuild, WritesEveryRecordOfTheTemporaryFileInTheDailyFilesForm) {
     EXPECT_FALSE(h.console().is_open(1));
     EXPECT_FALSE(h.console().is_open(2));
   }
+}
+
+// A long temporary file of values in and out of file form (trailing and
+// leading zeros, signs, exponents, empty values, the decades where 7 digits
+// do not read back alike), separated every way a hand edit may leave them:
+// the rebuilt lines are the values read one by one and written in file form
+// by the exact digits.
+TEST(Rebuild, RandomValuesComeOutAsTheExactFileFormOfWhatWasRead) {
+  std::mt19937 gen(4711);
+  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+  auto token = [&]() -> std::string {
+    char buf[48];
+    const int a = pick(100000);
+    const int b = pick(10000);
+    switch (pick(8)) {
+      case 0: std::snprintf(buf, sizeof buf, "%d", 900101 + a); break;
+      case 1: std::snprintf(buf, sizeof buf, ".%d", 5000 + b % 5000); break;
+      case 2: std::snprintf(buf, sizeof buf, ".%d0", 5000 + b % 5000); break;
+      case 3:
+        std::snprintf(buf, sizeof buf, "%c%d.%d", a % 2 ? '+' : '-', a % 1000, b % 100);
+        break;
+      case 4: buf[0] = '\0'; break;
+      case 5: std::snprintf(buf, sizeof buf, "%dE%c%d", a % 4, b % 2 ? '-' : '+', b % 39); break;
+      case 6: std::snprintf(buf, sizeof buf, "0.000%d%d", 100 + a % 900, b); break;
+      default:
+        std::snprintf(buf, sizeof buf, "%.9g",
+                      std::bit_cast<float>(static_cast<std::uint32_t>(gen()) & 0x7effffffu));
+    }
+    return buf;
+  };
+  std::string temp;
+  std::string expected;
+  for (int day = 0; day < 20000; ++day) {
+    std::string line;
+    std::string before;  // the token in front: an empty value needs a comma after it
+    for (int v = 0; v < 7; ++v) {
+      std::string t = token();
+      while (v == 6 && t.empty()) t = token();  // a line end would pass over an empty value
+      const std::optional<float> x = parse_file_number(t);
+      ASSERT_TRUE(x.has_value()) << t;
+      if (v > 0) line += ',';
+      line += format_file_exact(*x);
+      if (v > 0) {
+        const int sep = before.empty() ? 0 : pick(10);
+        temp += sep == 1 ? "\n" : (sep == 2 ? " , " : ",");
+      }
+      temp += t;
+      before = t;
+    }
+    expected += line;
+    expected += "\r\n";
+    temp += pick(4) == 0 ? "\n" : "\r\n";
+  }
+  Headless h;
+  h.write_file("DM2.ASC", temp);
+  ASSERT_TRUE(h.run([&] { rebuild_daily_file(h.console(), "DM2.ASC", "DM.ASC"); }));
+  EXPECT_TRUE(h.read_file("DM.ASC") == expected);
 }
 
 TEST(Rebuild, ADailyFileThatIsNotThereYetIsWritten) {
@@ -88,6 +156,8 @@ TEST(Rebuild, AFailureLeavesTheDailyFileWholeAndNoFileOpen) {
   const FailureCase kCases[] = {
       {"no temporary file", nullptr, 0, Failure::FileNotFound, "DM2.ASC"},
       {"a value that is not a number", "910612,.6544,x,.6522,.657,1,2\r\n", 0, Failure::BadValue,
+       "DM2.ASC"},
+      {"a value in quotes", "910612,.6544,\".6581\",.6522,.657,1,2\r\n", 0, Failure::BadValue,
        "DM2.ASC"},
       {"a last record cut short", "910612,.6544,.6581\r\n", 0, Failure::ReadPastEnd, "DM2.ASC"},
       {"a full disk", long_temp.c_str(), 4096, Failure::CannotWrite, "DM.ASC"},

@@ -4,6 +4,7 @@
 // texts, rows and two small turns of their questions (the table below).
 #include "indicators/moving_average_screen.h"
 
+#include <span>
 #include <string>
 
 #include "console/console.h"
@@ -23,6 +24,7 @@ namespace qv {
 namespace {
 
 constexpr int kDailyFile = 1;
+constexpr std::size_t kDailyValues = 7;  // a day's record: date, four prices, volume, interest
 
 constexpr float kDosShellChoice = 7;
 constexpr float kHelpChoice = 8;
@@ -225,15 +227,17 @@ void print_copy(Console& con, const AverageKind& kind, const AverageFigures& fig
 }
 
 // The newest settles of the open daily file, every price scaled; the last
-// record read lands in `current`.
+// record read lands in `current`. Every value of the file is checked, but
+// only the records of the window are converted (with a shorter file, all of
+// them, so the window counts the file's days).
 SettleWindow read_series(Console& con, DailyRecord& current, std::size_t days) {
   SettleWindow window(days);
   DailyRecord record = current;
-  while (!con.at_end(kDailyFile)) {
-    read_daily_record(con, kDailyFile, record);
+  con.read_last_records(kDailyFile, kDailyValues, days, [&](std::span<const float> v) {
+    record = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     scale_prices(record);
     window.push(record.close);
-  }
+  });
   current = record;
   return window;
 }
