@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
-#include "console/console.h"
 #include "console/last_record_scan.h"
 #include "console/record_lexer.h"
+#include "console/record_types.h"
 #include "console/unique_fd.h"
 
 namespace qv {
