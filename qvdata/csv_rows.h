@@ -19,7 +19,7 @@ enum Field { kDate, kOpen, kHigh, kLow, kClose, kVolume, kOpenInterest, kFieldCo
 struct CsvLayout {
   char separator = ',';
   std::array<int, kFieldCount> column{};  // the column of each field, -1 when absent
-  int header_fields = 0;                   // how many fields the header row has
+  int header_fields = 0;                  // how many fields the header row has
 };
 
 // The header row: "date" (or "trade date"), "open", "high", "low", "settle"
