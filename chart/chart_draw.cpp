@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "chart/ladder.h"
 #include "console/number_format.h"
@@ -174,9 +175,19 @@ std::string price_text(float price) { return format_masked("#.####", price); }
 
 Grid too_small(int width, int height) {
   Grid g(std::max(width, 1), std::max(height, 1));
-  char text[96];
-  std::snprintf(text, sizeof text, "qvchart needs %d x %d, this terminal is %d x %d", kMinWidth,
-                kMinHeight, width, height);
+  // The longest of the forms that fits, so that both sizes stay readable in
+  // a narrow window; the shortest is cut when even it does not fit.
+  static constexpr const char* kForms[] = {
+      "qvchart needs %d x %d, this terminal is %d x %d",
+      "qvchart needs %d x %d, not %d x %d",
+      "needs %d x %d, not %d x %d",
+      "%dx%d, not %dx%d",
+  };
+  char text[96] = "";
+  for (const char* form : kForms) {
+    std::snprintf(text, sizeof text, form, kMinWidth, kMinHeight, width, height);
+    if (static_cast<int>(std::strlen(text)) <= width) break;
+  }
   g.put(0, 0, text, Role::Warning);
   return g;
 }

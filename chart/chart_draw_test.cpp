@@ -109,14 +109,29 @@ TEST(ChartDrawing, UpAndDownDaysDifferByGlyphAsWellAsByRole) {
 }
 
 TEST(ChartDrawing, BelowTheSmallestSizeOneLineGivesBothSizes) {
-  for (auto [w, h] : {std::pair{39, 12}, {40, 11}, {10, 3}, {1, 1}}) {
+  // The line shortens to fit, so that the window's own size is never cut off
+  // while a form with both sizes fits at all.
+  struct Case {
+    int w, h;
+    const char* line;
+  };
+  const Case cases[] = {
+      {80, 11, "qvchart needs 40 x 12, this terminal is 80 x 11"},
+      {39, 12, "qvchart needs 40 x 12, not 39 x 12"},
+      {33, 11, "needs 40 x 12, not 33 x 11"},
+      {20, 5, "40x12, not 20x5"},
+      {10, 3, "40x12, not"},
+      {1, 1, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     ChartView v;
-    const Grid g = draw_chart(v, w, h, Glyphs::Unicode);
-    EXPECT_EQ(g.width(), w);
-    EXPECT_EQ(g.height(), h);
-    const std::string line =
-        "qvchart needs 40 x 12, this terminal is " + std::to_string(w) + " x " + std::to_string(h);
-    EXPECT_EQ(g.row_text(0), line.substr(0, static_cast<std::size_t>(w)));
+    const Grid g = draw_chart(v, c.w, c.h, Glyphs::Unicode);
+    EXPECT_EQ(g.width(), c.w);
+    EXPECT_EQ(g.height(), c.h);
+    std::string want = c.line;
+    want.resize(static_cast<std::size_t>(c.w), ' ');
+    EXPECT_EQ(g.row_text(0), want);
   }
 }
 

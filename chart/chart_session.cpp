@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "chart/currency_name.h"
 #include "console/failure.h"
 #include "console/record_file.h"
 
@@ -226,6 +227,15 @@ std::vector<std::string> ChartSession::print_lines() const {
     lines.push_back(line);
   }
   return lines;
+}
+
+std::string printouts_told(int printouts, std::string_view destination) {
+  if (printouts <= 0) return "";
+  std::string text = std::to_string(printouts) + (printouts == 1 ? " printout" : " printouts");
+  if (!destination.empty() && destination.front() == '|') {
+    return text + " sent to the print command " + quoted_argument(destination.substr(1));
+  }
+  return text + " appended to " + quoted_argument(destination);
 }
 
 }  // namespace qv::chart

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/candles.h"
@@ -37,6 +38,12 @@ enum class Key {
 
 // The key a character stands for ('h', 'l', 'z', '?', 'q', Escape ...).
 Key key_of_char(int ch);
+
+// What qvchart says on standard error once the terminal is as it was, when
+// the run printed anything, so that the user learns where the printouts
+// went: "2 printouts appended to '/data/LPT1.TXT'", or "sent to the print
+// command '...'" for a QV_PRINTER of "|command". Empty for none.
+std::string printouts_told(int printouts, std::string_view destination);
 
 class ChartSession {
  public:

@@ -195,6 +195,25 @@ TEST_F(Session, AnEmptyFileIsRefusedAndOneDayIsAChart) {
   EXPECT_NE(one.draw(Glyphs::Ascii).text().find("1-1 OF 1"), std::string::npos);
 }
 
+TEST(PrintoutsTold, SaysWhereTheRunsPrintoutsWentAndShowsNoControlByte) {
+  struct Case {
+    int printouts;
+    const char* destination;
+    const char* told;
+  };
+  const Case cases[] = {
+      {0, "/data/LPT1.TXT", ""},
+      {1, "/data/LPT1.TXT", "1 printout appended to '/data/LPT1.TXT'"},
+      {3, "/home/t/quovant-print.txt", "3 printouts appended to '/home/t/quovant-print.txt'"},
+      {2, "|lpr -P desk", "2 printouts sent to the print command 'lpr -P desk'"},
+      {1, "/tmp/a\x1b]0;X\x07.txt", "1 printout appended to '/tmp/a\\x1b]0;X\\x07.txt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    EXPECT_EQ(printouts_told(c.printouts, c.destination), c.told);
+  }
+}
+
 TEST(KeyOfChar, TheChartsKeys) {
   const std::pair<int, Key> keys[] = {
       {'h', Key::Left},      {'l', Key::Right},   {'z', Key::Zoom},     {'r', Key::Pivot},

@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     ChartSession session(dir, *currency, forward);
     const char* printer_setting = std::getenv("QV_PRINTER");
     PosixPrinter printer(printer_setting ? printer_setting : "");
-    return run_in_terminal(session, printer, choices);
+    const int status = run_in_terminal(session, printer, choices);
+    const std::string told = printouts_told(printer.printouts(), printer.destination());
+    if (!told.empty()) std::fprintf(stderr, "qvchart: %s\n", told.c_str());
+    return status;
   } catch (const Usage& u) {
     std::fprintf(stderr, "qvchart: %s (try 'qvchart --help')\n", u.message.c_str());
     return 2;

@@ -90,6 +90,7 @@ CsvLayout layout_for(std::string_view line, char separator) {
   layout.column.fill(-1);
   std::vector<std::string> names;
   if (!split_fields(line, separator, names)) return layout;
+  layout.header_fields = static_cast<int>(names.size());
   // The daily file's close is the settlement: a "settle" column wins.
   std::array<int, kFieldCount> rank{};
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -133,7 +134,9 @@ bool split_fields(std::string_view line, char separator, std::vector<std::string
         }
         field.push_back(line[i++]);
       }
-      while (i < line.size() && line[i] != separator) ++i;  // blanks behind the quote
+      // Blanks behind the closing quote do not count; anything else does.
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      if (i < line.size() && line[i] != separator) return false;
     } else {
       std::size_t end = i;
       while (end < line.size() && line[end] != separator) ++end;
@@ -212,6 +215,13 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
       r.reason = "too few fields";
       return r;
     }
+  }
+  for (std::size_t c = static_cast<std::size_t>(layout.header_fields); c < fields.size(); ++c) {
+    if (trim(fields[c]).empty()) continue;
+    r.problem = "has " + std::to_string(fields.size()) + " fields, the header names " +
+                std::to_string(layout.header_fields) + " (a comma inside a number?)";
+    r.reason = "too many fields";
+    return r;
   }
   const DateReading date = read_csv_date(trim(field(kDate)), rule);
   if (!date.day) {

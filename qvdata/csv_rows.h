@@ -19,6 +19,7 @@ enum Field { kDate, kOpen, kHigh, kLow, kClose, kVolume, kOpenInterest, kFieldCo
 struct CsvLayout {
   char separator = ',';
   std::array<int, kFieldCount> column{};  // the column of each field, -1 when absent
+  int header_fields = 0;                  // how many fields the header row has
 };
 
 // The header row: "date" (or "trade date"), "open", "high", "low", "settle"
@@ -32,7 +33,8 @@ struct CsvLayout {
 CsvLayout read_header(std::string_view line, std::string_view file);
 
 // A row's fields, with double quotes taken off ("" inside stands for one ").
-// False for a quote that is never closed.
+// False for a quote that is never closed or text behind a closing quote
+// ("0.6"5), which cannot be told apart from a misplaced quote.
 bool split_fields(std::string_view line, char separator, std::vector<std::string>& fields);
 
 // One row as a day, its date read by `rule`. Prices must be numbers; with
@@ -41,7 +43,10 @@ bool split_fields(std::string_view line, char separator, std::vector<std::string
 // semicolons "." groups thousands ("23.456" is 23456) and "," is the decimal
 // comma, with commas "," groups thousands (inside quotes) and "." is the
 // decimal point; a fraction other than zeros is refused. A high below the
-// low is refused.
+// low is refused, and so is a row with more fields than the header where a
+// field beyond the header's is not blank: a decimal comma or a thousands
+// comma outside quotes in a comma file, which would shift every column
+// behind it (a trailing separator, a blank field, is left alone).
 struct RowReading {
   std::optional<DailyRecord> record;  // date as YYMMDD
   DayNumber day = 0;

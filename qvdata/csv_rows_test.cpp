@@ -216,6 +216,10 @@ TEST(CsvFields, QuotesSeparatorsAndBlanks) {
       {"0,6544;1,5", ';', {"0,6544", "1,5"}},
       {"a,", ',', {"a", ""}},
       {"\"open", ',', {}},
+      {"\"0.6\" ,x", ',', {"0.6", "x"}},
+      // Text behind a closing quote: a misplaced quote, never cut off.
+      {"\"0.6\"5,x", ',', {}},
+      {"a,\"b\" c", ',', {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -270,6 +274,14 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
        false},
       {&commas, "1991-13-12,.65,.66,.64,.655,1,1", "'1991-13-12' is not a calendar day", false},
       {&commas, "1991-06-12,.65,.66", "has 3 fields, the header names 7", false},
+      // A trailing separator adds a blank field, which is no value.
+      {&commas, "1991-06-12,.65,.66,.64,.655,1,1,", "910612,.65,.66,.64,.655,1,1", true},
+      {&commas, "1991-06-12,.65,.66,.64,.655,1,1, ,", "910612,.65,.66,.64,.655,1,1", true},
+      // A comma inside a number outside quotes shifts every column behind it.
+      {&commas, "1991-06-12,.65,.66,.64,.655,23,456,1",
+       "has 8 fields, the header names 7 (a comma inside a number?)", false},
+      {&commas, "1991-06-12,0,65,0,66,0,64,0,655,1,1",
+       "has 11 fields, the header names 7 (a comma inside a number?)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

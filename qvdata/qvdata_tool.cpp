@@ -527,7 +527,8 @@ void read_rows(const fs::path& csv, const std::string& shown, const CsvShape& sh
       throw ToolError(where(shown, n) + "not a CSV file (binary data)");
     }
     if (!split_fields(line, shape.layout.separator, fields)) {
-      rows.bad(shown, n, "a quote never closed", "a quote that is never closed");
+      rows.bad(shown, n, "a quote never closed or text behind one",
+               "a quote that is never closed, or text behind a closing quote");
       continue;
     }
     const RowReading row = read_row(shape.layout, fields, shape.rule);

@@ -67,7 +67,7 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   term.settle();
   EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
   term.resize(10, 30);
-  ASSERT_TRUE(term.wait_for("qvchart needs 40 x 12, this te", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("needs 40 x 12, not 30 x 10", 1)) << term.screen_text();
   term.resize(25, 80);
   ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
 
