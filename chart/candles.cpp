@@ -118,7 +118,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
       if (in->at_end()) break;
       for (float* v : values) *v = in->read_number();
     } catch (const ConsoleError& e) {
-      throw ConsoleError(e.what(), e.name(),
+      throw ConsoleError(e.failure(), e.name(),
                          "record " + std::to_string(w.counts.days + 1) +
                              (e.detail().empty() ? "" : ": " + e.detail()));
     }

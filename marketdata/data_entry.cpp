@@ -99,7 +99,7 @@ class DataEntry {
     try {
       con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
     } catch (const ConsoleError& err) {
-      if (err.what() != Failure::FileNotFound) throw;
+      if (err.failure() != Failure::FileNotFound) throw;
       con_.open_file(cur_.daily_file, FileMode::Append, kDailyFile);
       con_.close_file({kDailyFile});
       con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
@@ -214,7 +214,7 @@ class DataEntry {
   // A write that failed before the day was in place says so; one that
   // failed after (a folder sync on a failing disk) cannot say it was not.
   std::string write_failure_text(const ConsoleError& err) const {
-    if (err.what() == Failure::MayBeWritten) {
+    if (err.failure() == Failure::MayBeWritten) {
       return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
     }
     return err.message() + " - THE DAY WAS NOT RECORDED";
@@ -279,12 +279,12 @@ class DataEntry {
   std::string failure_text(const ConsoleError& err) const {
     const bool no_contract_pair =
         err.name() == cur_.contract_file &&
-        (err.what() == Failure::FileNotFound || err.what() == Failure::ReadPastEnd);
+        (err.failure() == Failure::FileNotFound || err.failure() == Failure::ReadPastEnd);
     if (no_contract_pair) {
       return std::string("CANNOT OPEN ") + cur_.contract_file +
              " - ENTER CONTRACT HIGH AND LOW FIRST (MENU 7)";
     }
-    if (err.what() == Failure::ReadPastEnd) {
+    if (err.failure() == Failure::ReadPastEnd) {
       return "THE LAST RECORD OF " + err.name() + " IS INCOMPLETE";
     }
     return err.message();

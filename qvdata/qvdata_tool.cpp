@@ -653,7 +653,7 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
     }
     // After the new bytes were in place nothing can say which file stands:
     // the user is told to look before importing again.
-    const bool may_be_written = existed && e.what() == Failure::MayBeWritten;
+    const bool may_be_written = existed && e.failure() == Failure::MayBeWritten;
     throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
                     (detail.empty() ? "" : " (" + detail + ")") +
                     (may_be_written ? ", the new days may be in it: check it before importing again"
