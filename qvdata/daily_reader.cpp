@@ -30,8 +30,7 @@ bool DailyFileReader::next(DailyRecord& rec) {
   try {
     if (f.at_end()) return false;
     DailyRecord r;
-    for (float* field :
-         {&r.date, &r.open, &r.high, &r.low, &r.close, &r.volume, &r.open_interest}) {
+    for (float* field : daily_fields(r)) {
       *field = f.read_number();
       if (taken++ == 0) record_line_ = f.value_line();
     }

@@ -155,8 +155,7 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   SettleWindow settles(o.days);
   DailyRecord day, found;
   bool have = false;
-  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
-                           &day.close, &day.volume, &day.open_interest};
+  const auto values = daily_fields(day);
   try {
     for (;;) {
       try {

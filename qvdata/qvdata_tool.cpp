@@ -186,7 +186,7 @@ void check_folder(const Options& o, bool to_write) {
 // The daily file's own line for a day, as the console writes it.
 std::string daily_line(const DailyRecord& r) {
   std::string line;
-  for (float v : {r.date, r.open, r.high, r.low, r.close, r.volume, r.open_interest}) {
+  for (float v : daily_values(r)) {
     if (!line.empty()) line += ',';
     append_file_form(line, v);
   }
@@ -194,8 +194,7 @@ std::string daily_line(const DailyRecord& r) {
 }
 
 bool same_values(const DailyRecord& a, const DailyRecord& b) {
-  return a.date == b.date && a.open == b.open && a.high == b.high && a.low == b.low &&
-         a.close == b.close && a.volume == b.volume && a.open_interest == b.open_interest;
+  return daily_values(a) == daily_values(b);
 }
 
 std::string count(long n, const char* one, const char* many) {
