@@ -10,6 +10,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
@@ -56,21 +57,15 @@ void print_labelled(Console& con, const char* label, float value, Dest dest = De
   con.print_number(value, Ending::Newline, dest);
 }
 
-// Closes the flow's files after a failure; a failure to close adds nothing
-// to the one already being shown.
-void close_quietly(Console& con) {
-  try {
-    con.close_file({kDailyFile, kContractFile});
-  } catch (const ConsoleError&) {
-  }
-}
-
 class DataEntry {
  public:
   DataEntry(Console& con, SharedRecords& state, const Currency& cur)
       : con_(con), state_(state), cur_(cur) {}
 
   DataEntryEnd run() {
+    // The daily and contract files are closed however the flow is left.
+    const ScopedFile daily(con_, kDailyFile);
+    const ScopedFile contract(con_, kContractFile);
     try {
       open_daily_file();
       if (data_entry_screen() == 'M') {
@@ -83,7 +78,6 @@ class DataEntry {
         entry_screen();
       } while (!check_screen());
     } catch (const ConsoleError& err) {
-      close_quietly(con_);
       show_message(con_, failure_text(err));
       return DataEntryEnd::MainMenu;
     }
@@ -203,7 +197,6 @@ class DataEntry {
       write_daily_record(con_, kDailyFile, state_.current);
       con_.close_file({kDailyFile, kContractFile});
     } catch (const ConsoleError& err) {
-      close_quietly(con_);
       show_message(con_, write_failure_text(err));
       return false;
     }
