@@ -111,14 +111,13 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   };
   const auto wanted = [&] { return first < 0 || (index >= first && index < first + count); };
   DailyRecord day;
-  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
-                           &day.close, &day.volume, &day.open_interest};
+  const auto values = daily_fields(day);
   for (;;) {
     try {
       if (in->at_end()) break;
       for (float* v : values) *v = in->read_number();
     } catch (const ConsoleError& e) {
-      throw ConsoleError(e.what(), e.name(),
+      throw ConsoleError(e.failure(), e.name(),
                          "record " + std::to_string(w.counts.days + 1) +
                              (e.detail().empty() ? "" : ": " + e.detail()));
     }
@@ -159,8 +158,7 @@ std::optional<long> candle_index_of(const std::filesystem::path& dir, const std:
   CandleBuilder builder(span);
   long index = -1;  // of the candle the last day joined
   DailyRecord day;
-  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
-                           &day.close, &day.volume, &day.open_interest};
+  const auto values = daily_fields(day);
   bool first = true;
   while (!in->at_end()) {
     for (float* v : values) *v = in->read_number();

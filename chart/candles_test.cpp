@@ -177,7 +177,7 @@ TEST_F(Window, DamagedFilesNameTheRecord) {
       read_window(h.dir(), "DM.ASC", Period::Day, {}, -1, 10);
       ADD_FAILURE() << c.bytes;
     } catch (const ConsoleError& e) {
-      EXPECT_EQ(e.what(), c.failure);
+      EXPECT_EQ(e.failure(), c.failure);
       EXPECT_EQ(e.detail(), c.detail);
     }
   }
@@ -185,7 +185,7 @@ TEST_F(Window, DamagedFilesNameTheRecord) {
     read_window(h.dir(), "SF.ASC", Period::Day, {}, -1, 10);
     ADD_FAILURE();
   } catch (const ConsoleError& e) {
-    EXPECT_EQ(e.what(), Failure::FileNotFound);
+    EXPECT_EQ(e.failure(), Failure::FileNotFound);
   }
 }
 

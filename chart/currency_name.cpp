@@ -23,7 +23,7 @@ std::string quoted_argument(std::string_view text) {
 std::string read_failure_text(const ConsoleError& e, const std::string& dir) {
   const std::string& name = e.name();
   const std::string detail = e.detail().empty() ? "" : " (" + e.detail() + ")";
-  switch (e.what()) {
+  switch (e.failure()) {
     case Failure::FileNotFound: return name + ": no such daily file in " + quoted_argument(dir);
     case Failure::CannotRead: return name + ": cannot be read" + detail;
     case Failure::BadValue: return name + ": damaged, a value that is not a number" + detail;

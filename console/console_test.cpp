@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <string>
+
 #include "console/case_blind.h"
 #include "console/headless.h"
 #include "console/message.h"
@@ -130,8 +133,37 @@ TEST(ConsolePrint, APrinterThatIsNotReadyFailsWithItsName) {
     h.console().print_line("X");
     FAIL() << "no failure";
   } catch (const ConsoleError& e) {
-    EXPECT_EQ(e.what(), Failure::PrinterNotReady);
+    EXPECT_EQ(e.failure(), Failure::PrinterNotReady);
     EXPECT_EQ(e.message(), "PRINTER NOT READY");
+  }
+}
+
+// A console failure is an exception like any other: what() is its whole text,
+// and message() that text as one line of the framed message.
+TEST(ConsoleFailure, WhatIsTheWholeTextAndMessageItsLineInTheFrame) {
+  struct Case {
+    Failure failure;
+    std::string name;
+    std::string what;
+    std::string message;
+  };
+  const std::string long_name(90, 'X');
+  const Case cases[] = {
+      {Failure::FileNotFound, "CHM.ASC", "CANNOT OPEN CHM.ASC", "CANNOT OPEN CHM.ASC"},
+      {Failure::CannotWrite, "A\nB.ASC", "CANNOT WRITE A\nB.ASC", "CANNOT WRITE A B.ASC"},
+      {Failure::FileNotFound, long_name, "CANNOT OPEN " + long_name,
+       ("CANNOT OPEN " + long_name).substr(0, kMessageWidth)},
+  };
+  for (const Case& c : cases) {
+    try {
+      throw ConsoleError(c.failure, c.name);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.what);
+      const auto* err = dynamic_cast<const ConsoleError*>(&e);
+      ASSERT_NE(err, nullptr);
+      EXPECT_EQ(err->failure(), c.failure);
+      EXPECT_EQ(err->message(), c.message);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -63,14 +64,14 @@ std::string describe(Failure what, const std::string& name, const std::string& d
 }
 }  // namespace
 
-ConsoleError::ConsoleError(Failure what, std::string name, std::string detail)
-    : what_(what),
+ConsoleError::ConsoleError(Failure failure, std::string name, std::string detail)
+    : std::runtime_error(describe(failure, name, detail)),
+      failure_(failure),
       name_(std::move(name)),
-      detail_(std::move(detail)),
-      text_(describe(what_, name_, detail_)) {}
+      detail_(std::move(detail)) {}
 
 std::string ConsoleError::message() const {
-  std::string text = text_;
+  std::string text = what();
   // Keep it to one line inside the frame, printable characters only.
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32) c = ' ';

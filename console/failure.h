@@ -43,22 +43,23 @@ inline constexpr const char* kLinkLeadsNowhere = "link leads nowhere";
 // "I/O ERROR", "DISK FULL", ...; any other text in upper case.
 std::string short_reason(const std::string& detail);
 
-// Not a std::exception: what() names the failure, and flows catch it by type.
-class ConsoleError {
+// A console operation that failed: failure() says what failed, name() the file
+// or device, and what() the whole text, as for any other exception.
+class ConsoleError : public std::runtime_error {
  public:
-  ConsoleError(Failure what, std::string name, std::string detail = {});
-  Failure what() const noexcept { return what_; }
+  ConsoleError(Failure failure, std::string name, std::string detail = {});
+  Failure failure() const noexcept { return failure_; }
   const std::string& name() const noexcept { return name_; }
   const std::string& detail() const noexcept { return detail_; }
-  // A one-line text for the screen, in the system's own upper-case style,
-  // naming the file or device, e.g. "CANNOT OPEN CHM.ASC".
+  // The text of what() as one line for the screen, in the system's own
+  // upper-case style, naming the file or device, e.g. "CANNOT OPEN CHM.ASC":
+  // control characters become blanks and it is cut to the frame's width.
   std::string message() const;
 
  private:
-  Failure what_;
+  Failure failure_;
   std::string name_;
   std::string detail_;
-  std::string text_;
 };
 
 // Raised by the headless terminal when its key script runs out, so that a

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 int ScriptedTerminal::get_key() {
   if (before_key) before_key();
   while (!keys.empty() && keys.front() == kTypedLater) keys.pop_front();
-  if (keys.empty()) throw ScriptExhausted();
+  if (keys.empty()) {
+    if (when_keys_run_out) when_keys_run_out();
+    throw ScriptExhausted();
+  }
   const int k = keys.front();
   keys.pop_front();
   return k;
@@ -70,6 +73,14 @@ Headless::Headless(std::string_view keys) {
   dir_ = pattern;
   terminal.keys = to_keys(keys);
   console_ = std::make_unique<Console>(Platform{terminal, printer, launcher, dir_});
+  terminal.when_keys_run_out = [this] {
+    open_when_keys_ran_out_ = console_->files().open_numbers();
+  };
+}
+
+bool Headless::open_when_keys_ran_out(int number) const {
+  return std::find(open_when_keys_ran_out_.begin(), open_when_keys_ran_out_.end(), number) !=
+         open_when_keys_ran_out_.end();
 }
 
 Headless::~Headless() {

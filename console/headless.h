@@ -51,6 +51,9 @@ class ScriptedTerminal : public Terminal {
   Screen shown;  // the screen last presented: what the user sees
   // Runs before each key is taken, e.g. to look at what is shown then.
   std::function<void()> before_key;
+  // Runs when a key is asked for and the script has none left, before the
+  // flow is ended (the headless console notes what is open then).
+  std::function<void()> when_keys_run_out;
   // Runs at each pause, e.g. to look at a message that is shown only then.
   std::function<void()> on_pause;
   int presents = 0;
@@ -99,6 +102,10 @@ class Headless {
   void type(std::string_view keys);  // adds keys to the end of the script
   // Runs a flow until it returns (true) or the key script runs out (false).
   bool run(const std::function<void()>& flow);
+  // Whether file `number` was open while the flow waited for the key the
+  // script did not have: what a flow holds at that step, before the end of
+  // the script unwinds it and its scoped files are closed.
+  bool open_when_keys_ran_out(int number) const;
 
   std::string row(int r) const { return console_->screen().row_text(r); }
   std::string trimmed(int r) const { return console_->screen().row_trimmed(r); }
@@ -118,6 +125,7 @@ class Headless {
  private:
   std::filesystem::path dir_;
   std::unique_ptr<Console> console_;
+  std::vector<int> open_when_keys_ran_out_;
 };
 
 // Turns a readable key script into keys: "\r" Enter, "\b" backspace; the

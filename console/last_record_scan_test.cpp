@@ -62,7 +62,7 @@ Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 
 }
 
 ScanOutcome outcome_of(const ConsoleError& err) {
-  if (err.what() == Failure::ReadPastEnd) return ScanOutcome::CutShort;
+  if (err.failure() == Failure::ReadPastEnd) return ScanOutcome::CutShort;
   return err.detail() == kValuesBehindMark ? ScanOutcome::ValuesBehindMark : ScanOutcome::BadValue;
 }
 

@@ -186,7 +186,7 @@ TEST_F(LauncherDirs, AShellThatCannotStartIsAFailureNamingIt) {
     launcher().run("", t, s, 15, 0);
     ADD_FAILURE() << "no failure";
   } catch (const ConsoleError& e) {
-    EXPECT_EQ(e.what(), Failure::InterpreterMissing);
+    EXPECT_EQ(e.failure(), Failure::InterpreterMissing);
     EXPECT_NE(e.message().find("no-such-shell"), std::string::npos);
   }
   ::setenv("COMSPEC", "/bin/true", 1);

@@ -75,7 +75,7 @@ TEST_F(PrinterDir, WhatCannotTakeTheLinesIsPrinterNotReady) {
   for (const Case& c : cases) {
     auto err = print(c.setting, {"LINE"});
     ASSERT_TRUE(err) << c.setting;
-    EXPECT_EQ(err->what(), Failure::PrinterNotReady);
+    EXPECT_EQ(err->failure(), Failure::PrinterNotReady);
     EXPECT_NE(err->message().find(c.said), std::string::npos) << err->message();
   }
 }
@@ -89,7 +89,7 @@ TEST_F(PrinterDir, EachFailedPrintoutSaysWhy) {
       p.end_printout();
       ADD_FAILURE() << "printout " << printout << " printed";
     } catch (const ConsoleError& e) {
-      EXPECT_EQ(e.what(), Failure::PrinterNotReady);
+      EXPECT_EQ(e.failure(), Failure::PrinterNotReady);
       EXPECT_NE(e.message().find("out of paper"), std::string::npos)
           << "printout " << printout << ": " << e.message();
     }
@@ -101,7 +101,7 @@ TEST_F(PrinterDir, ACommandThatStopsReadingDoesNotKillTheProgram) {
   std::vector<std::string> many(20000, std::string(70, 'X'));
   auto err = print("|exit 0", many);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->what(), Failure::PrinterNotReady);
+  EXPECT_EQ(err->failure(), Failure::PrinterNotReady);
 }
 
 // Nothing a printer setting names can hold the program: each of these ends
@@ -173,7 +173,7 @@ TEST_F(PrinterDir, AFailureInTheMiddleOfAPrintoutIsReported) {
   auto err =
       print((dir / "paper.txt").string(), std::vector<std::string>(5000, std::string(70, 'X')));
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->what(), Failure::PrinterNotReady);
+  EXPECT_EQ(err->failure(), Failure::PrinterNotReady);
   EXPECT_NE(err->message().find("File too large"), std::string::npos) << err->message();
 }
 

@@ -118,7 +118,7 @@ TEST_F(Files, ValuesBehindAnEndOfFileMarkStopTheAppendAndChangeNothing) {
       con.open_file("DM.ASC", FileMode::Append, 1);
       ADD_FAILURE() << "no failure";
     } catch (const ConsoleError& e) {
-      EXPECT_EQ(e.what(), Failure::BadValue);
+      EXPECT_EQ(e.failure(), Failure::BadValue);
       EXPECT_EQ(e.name(), "DM.ASC");
       EXPECT_EQ(e.detail(), "values behind the end-of-file mark");
     }
@@ -176,7 +176,7 @@ TEST_F(Files, ValuesBehindAnEndOfFileMarkFailTheReadThatReachesIt) {
       c.read(con);
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const ConsoleError& e) {
-      EXPECT_EQ(e.what(), Failure::BadValue) << c.name;
+      EXPECT_EQ(e.failure(), Failure::BadValue) << c.name;
       EXPECT_EQ(e.message(), "DATA BEHIND THE END-OF-FILE MARK IN T.ASC") << c.name;
     }
     con.close_file({1});
@@ -214,7 +214,7 @@ TEST_F(Files, AFailedAppendIsCutBackToTheFileAsOpened) {
         for (int i = 0; i < c.records; ++i) append_day(con, 1);
         con.close_file({1});
       } catch (const ConsoleError& e) {
-        failure = e.what();
+        failure = e.failure();
         if (c.abandon) {
           con.abandon_files();
         } else {
@@ -349,7 +349,7 @@ TEST_F(Files, ReadToLastRecordIsTheReadLoopFromWhereReadingStands) {
       }
       EXPECT_TRUE(con.at_end(1)) << c.name;
     } catch (const ConsoleError& e) {
-      failure = e.what();
+      failure = e.failure();
       EXPECT_EQ(e.name(), "T.ASC") << c.name;
     }
     con.close_file({1});
@@ -639,7 +639,7 @@ TEST_F(Files, ANameOnSomethingElseThanAPlainFileIsRefusedWithoutWaiting) {
         if (mode == FileMode::Read) {
           EXPECT_EQ(e.message(), c.read_message) << c.name;
         } else {
-          EXPECT_EQ(e.what(), Failure::CannotWrite) << c.name;
+          EXPECT_EQ(e.failure(), Failure::CannotWrite) << c.name;
         }
       }
       EXPECT_FALSE(con.is_open(1)) << c.name;

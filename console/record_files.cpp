@@ -100,6 +100,12 @@ void RecordFiles::abandon(int number) {
 
 bool RecordFiles::is_open(int number) const { return files_.count(number) != 0; }
 
+std::vector<int> RecordFiles::open_numbers() const {
+  std::vector<int> numbers;
+  for (const auto& [number, file] : files_) numbers.push_back(number);
+  return numbers;
+}
+
 void RecordFiles::write_record(int number, std::initializer_list<RecordValue> values) {
   RecordFile& f = file(number);
   std::string line;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/record_types.h"
 
@@ -42,6 +43,8 @@ class RecordFiles {
   // The same for one number; one that is not open is left alone.
   void abandon(int number);
   bool is_open(int number) const;
+  // The numbers open now, smallest first.
+  std::vector<int> open_numbers() const;
 
   void write_record(int number, std::initializer_list<RecordValue> values);
   // The records written to `number` so far handed to the system (synced only

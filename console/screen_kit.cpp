@@ -30,10 +30,11 @@ void run_outside_program(Console& con, std::string_view name) {
   run_outside_program_over_screen(con, name);
 }
 
-void run_outside_program_over_screen(Console& con, std::string_view name) {
+void run_outside_program_over_screen(Console& con, std::string_view name, StartFailure on_failure) {
   try {
     con.run_command(name);
   } catch (const ConsoleError& err) {
+    if (on_failure == StartFailure::EndsProgram) throw;
     show_failure(con, err);
   }
 }

@@ -42,10 +42,16 @@ void dos_shell_action(Console& con);
 // that cannot be started is reported in the current colours, with a key to
 // go on. The caller draws its own screen again afterwards.
 void run_outside_program(Console& con, std::string_view name);
+// What a program that cannot be started does to the screen that starts it.
+enum class StartFailure {
+  Shown,        // its message and a key, and the screen goes on
+  EndsProgram,  // the ConsoleError goes on: the program ends with its reason
+};
 // The same over the screen as it stands, for the menus whose help program
 // starts on the uncleared menu (Fibonacci, spot converter, RSI, moving
-// averages).
-void run_outside_program_over_screen(Console& con, std::string_view name);
+// averages) and for a start screen whose help program must start or end it.
+void run_outside_program_over_screen(Console& con, std::string_view name,
+                                     StartFailure on_failure = StartFailure::Shown);
 
 // `blanks` blanks and then `text`: a row that starts further right, built
 // for print_text, print_line or a prompt.

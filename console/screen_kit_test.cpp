@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,24 @@ TEST(ScreenKit, ProgramThatCannotStartIsReportedWhiteOnBlue) {
     h.type("x");
     EXPECT_TRUE(h.run([&] { c.step(h.console()); }));
   }
+}
+
+// A start screen whose help program must start or end the program: the
+// failure goes on to the program, with nothing shown over the screen.
+TEST(ScreenKit, AHelpProgramThatMustStartEndsTheProgramWhenItCannot) {
+  Headless h;
+  h.console().locate(12, 30);
+  h.console().print_text("THE CALLER'S SCREEN");
+  h.launcher.on_run = [](const std::string&) {
+    throw ConsoleError(Failure::InterpreterMissing, "COMMAND.COM");
+  };
+  const std::optional<Failure> failure = test::failure_of([&] {
+    run_outside_program_over_screen(h.console(), "qvpnlh.exe", StartFailure::EndsProgram);
+  });
+  EXPECT_EQ(failure, Failure::InterpreterMissing);
+  EXPECT_EQ(h.launcher.commands, std::vector<std::string>{"qvpnlh.exe"});
+  EXPECT_EQ(h.trimmed(12), std::string(29, ' ') + "THE CALLER'S SCREEN");
+  EXPECT_EQ(h.trimmed(14), "");
 }
 
 TEST(ScreenKit, ColourRoles) {

@@ -95,7 +95,7 @@ inline std::optional<Failure> failure_of(const std::function<void()>& f) {
   try {
     f();
   } catch (const ConsoleError& err) {
-    return err.what();
+    return err.failure();
   }
   return std::nullopt;
 }

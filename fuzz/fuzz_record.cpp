@@ -89,7 +89,7 @@ Ending read_loop(std::size_t count, bool whole) {
       }
     }
   } catch (const qv::ConsoleError& err) {
-    e.failure = err.what();
+    e.failure = err.failure();
   }
   return e;
 }

@@ -29,7 +29,7 @@ void print_guide(Console& con) {
     for (const std::string& line : printed_closing()) con.print_line(line);
     con.end_printout();
   } catch (const ConsoleError& err) {
-    if (err.what() != Failure::PrinterNotReady) throw;
+    if (err.failure() != Failure::PrinterNotReady) throw;
     try {
       con.end_printout();  // drop what is left of the failed printout
     } catch (const ConsoleError&) {

@@ -13,6 +13,7 @@
 #include "console/frame.h"
 #include "console/message.h"
 #include "console/number_format.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
@@ -78,12 +79,16 @@ class CorrectionRun {
   // True when the daily file has been rebuilt.
   bool run() {
     try {
+      // Closed however the walk is left: the days confirmed so far stay
+      // in the temporary file, and the daily file is not touched.
+      const ScopedFile daily(con_, kDailyFile);
+      const ScopedFile temp(con_, kTempFile);
       walk();
       con_.close_file({kDailyFile});
       con_.close_file({kTempFile});  // the temporary file on disk, whole
       rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file);
     } catch (const ConsoleError& err) {
-      report_failure(con_, err);
+      show_failure(con_, err);
       return false;
     }
     con_.clear_screen();

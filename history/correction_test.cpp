@@ -183,8 +183,12 @@ TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   EXPECT_EQ(h->read_file("DM2.ASC"),
             "910612,65.43,65.81,65.22,65.7,150000,67890\r\n"
             "910613,.6544,.6612,.6522,.657,24561,67900\r\n");
-  EXPECT_TRUE(h->console().is_open(1));
-  EXPECT_TRUE(h->console().is_open(2));
+  EXPECT_TRUE(h->open_when_keys_ran_out(1));
+  EXPECT_TRUE(h->open_when_keys_ran_out(2));
+  // Left there, the flow closes both: the days stay, the daily file untouched.
+  EXPECT_FALSE(h->console().is_open(1));
+  EXPECT_FALSE(h->console().is_open(2));
+  EXPECT_EQ(h->read_file("DM.ASC"), kDmark);
 
   EXPECT_EQ(run(third + kEnterAll), CorrectionEnd::Completed);
   const char* rebuilt =

@@ -178,7 +178,7 @@ TEST(Rebuild, AFailureLeavesTheDailyFileWholeAndNoFileOpen) {
       }
     });
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->what(), c.failure);
+    EXPECT_EQ(failed->failure(), c.failure);
     EXPECT_EQ(failed->name(), c.file);
     EXPECT_EQ(h.read_file("DM.ASC"), old_daily);
     EXPECT_FALSE(h.console().is_open(1));

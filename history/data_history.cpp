@@ -10,6 +10,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "history/correction.h"
 #include "history/daily_rebuild.h"
@@ -146,9 +147,12 @@ class DataHistory {
   template <typename Flow>
   void guarded(Flow flow) {
     try {
+      // The daily and contract files are closed however the flow is left.
+      const ScopedFile daily(con_, kDailyFile);
+      const ScopedFile contract(con_, kContractFile);
       flow();
     } catch (const ConsoleError& err) {
-      report_failure(con_, err);
+      show_failure(con_, err);
     }
   }
 

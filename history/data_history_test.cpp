@@ -204,7 +204,8 @@ TEST_F(DataHistory, ListingOneDayPerKeyThenThePrintoutQuestion) {
     SCOPED_TRACE(shown);
     EXPECT_FALSE(run(keys));
     test::expect_screen(*h, dmark_listing(shown));
-    EXPECT_TRUE(h->console().is_open(1));
+    EXPECT_TRUE(h->open_when_keys_ran_out(1));
+    EXPECT_FALSE(h->console().is_open(1));  // closed as the flow is left
   }
   EXPECT_FALSE(run(keys));
   FramedScreen q = dmark_listing(2);
@@ -316,7 +317,8 @@ TEST_F(DataHistory, SingleQuotesFramedAndUnframed) {
                                {35, "0.7550"}, {43, "0.7588"}, {49, std::string("    ") + c.volume},
                                {64, "123456"}};
     EXPECT_FALSE(run(std::string(c.choice) + "\rdK"));
-    EXPECT_TRUE(h->console().is_open(1));
+    EXPECT_TRUE(h->open_when_keys_ran_out(1));
+    EXPECT_FALSE(h->console().is_open(1));  // closed as the flow is left
     if (c.long_heading) {
       const std::vector<std::string> want = {
           plain_row({{1, c.long_heading}}),

@@ -33,9 +33,4 @@ void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at,
   print_field(con, at.before_open_interest, "######", day.open_interest, Ending::Newline, dest);
 }
 
-void report_failure(Console& con, const ConsoleError& err) {
-  con.abandon_files();
-  show_failure(con, err);
-}
-
 }  // namespace qv

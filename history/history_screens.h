@@ -8,7 +8,6 @@
 #include "marketdata/records.h"
 
 namespace qv {
-class ConsoleError;
 
 // How a day's values stand on a line: the mask of the four prices, and the
 // blanks in front of each value (the volume and the open interest go
@@ -24,9 +23,5 @@ struct DayLayout {
 // mask).
 void print_day_values(Console& con, const DailyRecord& day, const DayLayout& at,
                       Dest dest = Dest::screen());
-
-// After a failure: every open file closed (a replacement being written is
-// discarded, the old file kept whole), the failure's message and a key.
-void report_failure(Console& con, const ConsoleError& err);
 
 }  // namespace qv

@@ -202,7 +202,7 @@ void print_or_report(Console& con, const Entries& t) {
     print_copy(con, t);
   } catch (const ConsoleError& err) {
     // The print command's own words, when it gave any, say more than ours.
-    const bool plain = err.what() == Failure::PrinterNotReady && err.detail().empty();
+    const bool plain = err.failure() == Failure::PrinterNotReady && err.detail().empty();
     show_message(con, plain ? std::string("PRINTER NOT READY - NO COPY PRINTED") : err.message());
   }
 }

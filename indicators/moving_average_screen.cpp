@@ -261,7 +261,7 @@ Next run_average(Console& con, DailyRecord& current, const Currency& currency,
     series = read_series(con, current, *days);
   } catch (const ConsoleError& err) {  // a value that is not a number, a record cut short
     show_message(con,
-                 err.what() == Failure::ReadPastEnd
+                 err.failure() == Failure::ReadPastEnd
                      ? std::string("THE LAST RECORD OF ") + currency.daily_file + " IS INCOMPLETE"
                      : err.message());
     return Next::MaMenu;

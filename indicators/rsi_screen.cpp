@@ -68,11 +68,11 @@ std::string unreadable_text(const char* verb, const ConsoleError& err) {
 }
 
 std::string yesterday_failure_text(const ConsoleError& err, const Currency& currency) {
-  if (err.what() == Failure::FileNotFound) {
+  if (err.failure() == Failure::FileNotFound) {
     return std::string("NO RSI SAVED FOR ") + currency.name +
            " YET: " + currency.rsi_yesterday_file + " NOT FOUND";
   }
-  if (err.what() == Failure::CannotRead) return unreadable_text("CANNOT READ", err);
+  if (err.failure() == Failure::CannotRead) return unreadable_text("CANNOT READ", err);
   return err.message();
 }
 
@@ -85,7 +85,7 @@ void show_yesterday(Console& con, const Currency& currency) {
     try {
       con.open_file(currency.rsi_yesterday_file, FileMode::Read, kYesterdayFile);
     } catch (const ConsoleError& err) {
-      if (err.what() != Failure::CannotRead) throw;
+      if (err.failure() != Failure::CannotRead) throw;
       show_message(con, unreadable_text("CANNOT OPEN", err));
       return;
     }
@@ -168,7 +168,7 @@ void save_rsi_files(Console& con, const Currency& currency, RsiAverages averages
 }
 
 std::string save_failure_text(const ConsoleError& err, const Currency& currency) {
-  if (err.what() == Failure::MayBeWritten) {
+  if (err.failure() == Failure::MayBeWritten) {
     return std::string("THE NEW AVERAGES MAY BE IN ") + currency.rsi_averages_file +
            " - CHECK THEM BEFORE TYPING AGAIN";
   }
@@ -256,18 +256,18 @@ enum class SavedAverages {
 SavedAverages averages_failure(Console& con, const ConsoleError& err, const Currency& currency,
                                bool opened) {
   const std::string start = " - START WITH THE NINE-DAY ENTRIES";
-  if (err.what() == Failure::FileNotFound) {
+  if (err.failure() == Failure::FileNotFound) {
     show_message(con, std::string("NO AVERAGES SAVED IN ") + currency.rsi_averages_file + start);
     return SavedAverages::None;
   }
   const bool no_two_averages =
-      err.what() == Failure::ReadPastEnd ||
-      (err.what() == Failure::BadValue && err.detail() != kValuesBehindMark);
+      err.failure() == Failure::ReadPastEnd ||
+      (err.failure() == Failure::BadValue && err.detail() != kValuesBehindMark);
   if (no_two_averages) {
     show_message(con, std::string(currency.rsi_averages_file) + " HOLDS NO TWO AVERAGES" + start);
     return SavedAverages::None;
   }
-  if (err.what() == Failure::CannotRead) {
+  if (err.failure() == Failure::CannotRead) {
     show_message(con, unreadable_text(opened ? "CANNOT READ" : "CANNOT OPEN", err));
   } else {
     show_failure(con, err);

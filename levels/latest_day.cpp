@@ -16,7 +16,7 @@ namespace {
 constexpr int kDailyFile = 1;
 
 std::string read_failure_text(const ConsoleError& err, const char* file) {
-  if (err.what() == Failure::ReadPastEnd) {
+  if (err.failure() == Failure::ReadPastEnd) {
     return std::string("THE LAST RECORD OF ") + file + " IS INCOMPLETE";
   }
   return err.message();

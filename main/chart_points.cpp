@@ -105,7 +105,7 @@ void run_chart_points(Console& con) {
       print_sheet(con, sheet);
       return;
     } catch (const ConsoleError& err) {
-      if (err.what() != Failure::PrinterNotReady) throw;
+      if (err.failure() != Failure::PrinterNotReady) throw;
       // The sheet is abandoned and the trader told so, as every printout
       // does; the chart points screen follows, to start again with C.
       try {

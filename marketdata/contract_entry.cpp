@@ -65,10 +65,10 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
       con.close_file({kContractFile});
     } catch (const ConsoleError&) {
     }
-    if (err.what() == Failure::MayBeWritten) {
+    if (err.failure() == Failure::MayBeWritten) {
       show_message(con, std::string("THE NEW PAIR MAY BE IN ") + cur.contract_file +
                             " - CHECK IT BEFORE TYPING IT AGAIN");
-    } else if (err.what() == Failure::CannotWrite && err.name() == cur.contract_file) {
+    } else if (err.failure() == Failure::CannotWrite && err.name() == cur.contract_file) {
       show_message(con, err.message() + " - THE FILE IS UNCHANGED");
     } else {
       show_message(con,

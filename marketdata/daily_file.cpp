@@ -3,19 +3,20 @@
 // an appended day lands on a line of its own where every reader finds it).
 #include "marketdata/daily_file.h"
 
+#include <tuple>
+
 #include "console/console.h"
 #include "console/scoped_file.h"
 
 namespace qv {
 
 void read_daily_record(Console& con, int number, DailyRecord& rec) {
-  con.read_values(number, {&rec.date, &rec.open, &rec.high, &rec.low, &rec.close, &rec.volume,
-                           &rec.open_interest});
+  std::apply([&](auto*... field) { con.read_values(number, {field...}); }, daily_fields(rec));
 }
 
 void read_to_last_record(Console& con, int number, DailyRecord& rec) {
-  con.read_to_last_record(number, {&rec.date, &rec.open, &rec.high, &rec.low, &rec.close,
-                                   &rec.volume, &rec.open_interest});
+  std::apply([&](auto*... field) { con.read_to_last_record(number, {field...}); },
+             daily_fields(rec));
 }
 
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec) {
@@ -28,8 +29,7 @@ void write_daily_record(Console& con, int number, const DailyRecord& rec) {
 }
 
 void write_daily_record(RecordFiles& files, int number, const DailyRecord& rec) {
-  files.write_record(
-      number, {rec.date, rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest});
+  std::apply([&](auto... value) { files.write_record(number, {value...}); }, daily_values(rec));
 }
 
 void read_contract_pair(Console& con, const char* file, int number, ContractPair& pair) {

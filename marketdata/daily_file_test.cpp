@@ -42,7 +42,7 @@ TEST(ReadLastRecordOf, FailuresNameTheFileAndLeaveTheRecordAlone) {
       read_last_record_of(h.console(), "DM.ASC", 1, rec);
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const ConsoleError& err) {
-      EXPECT_EQ(err.what(), c.failure) << c.name;
+      EXPECT_EQ(err.failure(), c.failure) << c.name;
       EXPECT_EQ(err.name(), "DM.ASC") << c.name;
     }
     EXPECT_EQ(rec.date, kDay.date) << c.name;

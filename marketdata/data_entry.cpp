@@ -10,6 +10,7 @@
 #include "console/failure.h"
 #include "console/frame.h"
 #include "console/message.h"
+#include "console/scoped_file.h"
 #include "console/screen_kit.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
@@ -56,21 +57,15 @@ void print_labelled(Console& con, const char* label, float value, Dest dest = De
   con.print_number(value, Ending::Newline, dest);
 }
 
-// Closes the flow's files after a failure; a failure to close adds nothing
-// to the one already being shown.
-void close_quietly(Console& con) {
-  try {
-    con.close_file({kDailyFile, kContractFile});
-  } catch (const ConsoleError&) {
-  }
-}
-
 class DataEntry {
  public:
   DataEntry(Console& con, SharedRecords& state, const Currency& cur)
       : con_(con), state_(state), cur_(cur) {}
 
   DataEntryEnd run() {
+    // The daily and contract files are closed however the flow is left.
+    const ScopedFile daily(con_, kDailyFile);
+    const ScopedFile contract(con_, kContractFile);
     try {
       open_daily_file();
       if (data_entry_screen() == 'M') {
@@ -83,7 +78,6 @@ class DataEntry {
         entry_screen();
       } while (!check_screen());
     } catch (const ConsoleError& err) {
-      close_quietly(con_);
       show_message(con_, failure_text(err));
       return DataEntryEnd::MainMenu;
     }
@@ -99,7 +93,7 @@ class DataEntry {
     try {
       con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
     } catch (const ConsoleError& err) {
-      if (err.what() != Failure::FileNotFound) throw;
+      if (err.failure() != Failure::FileNotFound) throw;
       con_.open_file(cur_.daily_file, FileMode::Append, kDailyFile);
       con_.close_file({kDailyFile});
       con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
@@ -203,7 +197,6 @@ class DataEntry {
       write_daily_record(con_, kDailyFile, state_.current);
       con_.close_file({kDailyFile, kContractFile});
     } catch (const ConsoleError& err) {
-      close_quietly(con_);
       show_message(con_, write_failure_text(err));
       return false;
     }
@@ -214,7 +207,7 @@ class DataEntry {
   // A write that failed before the day was in place says so; one that
   // failed after (a folder sync on a failing disk) cannot say it was not.
   std::string write_failure_text(const ConsoleError& err) const {
-    if (err.what() == Failure::MayBeWritten) {
+    if (err.failure() == Failure::MayBeWritten) {
       return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
     }
     return err.message() + " - THE DAY WAS NOT RECORDED";
@@ -279,12 +272,12 @@ class DataEntry {
   std::string failure_text(const ConsoleError& err) const {
     const bool no_contract_pair =
         err.name() == cur_.contract_file &&
-        (err.what() == Failure::FileNotFound || err.what() == Failure::ReadPastEnd);
+        (err.failure() == Failure::FileNotFound || err.failure() == Failure::ReadPastEnd);
     if (no_contract_pair) {
       return std::string("CANNOT OPEN ") + cur_.contract_file +
              " - ENTER CONTRACT HIGH AND LOW FIRST (MENU 7)";
     }
-    if (err.what() == Failure::ReadPastEnd) {
+    if (err.failure() == Failure::ReadPastEnd) {
       return "THE LAST RECORD OF " + err.name() + " IS INCOMPLETE";
     }
     return err.message();

@@ -69,7 +69,9 @@ TEST_F(DataEntryTest, DataEntryScreen) {
                        .put(7, 36, "DATA ENTRY")
                        .put(8, 36, cp437::repeat(cp437::kHLine, 10))
                        .put(10, 28, "<H>ELP  <C>ONTINUE  <M>ENU"));
-  EXPECT_TRUE(h.console().is_open(1));
+  EXPECT_TRUE(h.open_when_keys_ran_out(1));
+  expect_no_file_open();  // the end of the script closed it
+  EXPECT_EQ(h.read_file("DM.ASC"), kHistory);
 }
 
 TEST_F(DataEntryTest, MenuKeyLeavesWithNothingWritten) {
@@ -214,7 +216,8 @@ TEST_F(DataEntryTest, AnyNumberAtTheCheckGoesBackToTyping) {
     EXPECT_EQ(h2.row(5), FramedScreen().put(5, 24, "LAST DATA ENTERED ON : 910613").row(5))
         << answer;
     EXPECT_EQ(h2.row(7), FramedScreen().put(7, 28, "ENTER DATE (YYMMDD)? ").row(7)) << answer;
-    EXPECT_TRUE(h2.console().is_open(3)) << answer;
+    EXPECT_TRUE(h2.open_when_keys_ran_out(3)) << answer;
+    EXPECT_FALSE(h2.console().is_open(3)) << answer;  // closed as the flow is left
     EXPECT_EQ(h2.read_file("DM.ASC"), kHistory) << answer;
   }
 }

@@ -3,6 +3,9 @@
 // current contract pair.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace qv {
 
 // One trading day: the date as a YYMMDD number, the prices in the futures
@@ -16,6 +19,27 @@ struct DailyRecord {
   float volume = 0;
   float open_interest = 0;
 };
+
+// The seven fields in the order of a line of the daily file: the one list
+// every reader and writer of a daily record goes by.
+inline constexpr std::array<float DailyRecord::*, 7> kDailyFields = {
+    &DailyRecord::date,  &DailyRecord::open,   &DailyRecord::high,         &DailyRecord::low,
+    &DailyRecord::close, &DailyRecord::volume, &DailyRecord::open_interest};
+inline constexpr std::size_t kDailyFieldCount = kDailyFields.size();
+
+// The fields of `r` to be read into, in the order of the file.
+constexpr std::array<float*, kDailyFieldCount> daily_fields(DailyRecord& r) {
+  std::array<float*, kDailyFieldCount> fields{};
+  for (std::size_t i = 0; i < kDailyFieldCount; ++i) fields[i] = &(r.*kDailyFields[i]);
+  return fields;
+}
+
+// The values of `r`, in the order of the file.
+constexpr std::array<float, kDailyFieldCount> daily_values(const DailyRecord& r) {
+  std::array<float, kDailyFieldCount> values{};
+  for (std::size_t i = 0; i < kDailyFieldCount; ++i) values[i] = r.*kDailyFields[i];
+  return values;
+}
 
 // The high and the low of the current futures contract.
 struct ContractPair {

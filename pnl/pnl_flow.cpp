@@ -73,7 +73,7 @@ bool start_screen(Console& con) {
     draw();
     const int key = read_offered_key(con, "ECH", draw);
     if (key != 'H') return key == 'C';
-    con.run_command("qvpnlh.exe");
+    run_outside_program_over_screen(con, "qvpnlh.exe", StartFailure::EndsProgram);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "qvdata/csv_rows.h"
 
 #include <algorithm>
+#include <span>
 
 #include "console/number_format.h"
 #include "qvdata/file_form.h"
@@ -231,8 +232,9 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   }
   DailyRecord rec;
   rec.date = yymmdd_of(*date.day);
-  float* targets[kFieldCount] = {nullptr,    &rec.open,   &rec.high,         &rec.low,
-                                 &rec.close, &rec.volume, &rec.open_interest};
+  // A spreadsheet's fields are named in the order of the daily file's.
+  static_assert(kFieldCount == kDailyFieldCount);
+  const auto targets = daily_fields(rec);
   for (int f = kOpen; f < kFieldCount; ++f) {
     const std::string_view given = trim(field(static_cast<Field>(f)));
     std::string text(given);
@@ -273,7 +275,8 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
 
 std::string export_row(DayNumber day, const DailyRecord& rec) {
   std::string line = iso_date(day);
-  for (float v : {rec.open, rec.high, rec.low, rec.close, rec.volume, rec.open_interest}) {
+  const auto values = daily_values(rec);
+  for (float v : std::span(values).subspan(1)) {  // the values after the date
     line += ',';
     append_file_form(line, v);
   }

@@ -295,7 +295,7 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
     }
     const DailyRecord& d = *r.record;
     std::string line;
-    for (float v : {d.date, d.open, d.high, d.low, d.close, d.volume, d.open_interest}) {
+    for (float v : daily_values(d)) {
       if (!line.empty()) line += ',';
       line += format_file(v);
     }

@@ -30,15 +30,14 @@ bool DailyFileReader::next(DailyRecord& rec) {
   try {
     if (f.at_end()) return false;
     DailyRecord r;
-    for (float* field :
-         {&r.date, &r.open, &r.high, &r.low, &r.close, &r.volume, &r.open_interest}) {
+    for (float* field : daily_fields(r)) {
       *field = f.read_number();
       if (taken++ == 0) record_line_ = f.value_line();
     }
     rec = r;
     return true;
   } catch (const ConsoleError& e) {
-    if (e.what() == Failure::ReadPastEnd) {
+    if (e.failure() == Failure::ReadPastEnd) {
       throw ToolError(where(name_, f.value_line()) + "the last record has only " +
                       std::to_string(taken) + " of its 7 values");
     }
@@ -46,7 +45,7 @@ bool DailyFileReader::next(DailyRecord& rec) {
       // Hidden from every reader, and cut off by none: the user must look.
       throw ToolError(where(name_, f.mark_line()) + "values behind the end-of-file mark (code 26)");
     }
-    if (e.what() != Failure::BadValue) {
+    if (e.failure() != Failure::BadValue) {
       throw ToolError(where(name_) + (e.detail().empty() ? e.message() : e.detail()));
     }
     const std::string_view text = f.value_text().substr(0, 40);

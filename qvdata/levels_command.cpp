@@ -119,9 +119,9 @@ void read_rsi_files(const fs::path& dir, const Currency& cur, LevelsReport& r, s
       for (float* t : targets) *t = in->read_number();
       return true;
     } catch (const ConsoleError& e) {
-      if (e.what() != Failure::FileNotFound) {
+      if (e.failure() != Failure::FileNotFound) {
         std::fprintf(err, "qvdata: %s: %s, its figures left out\n", name,
-                     e.what() == Failure::CannotRead ? "cannot be read" : "damaged");
+                     e.failure() == Failure::CannotRead ? "cannot be read" : "damaged");
       }
       return false;
     }
@@ -155,15 +155,14 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   SettleWindow settles(o.days);
   DailyRecord day, found;
   bool have = false;
-  float* const values[] = {&day.date,  &day.open,   &day.high,         &day.low,
-                           &day.close, &day.volume, &day.open_interest};
+  const auto values = daily_fields(day);
   try {
     for (;;) {
       try {
         if (in->at_end()) break;
         for (float* v : values) *v = in->read_number();
       } catch (const ConsoleError& e) {
-        throw ConsoleError(e.what(), e.name(),
+        throw ConsoleError(e.failure(), e.name(),
                            "record " + std::to_string(r.days_held + 1) +
                                (e.detail().empty() ? "" : ": " + e.detail()));
       }

@@ -186,7 +186,7 @@ void check_folder(const Options& o, bool to_write) {
 // The daily file's own line for a day, as the console writes it.
 std::string daily_line(const DailyRecord& r) {
   std::string line;
-  for (float v : {r.date, r.open, r.high, r.low, r.close, r.volume, r.open_interest}) {
+  for (float v : daily_values(r)) {
     if (!line.empty()) line += ',';
     append_file_form(line, v);
   }
@@ -194,8 +194,7 @@ std::string daily_line(const DailyRecord& r) {
 }
 
 bool same_values(const DailyRecord& a, const DailyRecord& b) {
-  return a.date == b.date && a.open == b.open && a.high == b.high && a.low == b.low &&
-         a.close == b.close && a.volume == b.volume && a.open_interest == b.open_interest;
+  return daily_values(a) == daily_values(b);
 }
 
 std::string count(long n, const char* one, const char* many) {
@@ -654,7 +653,7 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
     }
     // After the new bytes were in place nothing can say which file stands:
     // the user is told to look before importing again.
-    const bool may_be_written = existed && e.what() == Failure::MayBeWritten;
+    const bool may_be_written = existed && e.failure() == Failure::MayBeWritten;
     throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
                     (detail.empty() ? "" : " (" + detail + ")") +
                     (may_be_written ? ", the new days may be in it: check it before importing again"
