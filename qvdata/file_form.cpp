@@ -66,4 +66,41 @@ void append_file_form(std::string& out, float value) {
   out.append(begin, end);
 }
 
+// The text taken as it stands is the same number as the token, so it reads
+// as the same float; is_file_form vouches that this float's file form is
+// that text, byte for byte.
+bool append_file_form_of_text(std::string& out, std::string_view token) {
+  constexpr std::size_t kRoom = 32;
+  if (token.empty() || token.size() > kRoom) return false;
+  std::size_t at = 0;
+  const bool negative = token[0] == '-';
+  if (token[0] == '-' || token[0] == '+') ++at;
+  while (at < token.size() && token[at] == '0') ++at;  // leading zeros
+  const std::size_t whole_begin = at;
+  while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
+  const std::size_t whole_end = at;
+  std::size_t frac_begin = at;
+  std::size_t frac_end = at;
+  if (at < token.size() && token[at] == '.') {
+    frac_begin = ++at;
+    while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
+    frac_end = at;
+    while (frac_end > frac_begin && token[frac_end - 1] == '0') --frac_end;  // trailing zeros
+  }
+  if (at != token.size()) return false;                                  // an exponent, a blank
+  if (whole_begin == whole_end && frac_begin == frac_end) return false;  // a zero, or no digits
+  char text[kRoom + 1];
+  std::size_t n = 0;
+  if (negative) text[n++] = '-';
+  for (std::size_t i = whole_begin; i < whole_end; ++i) text[n++] = token[i];
+  if (frac_begin < frac_end) {
+    text[n++] = '.';
+    for (std::size_t i = frac_begin; i < frac_end; ++i) text[n++] = token[i];
+  }
+  const std::string_view form(text, n);
+  if (!is_file_form(form)) return false;
+  out.append(form);
+  return true;
+}
+
 }  // namespace qv::data

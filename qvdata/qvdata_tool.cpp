@@ -838,14 +838,41 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
                  " cannot be exported, nothing written");
     return 1;
   }
+  // The rows go out in blocks; a line of values already in file form is
+  // passed through as it stands, any other record is formatted.
+  constexpr std::size_t kBlock = 64 * 1024;
+  const auto write_out = [out](const std::string& text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
+  };
   DailyFileReader reader(path, name);
-  std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
+  std::string block;
+  block.reserve(kBlock + 256);
+  block.append(kExportHeader.data(), kExportHeader.size());
+  block.push_back('\n');
   DailyRecord rec;
-  while (reader.next(rec)) {
-    const std::string row = export_row(*day_of_yymmdd(rec.date), rec);
-    std::fwrite(row.data(), 1, row.size(), out);
-    std::fputc('\n', out);
+  while (true) {
+    std::string_view line;
+    if (reader.next_line_in_file_form(line) && append_export_line(block, line)) {
+      // passed through
+    } else if (!line.empty()) {
+      // Taken, but its date is no day: the file changed since it was checked.
+      throw ToolError(where(name) + "changed while it was exported");
+    } else if (const std::size_t at = block.size(); reader.next(rec, block)) {
+      // The date goes in front of the other values' forms.
+      const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
+      if (!day) throw ToolError(where(name) + "changed while it was exported");
+      block.insert(at, iso_date_text(*day).data(), 10);
+      block += '\n';
+    } else {
+      break;
+    }
+    if (block.size() >= kBlock) {
+      write_out(block);
+      block.clear();
+    }
   }
+  write_out(block);
   if (std::fflush(out) != 0)
     throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
   return 0;
