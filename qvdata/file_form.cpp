@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "console/number_format.h"
@@ -36,6 +37,13 @@ void append_file_form(std::string& out, float value) {
     return;
   }
   char buf[48];
+  if (whole) {
+    // A whole number below 10,000,000 is the integer's own digits.
+    const std::to_chars_result w =
+        std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value));
+    out.append(buf, w.ptr);
+    return;
+  }
   const std::to_chars_result r =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   if (r.ec != std::errc()) {
