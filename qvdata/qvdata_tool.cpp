@@ -598,15 +598,26 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
   store.start_reading(rows.newest_first());
   DailyRecord o, n;
   long n_line = 0;
-  bool have_old = old && old->next(o);
+  // An old record's line: its date, then the other values' forms as the
+  // reading found them (their own text where that is their file form).
+  std::string o_line;
+  const auto next_old = [&] {
+    o_line.clear();
+    if (!old->next(o, o_line)) return false;
+    std::string date;
+    append_file_form(date, o.date);
+    o_line.insert(0, date);
+    return true;
+  };
+  bool have_old = old && next_old();
   bool have_new = store.next(n, n_line);
   Added added;
   while (have_old || have_new) {
     const DayNumber od = have_old ? *day_of_yymmdd(o.date) : 0;
     const DayNumber nd = have_new ? *day_of_yymmdd(n.date) : 0;
     if (have_old && (!have_new || od < nd)) {
-      sink(daily_line(o));
-      have_old = old->next(o);
+      sink(o_line);
+      have_old = next_old();
     } else if (have_new && (!have_old || nd < od)) {
       const std::string line = daily_line(n);
       sink(line);
@@ -618,11 +629,11 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
       if (!same_values(o, n)) {
         conflicts.add("in both files with other values",
                       where(csv_shown, n_line) + iso_date(nd) + " is in " + daily_name + " (line " +
-                          std::to_string(old->record_line()) + ") with other values: " +
-                          daily_line(o) + " there, " + daily_line(n) + " here");
+                          std::to_string(old->record_line()) + ") with other values: " + o_line +
+                          " there, " + daily_line(n) + " here");
       }
-      sink(daily_line(o));
-      have_old = old->next(o);
+      sink(o_line);
+      have_old = next_old();
       have_new = store.next(n, n_line);
     }
   }

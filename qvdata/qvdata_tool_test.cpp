@@ -525,6 +525,38 @@ TEST_F(Qvdata, AMergeTakesEachDayOnceAndStopsAtADayWithOtherValues) {
   EXPECT_EQ(read("DM.ASC"), unordered);
 }
 
+// The old days a merge keeps are written in file form, whatever form their
+// figures stood in, and a conflict shows them so.
+TEST_F(Qvdata, AMergeWritesTheOldDaysInFileForm) {
+  const std::string old_days =
+      "910611,0.6522,+.6561,6.501E-01,.65440,23000.0,1E+07\r\n"
+      "910612,.6544,.6581,.6522,.657,24561,67890\r\n"
+      "910614,00.70,.7,.7,.7,1e0,0.0\r\n";
+  const std::string in_file_form =
+      "910611,.6522,.6561,.6501,.6544,23000,1E+07\r\n"
+      "910612,.6544,.6581,.6522,.657,24561,67890\r\n"
+      "910614,.7,.7,.7,.7,1,0\r\n";
+  write("DM.ASC", old_days);
+  const Outcome o = run({"import", "--merge", "DM.ASC",
+                         csv("date,open,high,low,close,volume,oi\n"
+                             "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n")});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read("DM.ASC"),
+            in_file_form.substr(0, in_file_form.rfind("910614")) +
+                "910613,.657,.66,.6555,.6598,25000,68000\r\n910614,.7,.7,.7,.7,1,0\r\n");
+
+  write("DM.ASC", old_days);
+  const std::string p =
+      csv("date,open,high,low,close,volume,oi\n1991-06-11,.6522,.6561,.6501,.6544,23000,1\n");
+  const Outcome other = run({"import", "--merge", "DM.ASC", p});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err.substr(0, other.err.find('\n')),
+            p + " line 2: 1991-06-11 is in DM.ASC (line 1) with other values: "
+                "910611,.6522,.6561,.6501,.6544,23000,1E+07 there, "
+                "910611,.6522,.6561,.6501,.6544,23000,1 here");
+  EXPECT_EQ(read("DM.ASC"), old_days);
+}
+
 TEST_F(Qvdata, TheDayMonthOrderIsSettledFromTheWholeFile) {
   const std::string header = "date,open,high,low,close,volume,oi\n";
   const std::string row = ",.65,.66,.64,.655,1,1\n";
