@@ -1,7 +1,5 @@
-// The daily file's number form (format_file) by a quicker road for the
-// values most figures are: a float that the shortest decimal giving it back
-// holds in six significant digits or fewer. Every other value goes the long
-// road. The text is the same, digit for digit.
+// The daily file's number form (format_file) appended in place, and read off
+// a token's own text where that text is already the form.
 #pragma once
 
 #include <string>
