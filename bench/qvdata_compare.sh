@@ -12,12 +12,16 @@
 #           other.
 #   replace: the 36,524 days in place of a daily file of as many (--replace),
 #           beside the awk conversion.
-# Each is timed as a whole program, best of several runs on a warm cache.
+# Each is timed as a whole program beside its awk in turns, after a round to
+# warm the cache: the smallest and the median of the rounds, and their ratios.
+# The export is timed twice: on figures as a spreadsheet writes them
+# ("0.6031") and on the same file in file form (".6031"), as the console
+# writes it.
 #
 # usage: bench/qvdata_compare.sh [QVDATA] [RUNS]
 #   QVDATA  the built program; without it the script builds one (Release,
 #           -DQV_BENCH=ON) in build-bench/ beside the sources
-#   RUNS    timed runs of each (default 5)
+#   RUNS    timed rounds of each (default 5)
 #
 # Exits 1 when a target is missed: export within 3 times awk's time, import
 # (which reads the CSV twice, checks every row, writes the daily file's number
@@ -65,8 +69,10 @@ make_csv() {
   }' >"$2"
 }
 
-mkdir -p "$work/big" "$work/small"
+mkdir -p "$work/big" "$work/small" "$work/form"
 make_daily 1000000 "$work/big/DM.ASC"
+# The same records in file form: no zero in front of the point.
+sed 's/,0\./,./g' "$work/big/DM.ASC" >"$work/form/DM.ASC"
 make_daily 1000 "$work/small/DM.ASC"
 make_csv 36524 "$work/days.csv"
 make_csv 3652 "$work/tenth.csv"
@@ -83,24 +89,36 @@ import_into() {  # import_into CSV: into a fresh empty folder
   "$qvdata" --dir "$work/into" import DM.ASC "$1"
 }
 
-echo "== export, 1,000,000 records ($(du -m "$work/big/DM.ASC" | cut -f1) MB)"
-q=$(best_ms "$qvdata" --dir "$work/big" export DM.ASC)
-a=$(best_ms awk "$awk_export" "$work/big/DM.ASC")
-echo "  qvdata export ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
-verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 3 * a) }')" "export within 3 x awk"
+# side_report WHAT: the figures side_by_side left, on one line.
+side_report() {
+  echo "  $1: qvdata $ours_min / $ours_med ms, awk $peer_min / $peer_med ms (min / median):" \
+    "$min_ratio / $med_ratio x awk"
+}
+
+for kind in big form; do
+  echo "== export, 1,000,000 records ($(du -m "$work/$kind/DM.ASC" | cut -f1) MB)," \
+    "$([[ $kind == big ]] && echo "figures as \"0.6031\"" || echo "in file form")"
+  ours_cmd=("$qvdata" --dir "$work/$kind" export DM.ASC)
+  awk_cmd=(awk "$awk_export" "$work/$kind/DM.ASC")
+  side_by_side ours_cmd awk_cmd
+  side_report "export"
+  echo "  (goal 0.8 x awk)"
+  verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 3) }')" "export within 3 x awk"
+done
 big=$(peak_kib "$qvdata" --dir "$work/big" export DM.ASC)
 small=$(peak_kib "$qvdata" --dir "$work/small" export DM.ASC)
 echo "  peak memory: ${small} KiB for 1,000 records, ${big} KiB for 1,000,000"
 verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "export memory does not grow"
 
 echo "== import, 36,524 rows (every day of 1970 to 2069) into an empty folder"
-q=$(best_ms import_into "$work/days.csv")
-a=$(best_ms awk "$awk_import" "$work/days.csv")
-per_q=$(awk -v q="$q" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
-per_a=$(awk -v a="$a" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
-echo "  qvdata import ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
-echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms"
-verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "import within 4 x awk"
+ours_cmd=(import_into "$work/days.csv")
+awk_cmd=(awk "$awk_import" "$work/days.csv")
+side_by_side ours_cmd awk_cmd
+side_report "import"
+per_q=$(awk -v q="$ours_min" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
+per_a=$(awk -v a="$peer_min" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
+echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms (goal 1.0 x awk)"
+verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 4) }')" "import within 4 x awk"
 rm -rf "$work/into" && mkdir "$work/into"
 big=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
 rm -rf "$work/into" && mkdir "$work/into"
@@ -125,10 +143,11 @@ awk_merge() {  # the older days converted, then the newer file's lines
   { awk "$awk_import" "$work/older.csv"; cat "$work/newer/DM.ASC"; } >"$work/m/DM.ASC"
 }
 echo "== merge, 5,000 older days into a daily file of 5,000"
-q=$(best_ms merge_into)
-a=$(best_ms awk_merge)
-echo "  qvdata import --merge ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
-verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "merge within 4 x awk"
+ours_cmd=(merge_into)
+awk_cmd=(awk_merge)
+side_by_side ours_cmd awk_cmd
+side_report "import --merge"
+verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 4) }')" "merge within 4 x awk"
 merge_into >/dev/null
 rm -rf "$work/o" && mkdir "$work/o"
 "$qvdata" --dir "$work/o" import DM.ASC "$work/older.csv" >/dev/null
@@ -150,10 +169,11 @@ verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "mer
 
 echo "== replace, 36,524 days in place of a daily file of 36,524"
 replace_into() { "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/days.csv"; }
-q=$(best_ms replace_into)
-a=$(best_ms awk "$awk_import" "$work/days.csv")
-echo "  qvdata import --replace ${q} ms, awk ${a} ms: $(ratio "$q" "$a") x awk"
-verdict "$(awk -v q="$q" -v a="$a" 'BEGIN { print (q <= 4 * a) }')" "replace within 4 x awk"
+ours_cmd=(replace_into)
+awk_cmd=(awk "$awk_import" "$work/days.csv")
+side_by_side ours_cmd awk_cmd
+side_report "import --replace"
+verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 4) }')" "replace within 4 x awk"
 big=$(peak_kib "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/days.csv")
 small=$(peak_kib "$qvdata" --dir "$work/into" import --replace DM.ASC "$work/tenth.csv")
 echo "  peak memory: ${small} KiB for 3,652 days, ${big} KiB for 36,524"

@@ -273,14 +273,50 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   return r;
 }
 
+std::array<char, 10> iso_date_text(DayNumber day) {
+  std::array<char, 10> date;
+  int year = day / 10000;
+  for (int i = 3; i >= 0; --i, year /= 10)
+    date[static_cast<std::size_t>(i)] = static_cast<char>('0' + year % 10);
+  const int month = day / 100 % 100;
+  const int dom = day % 100;
+  date[4] = '-';
+  date[5] = static_cast<char>('0' + month / 10);
+  date[6] = static_cast<char>('0' + month % 10);
+  date[7] = '-';
+  date[8] = static_cast<char>('0' + dom / 10);
+  date[9] = static_cast<char>('0' + dom % 10);
+  return date;
+}
+
 std::string export_row(DayNumber day, const DailyRecord& rec) {
-  std::string line = iso_date(day);
+  const std::array<char, 10> date = iso_date_text(day);
+  std::string line(date.data(), date.size());
   const auto values = daily_values(rec);
   for (float v : std::span(values).subspan(1)) {  // the values after the date
     line += ',';
     append_file_form(line, v);
   }
   return line;
+}
+
+bool append_export_line(std::string& out, std::string_view line) {
+  const std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma > 6) return false;
+  // A date in file form is a whole number of at most six digits.
+  int yymmdd = 0;
+  for (std::size_t i = 0; i < comma; ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') return false;
+    yymmdd = yymmdd * 10 + (c - '0');
+  }
+  const std::optional<DayNumber> day = day_of_yymmdd(static_cast<float>(yymmdd));
+  if (!day) return false;
+  const std::array<char, 10> date = iso_date_text(*day);
+  out.append(date.data(), date.size());
+  out.append(line.substr(comma));
+  out += '\n';
+  return true;
 }
 
 }  // namespace qv::data

@@ -3,11 +3,14 @@
 
 #include "console/failure.h"
 #include "console/record_file.h"
+#include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"  // ToolError, where
 
 namespace qv::data {
 
 namespace {
+constexpr std::size_t kDailyValues = 7;  // date, open, high, low, settle, volume, open interest
+
 std::filesystem::path folder_of(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
@@ -24,7 +27,28 @@ DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string 
   }
 }
 
-bool DailyFileReader::next(DailyRecord& rec) {
+bool DailyFileReader::next_line_in_file_form(std::string_view& line) {
+  RecordFile& f = files_.file(kNumber);
+  try {
+    // Past the line end of the record before (and refusing values behind
+    // the end-of-file mark, as next() does).
+    if (f.at_end()) return false;
+  } catch (const ConsoleError&) {
+    return false;  // next() reads to the same failure and names it
+  }
+  return f.take_line_in_file_form(kDailyValues, line);
+}
+
+bool DailyFileReader::next(DailyRecord& rec) { return read_record(rec, nullptr); }
+
+bool DailyFileReader::next(DailyRecord& rec, std::string& forms) {
+  const std::size_t before = forms.size();
+  if (read_record(rec, &forms)) return true;
+  forms.resize(before);
+  return false;
+}
+
+bool DailyFileReader::read_record(DailyRecord& rec, std::string* forms) {
   RecordFile& f = files_.file(kNumber);
   int taken = 0;  // values of the record read so far
   try {
@@ -32,7 +56,12 @@ bool DailyFileReader::next(DailyRecord& rec) {
     DailyRecord r;
     for (float* field : daily_fields(r)) {
       *field = f.read_number();
-      if (taken++ == 0) record_line_ = f.value_line();
+      if (taken++ == 0) {
+        record_line_ = f.value_line();
+      } else if (forms) {
+        *forms += ',';
+        if (!append_file_form_of_text(*forms, f.value_text())) append_file_form(*forms, *field);
+      }
     }
     rec = r;
     return true;

@@ -1,14 +1,22 @@
-// The daily file's number form (format_file) by a quicker road for the
-// values most figures are: a float that the shortest decimal giving it back
-// holds in six significant digits or fewer. Every other value goes the long
-// road. The text is the same, digit for digit.
+// The daily file's number form (format_file) appended in place, and read off
+// a token's own text where that text is already the form.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qv::data {
 
 // Appends format_file(value) to `out`.
 void append_file_form(std::string& out, float value);
+
+// Appends the file form of the number a record file's token stands for,
+// worked out from its text, when the token is plain fixed notation (a sign,
+// digits, a point) that is the file form once a "+", leading zeros in front
+// of the point and trailing zeros behind it are taken off: "0.6500" gives
+// ".65", "+12.0" gives "12". False, with nothing appended, for any other
+// token (an exponent, a zero, a form is_file_form does not vouch for); the
+// value is then formatted.
+bool append_file_form_of_text(std::string& out, std::string_view token);
 
 }  // namespace qv::data

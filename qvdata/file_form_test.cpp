@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -78,6 +80,82 @@ TEST(FileForm, DailyFileFigures) {
     append_file_form(out, c.value);
     EXPECT_EQ(out, std::string("x") + c.text);
   }
+}
+
+// A token's file form from its text: where it says it has one, that is the
+// file form of the number the token reads as; where it cannot vouch for
+// one, it leaves the output alone and the value is formatted.
+TEST(FileFormOfText, TheFormOfTheTokensNumberOrNone) {
+  struct Case {
+    const char* token;
+    const char* form;  // nullptr: none from the text
+  };
+  const Case cases[] = {
+      {".6500", ".65"},
+      {"0.6031", ".6031"},
+      {"65.4300", "65.43"},
+      {"+12.0", "12"},
+      {"-0.0015", "-.0015"},
+      {"007", "7"},
+      {"25000", "25000"},
+      {"12.", "12"},
+      {"1E+07", nullptr},
+      {"1e6", nullptr},
+      {"0", nullptr},
+      {"-0.000", nullptr},
+      {".", nullptr},
+      {"-", nullptr},
+      {"", nullptr},
+      {"1.2.3", nullptr},
+      {" .7", nullptr},
+      {"12345678", nullptr},
+      {"1.2345678", nullptr},
+      {".00012", nullptr},  // a decade where seven digits do not always
+                            // read back
+      {"--5", nullptr},
+      {"+-5", nullptr},
+      {"5-", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    std::string out = "x";
+    const bool taken = append_file_form_of_text(out, c.token);
+    EXPECT_EQ(taken, c.form != nullptr);
+    EXPECT_EQ(out, std::string("x") + (c.form ? c.form : ""));
+  }
+}
+
+TEST(FileFormOfText, AgreesWithFormattingTheTokensValue) {
+  // Tokens as spreadsheets and editors write figures: fixed decimals with
+  // leading and trailing zeros, signs, whole numbers, many digits.
+  std::mt19937 rng(20261226);
+  std::uniform_int_distribution<int> places(0, 9);
+  std::uniform_real_distribution<double> magnitude(-8.0, 8.0);
+  std::string wrong;
+  long taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::pow(10.0, magnitude(rng)) * (rng() % 2 ? -1 : 1);
+    char token[64];
+    const int p = places(rng);
+    switch (rng() % 4) {
+      case 0:  // zero-padded, with a sign
+        std::snprintf(token, sizeof token, "%+012.*f", p, v);
+        break;
+      case 1:  // a price of four decimals
+        std::snprintf(token, sizeof token, "%.*f", p, static_cast<double>(rng() % 100000) / 10000);
+        break;
+      default: std::snprintf(token, sizeof token, "%.*f", p, v);
+    }
+    std::string out;
+    if (!append_file_form_of_text(out, token)) continue;
+    ++taken;
+    const std::optional<float> read = parse_file_number(token);
+    const std::string expected = read ? format_file(*read) : "(no number)";
+    if (out != expected && wrong.size() < 400)
+      wrong += std::string(token) + ": " + out + " instead of " + expected + "\n";
+  }
+  EXPECT_EQ(wrong, "");
+  EXPECT_GT(taken, 0);
 }
 
 }  // namespace

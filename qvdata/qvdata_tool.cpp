@@ -598,15 +598,26 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
   store.start_reading(rows.newest_first());
   DailyRecord o, n;
   long n_line = 0;
-  bool have_old = old && old->next(o);
+  // An old record's line: its date, then the other values' forms as the
+  // reading found them (their own text where that is their file form).
+  std::string o_line;
+  const auto next_old = [&] {
+    o_line.clear();
+    if (!old->next(o, o_line)) return false;
+    std::string date;
+    append_file_form(date, o.date);
+    o_line.insert(0, date);
+    return true;
+  };
+  bool have_old = old && next_old();
   bool have_new = store.next(n, n_line);
   Added added;
   while (have_old || have_new) {
     const DayNumber od = have_old ? *day_of_yymmdd(o.date) : 0;
     const DayNumber nd = have_new ? *day_of_yymmdd(n.date) : 0;
     if (have_old && (!have_new || od < nd)) {
-      sink(daily_line(o));
-      have_old = old->next(o);
+      sink(o_line);
+      have_old = next_old();
     } else if (have_new && (!have_old || nd < od)) {
       const std::string line = daily_line(n);
       sink(line);
@@ -618,11 +629,11 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
       if (!same_values(o, n)) {
         conflicts.add("in both files with other values",
                       where(csv_shown, n_line) + iso_date(nd) + " is in " + daily_name + " (line " +
-                          std::to_string(old->record_line()) + ") with other values: " +
-                          daily_line(o) + " there, " + daily_line(n) + " here");
+                          std::to_string(old->record_line()) + ") with other values: " + o_line +
+                          " there, " + daily_line(n) + " here");
       }
-      sink(daily_line(o));
-      have_old = old->next(o);
+      sink(o_line);
+      have_old = next_old();
       have_new = store.next(n, n_line);
     }
   }
@@ -838,14 +849,41 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
                  " cannot be exported, nothing written");
     return 1;
   }
+  // The rows go out in blocks; a line of values already in file form is
+  // passed through as it stands, any other record is formatted.
+  constexpr std::size_t kBlock = 64 * 1024;
+  const auto write_out = [out](const std::string& text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
+  };
   DailyFileReader reader(path, name);
-  std::fprintf(out, "%s\n", std::string(kExportHeader).c_str());
+  std::string block;
+  block.reserve(kBlock + 256);
+  block.append(kExportHeader.data(), kExportHeader.size());
+  block.push_back('\n');
   DailyRecord rec;
-  while (reader.next(rec)) {
-    const std::string row = export_row(*day_of_yymmdd(rec.date), rec);
-    std::fwrite(row.data(), 1, row.size(), out);
-    std::fputc('\n', out);
+  while (true) {
+    std::string_view line;
+    if (reader.next_line_in_file_form(line) && append_export_line(block, line)) {
+      // passed through
+    } else if (!line.empty()) {
+      // Taken, but its date is no day: the file changed since it was checked.
+      throw ToolError(where(name) + "changed while it was exported");
+    } else if (const std::size_t at = block.size(); reader.next(rec, block)) {
+      // The date goes in front of the other values' forms.
+      const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
+      if (!day) throw ToolError(where(name) + "changed while it was exported");
+      block.insert(at, iso_date_text(*day).data(), 10);
+      block += '\n';
+    } else {
+      break;
+    }
+    if (block.size() >= kBlock) {
+      write_out(block);
+      block.clear();
+    }
   }
+  write_out(block);
   if (std::fflush(out) != 0)
     throw ToolError(std::string("qvdata: standard output: ") + std::strerror(errno));
   return 0;

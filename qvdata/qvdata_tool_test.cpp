@@ -10,19 +10,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/number_format.h"
 #include "console/posix_faults.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"
+#include "qvdata/trading_day.h"
 
 namespace qv::data {
 namespace {
@@ -519,6 +525,38 @@ TEST_F(Qvdata, AMergeTakesEachDayOnceAndStopsAtADayWithOtherValues) {
   EXPECT_EQ(read("DM.ASC"), unordered);
 }
 
+// The old days a merge keeps are written in file form, whatever form their
+// figures stood in, and a conflict shows them so.
+TEST_F(Qvdata, AMergeWritesTheOldDaysInFileForm) {
+  const std::string old_days =
+      "910611,0.6522,+.6561,6.501E-01,.65440,23000.0,1E+07\r\n"
+      "910612,.6544,.6581,.6522,.657,24561,67890\r\n"
+      "910614,00.70,.7,.7,.7,1e0,0.0\r\n";
+  const std::string in_file_form =
+      "910611,.6522,.6561,.6501,.6544,23000,1E+07\r\n"
+      "910612,.6544,.6581,.6522,.657,24561,67890\r\n"
+      "910614,.7,.7,.7,.7,1,0\r\n";
+  write("DM.ASC", old_days);
+  const Outcome o = run({"import", "--merge", "DM.ASC",
+                         csv("date,open,high,low,close,volume,oi\n"
+                             "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n")});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read("DM.ASC"),
+            in_file_form.substr(0, in_file_form.rfind("910614")) +
+                "910613,.657,.66,.6555,.6598,25000,68000\r\n910614,.7,.7,.7,.7,1,0\r\n");
+
+  write("DM.ASC", old_days);
+  const std::string p =
+      csv("date,open,high,low,close,volume,oi\n1991-06-11,.6522,.6561,.6501,.6544,23000,1\n");
+  const Outcome other = run({"import", "--merge", "DM.ASC", p});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err.substr(0, other.err.find('\n')),
+            p + " line 2: 1991-06-11 is in DM.ASC (line 1) with other values: "
+                "910611,.6522,.6561,.6501,.6544,23000,1E+07 there, "
+                "910611,.6522,.6561,.6501,.6544,23000,1 here");
+  EXPECT_EQ(read("DM.ASC"), old_days);
+}
+
 TEST_F(Qvdata, TheDayMonthOrderIsSettledFromTheWholeFile) {
   const std::string header = "date,open,high,low,close,volume,oi\n";
   const std::string row = ",.65,.66,.64,.655,1,1\n";
@@ -812,6 +850,76 @@ TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
   const Outcome clean = run({"check", "dmark"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.out, "DM.ASC: 2 records, none looks wrong\n");
+}
+
+// Export beside the long road, record by record: the ISO day, then every
+// value read and formatted anew. The file mixes lines already in file form
+// with figures in other forms, records over two lines, both line ends,
+// blanks and an end-of-file mark, and is long enough to fill many blocks.
+TEST_F(Qvdata, ExportIsEveryRecordFormattedAnew) {
+  const char* const odd[] = {".6500",  "65.4300",  "1E+07",     "0.5",     "+.25",     "-.0015",
+                             "1.5e-3", "12345678", ".00012",    "1e6",     "999999.9", "-0",
+                             "0",      ".1234567", "1.2345678", "7000000", ".000001",  "00.70"};
+  std::mt19937 rng(1991);
+  std::string daily;
+  std::string expected = "date,open,high,low,close,volume,open interest\n";
+  for (int i = 0; i < 30000; ++i) {
+    const int yymmdd = static_cast<int>(rng() % 100) * 10000 +
+                       static_cast<int>(1 + rng() % 12) * 100 + static_cast<int>(1 + rng() % 28);
+    daily += std::to_string(yymmdd);
+    expected += iso_date(*day_of_yymmdd(static_cast<float>(yymmdd)));
+    const bool in_file_form = rng() % 2 == 0;
+    for (int k = 0; k < 6; ++k) {
+      char token[32];
+      if (in_file_form) {
+        std::snprintf(token, sizeof token, "%d", static_cast<int>(rng() % 100000) + 1);
+      } else if (rng() % 4 == 0) {
+        std::snprintf(token, sizeof token, "%s", odd[rng() % std::size(odd)]);
+      } else {
+        std::snprintf(token, sizeof token, "%.4f", static_cast<double>(rng() % 30000) / 10000);
+      }
+      daily += (!in_file_form && rng() % 50 == 0) ? "\r\n" : ",";
+      daily += token;
+      expected += "," + format_file(*parse_file_number(token));
+    }
+    daily += rng() % 3 ? "\r\n" : "\n";
+    expected += "\n";
+  }
+  daily += "\x1a";
+  write("DM.ASC", daily);
+  const Outcome o = run({"export", "DM.ASC"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(o.out == expected) << "the export differs from the records formatted anew";
+}
+
+TEST_F(Qvdata, ExportThatCannotWriteSaysSo) {
+  // Standard output that takes nothing: a full disk or a closed pipe.
+  cookie_io_functions_t refusing{};
+  refusing.write = [](void*, const char*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  for (const std::size_t records : {2u, 20000u}) {
+    SCOPED_TRACE(records);
+    std::string daily;
+    for (std::size_t i = 0; i < records; ++i) daily += "910612,.65,.66,.64,.655,1,1\r\n";
+    write("DM.ASC", daily);
+    FILE* out = fopencookie(nullptr, "w", refusing);
+    ASSERT_NE(out, nullptr);
+    char* err = nullptr;
+    std::size_t err_n = 0;
+    FILE* fe = open_memstream(&err, &err_n);
+    const std::string d = dir.string();
+    const char* argv[] = {"qvdata", "--dir", d.c_str(), "export", "DM.ASC"};
+    const int status = run_qvdata(5, argv, out, fe);
+    std::fclose(fe);
+    const std::string message(err, err_n);
+    std::free(err);
+    std::fclose(out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "qvdata: standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
 }
 
 TEST_F(Qvdata, ExportWritesNothingOfAFileItCannotConvertWhole) {
