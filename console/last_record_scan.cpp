@@ -95,7 +95,8 @@ class ExactScanner {
         lexer_(
             [&read_at, offset = from, limit](char* buf, std::size_t room) mutable -> std::size_t {
               if (offset >= limit) return 0;
-              const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(room, limit - offset));
+              const auto n =
+                  static_cast<std::size_t>(std::min<std::uint64_t>(room, limit - offset));
               const std::size_t got = read_at(offset, buf, n);
               offset += got;
               return got;
@@ -229,8 +230,8 @@ inline BlockMasks classify_portable(const char* p) {
     m.digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(x, nine), x));
     m.point |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
     m.comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)),
-                                    _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))));
+    m.line_end |= bits(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)), _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))));
     m.sign |= bits(
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('+'))));
   }

@@ -982,8 +982,8 @@ TEST_F(Files, AFailingReadOfALongFileInTwoPartsFailsTheRead) {
   const auto read_last = [&] {
     con.open_file("DM.ASC", FileMode::Read, 1);
     float last[7] = {};
-    con.read_to_last_record(
-        1, {&last[0], &last[1], &last[2], &last[3], &last[4], &last[5], &last[6]});
+    con.read_to_last_record(1,
+                            {&last[0], &last[1], &last[2], &last[3], &last[4], &last[5], &last[6]});
     con.close_file({1});
     return last[0];
   };
