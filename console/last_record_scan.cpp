@@ -101,7 +101,9 @@ class ExactScanner {
               offset += got;
               return got;
             },
-            kChunk),
+            // A short stretch (the hand-over of a last record) needs no
+            // more room than it holds.
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - from))),
         count_(count),
         values_(values_before),
         inside_value_(inside_value) {}
@@ -522,6 +524,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
     return ScanOutcome::BadValue;
   }
   if (first.verdict == FastScanner::Verdict::Unsure || verdict == FastScanner::Verdict::Unsure) {
+    buf.reset();  // the lexer reads with a buffer of its own
     return scan_exact(read_at, values, 0, kWhole, 0, false, mark, extras);
   }
   const Stretch& last = both ? second : first;
@@ -608,6 +611,7 @@ ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uin
     from = mark_before_value(read_at, count, first, method, buf.get());
   }
   if (!from) from = FastScanner::Mark{};
+  buf.reset();  // the lexer reads with a buffer of its own
   MarkAt again;
   return scan_exact(read_at, found, from->offset, limit, from->values_before, from->inside_value,
                     again, ExactExtras{nullptr, &each, first});
