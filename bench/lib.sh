@@ -15,13 +15,14 @@ bench_build() {
 
 # best_ms COMMAND...: the best wall time in milliseconds of `runs` runs, after
 # one run to warm the page cache; the function named by `before_each` (if
-# any) runs before every run.
+# any) runs before every run. A run that fails fails the timing: its time
+# would be that of a failure, not of the work.
 best_ms() {
   local best=
   for ((i = 0; i <= runs; i++)); do
     [[ -z ${before_each:-} ]] || "$before_each"
     local start=$EPOCHREALTIME
-    "$@" >/dev/null
+    "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
     local end=$EPOCHREALTIME
     ((i > 0)) || continue
     local ms
@@ -32,11 +33,11 @@ best_ms() {
 }
 
 # time_ms COMMAND...: the wall time in milliseconds of one run (the function
-# named by `before_each`, if any, runs first, untimed).
+# named by `before_each`, if any, runs first, untimed); a failing run fails.
 time_ms() {
   [[ -z ${before_each:-} ]] || "$before_each"
   local start=$EPOCHREALTIME
-  "$@" >/dev/null
+  "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
   local end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }'
 }

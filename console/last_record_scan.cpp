@@ -1,11 +1,8 @@
 // The one-pass search for the last record of a text record file.
 //
-// How values are taken (the rules of the record-by-record read): blanks and
-// line ends in front of a value are skipped; a value ends at a comma, a line
-// end, a blank or the end of the file; after a value, blanks and then at most
-// one comma or one line end are passed over. A comma met where a value
-// should start is an empty value, which reads as 0. A value in double quotes
-// is a text and never a number. Reading stops at an end-of-file mark.
+// Values are taken as the record lexer takes them (console/record_lexer.h),
+// for the exact method reads through it; a value in double quotes is a text
+// and never a number, and reading stops at an end-of-file mark.
 //
 // Because every failure but one is a value that is not a number, the outcome
 // does not depend on where in the file the first bad value stands: any bad
@@ -17,7 +14,7 @@
 // The fast method takes 64 bytes at a time as bit masks (one bit a byte) as
 // long as the file holds only digits, points, signs, commas and line ends,
 // and short values; the first block with anything else hands the whole file
-// to the exact method, which goes value by value.
+// to the exact method, which takes value by value from the lexer.
 #include "console/last_record_scan.h"
 
 #include <algorithm>
@@ -27,7 +24,7 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "console/number_format.h"
 #include "console/record_lexer.h"
@@ -83,55 +80,33 @@ class ChunkReader {
   bool at_mark_ = false;
 };
 
-// The exact method: a value-by-value state machine over the bytes, keeping
-// the last `count` values.
+// Where the first end-of-file mark stands, once a read has met it.
+using MarkAt = std::optional<std::uint64_t>;
+
+// The exact method: the values of the stretch [from, limit) taken one by one
+// through the record lexer, keeping the last `count` of them.
 class ExactScanner {
  public:
-  // `inside_value`: the bytes start in the middle of a value already counted
-  // (the fast method hands over its last record this way).
-  ExactScanner(std::size_t count, std::uint64_t values_before, bool inside_value)
-      : count_(count), values_(values_before), state_(inside_value ? State::Skip : State::Start) {}
-
-  // False once a bad value is found.
-  bool feed(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n;) {
-      const char c = p[i];
-      switch (state_) {
-        case State::Start:
-          if (c == ',') {
-            keep(0.0f);  // an empty value
-          } else if (c == '"') {
-            return false;  // a text, not a number
-          } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            token_.assign(1, c);
-            state_ = State::Value;
-          }
-          break;
-        case State::Value:
-        case State::Skip:
-          if (c == ',' || c == '\r' || c == '\n') {
-            if (!end_value()) return false;
-            state_ = State::Start;
-          } else if (c == ' ' || c == '\t') {
-            if (!end_value()) return false;
-            state_ = State::Blanks;
-          } else if (state_ == State::Value) {
-            if (token_.size() > kMaxValueLength) return false;
-            token_.push_back(c);
-          }
-          break;
-        case State::Blanks:
-          if (c == ' ' || c == '\t') break;
-          state_ = State::Start;
-          // A comma or line end here is the separator after the value;
-          // anything else starts the next value, so it is looked at again.
-          if (c != ',' && c != '\r' && c != '\n') continue;
-          break;
-      }
-      ++i;
-    }
-    return true;
-  }
+  // `inside_value`: the stretch starts in the middle of a value already
+  // counted (the fast method hands over its last record this way).
+  ExactScanner(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit, std::size_t count,
+               std::uint64_t values_before, bool inside_value)
+      : from_(from),
+        lexer_(
+            [&read_at, offset = from, limit](char* buf, std::size_t room) mutable -> std::size_t {
+              if (offset >= limit) return 0;
+              const auto n =
+                  static_cast<std::size_t>(std::min<std::uint64_t>(room, limit - offset));
+              const std::size_t got = read_at(offset, buf, n);
+              offset += got;
+              return got;
+            },
+            // A short stretch (the hand-over of a last record) needs no
+            // more room than it holds.
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - from))),
+        count_(count),
+        values_(values_before),
+        inside_value_(inside_value) {}
 
   // Hands every whole record from the `from`-th value on to `each`, as soon
   // as its last value is read.
@@ -140,10 +115,25 @@ class ExactScanner {
     hand_from_ = from;
   }
   std::uint64_t values() const { return values_; }
+  // Where the end-of-file mark stands, when reading stopped at one.
+  MarkAt mark() const {
+    if (!lexer_.at_mark()) return std::nullopt;
+    return from_ + lexer_.offset();
+  }
 
-  ScanOutcome finish(std::span<float> values) {
-    if (state_ == State::Value || state_ == State::Skip) {
-      if (!end_value()) return ScanOutcome::BadValue;
+  // Reads the stretch to its end or its mark; `values` is set when Found.
+  ScanOutcome scan(std::span<float> values) {
+    if (inside_value_) lexer_.skip_rest_of_value();
+    while (!lexer_.at_end()) {
+      const RecordToken& t = lexer_.next();
+      if (t.quoted || t.too_long) return ScanOutcome::BadValue;  // a text is never a number
+      if (t.text.empty()) {
+        keep(0.0f);  // an empty value
+        continue;
+      }
+      const std::optional<float> v = parse_file_number(t.text);
+      if (!v) return ScanOutcome::BadValue;
+      keep(*v);
     }
     if (values_ == 0) return ScanOutcome::NoRecord;
     if (values_ % count_ != 0) return ScanOutcome::CutShort;
@@ -153,16 +143,6 @@ class ExactScanner {
   }
 
  private:
-  enum class State { Start, Value, Skip, Blanks };
-
-  bool end_value() {
-    if (state_ == State::Skip) return true;
-    if (token_.size() > kMaxValueLength) return false;
-    const std::optional<float> v = parse_file_number(token_);
-    if (!v) return false;
-    keep(*v);
-    return true;
-  }
   void keep(float v) {
     ring_[values_ % count_] = v;
     ++values_;
@@ -171,17 +151,15 @@ class ExactScanner {
     }
   }
 
+  std::uint64_t from_;
+  RecordLexer lexer_;
   std::size_t count_;
   std::uint64_t values_;
-  State state_;
-  std::string token_;
+  bool inside_value_;
   std::array<float, kMaxCount> ring_{};
   const RecordSink* each_ = nullptr;
   std::uint64_t hand_from_ = 0;
 };
-
-// Where the first end-of-file mark stands, once a read has met it.
-using MarkAt = std::optional<std::uint64_t>;
 
 // What an exact scan tells besides its outcome, and whom it hands records to.
 struct ExactExtras {
@@ -192,18 +170,47 @@ struct ExactExtras {
 
 ScanOutcome scan_exact(const ReadAt& read_at, std::span<float> values, std::uint64_t from,
                        std::uint64_t limit, std::uint64_t values_before, bool inside_value,
-                       char* buf, MarkAt& mark, ExactExtras extras = {}) {
-  ExactScanner scanner(values.size(), values_before, inside_value);
+                       MarkAt& mark, ExactExtras extras = {}) {
+  ExactScanner scanner(read_at, from, limit, values.size(), values_before, inside_value);
   scanner.hand_over(extras.each, extras.hand_from);
-  ChunkReader reader(read_at, from, limit);
-  for (std::size_t n; (n = reader.next(buf, kChunk)) > 0;) {
-    if (!scanner.feed(buf, n)) return ScanOutcome::BadValue;
-  }
-  if (reader.at_mark() && !mark) mark = reader.offset();
-  const ScanOutcome outcome = scanner.finish(values);
+  const ScanOutcome outcome = scanner.scan(values);
+  if (outcome == ScanOutcome::BadValue) return outcome;
+  if (!mark) mark = scanner.mark();
   if (extras.total) *extras.total = scanner.values();
   return outcome;
 }
+
+// The byte classes of the block loop, a byte at a time; the vector forms
+// below compute the same masks with these bytes. A byte in none of them (a
+// blank, the end-of-file mark, a quote, a letter) hands the file to the
+// exact method, so the grammar's own bytes are never taken apart here.
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+enum ByteClass : unsigned { kDigit = 1, kPoint = 2, kComma = 4, kLineEnd = 8, kSign = 16 };
+constexpr unsigned byte_class(char c) {
+  if (c >= '0' && c <= '9') return kDigit;
+  if (c == '.') return kPoint;
+  if (c == ',') return kComma;
+  if (is_line_end(c)) return kLineEnd;
+  if (c == '-' || c == '+') return kSign;
+  return 0;
+}
+constexpr bool classes_follow_the_lexer() {
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    if (is_line_end(c) != (c == kCr || c == kLf)) return false;
+    if ((is_filler(c) && !is_line_end(c)) || c == '"') {
+      if (byte_class(c) != 0) return false;
+    }
+  }
+  return true;
+}
+static_assert(classes_follow_the_lexer(),
+              "the block loop's line ends are the lexer's, and it leaves blanks, marks and "
+              "quotes to the exact method");
+// A value the block loop takes is shorter than 32 bytes (a longer one holds
+// 16 bytes in a row within one block), so never one the lexer refuses.
+static_assert(kMaxValueLength >= 31);
 
 // One bit per byte of a 64-byte block, bit i for byte i.
 struct BlockMasks {
@@ -225,20 +232,20 @@ inline BlockMasks classify_portable(const char* p) {
     m.digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(x, nine), x));
     m.point |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
     m.comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    m.line_end |= bits(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)), _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))));
     m.sign |= bits(
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('+'))));
   }
 #else
   for (std::size_t i = 0; i < kBlock; ++i) {
-    const char c = p[i];
+    const unsigned cls = byte_class(p[i]);
     const std::uint64_t bit = std::uint64_t{1} << i;
-    if (c >= '0' && c <= '9') m.digit |= bit;
-    if (c == '.') m.point |= bit;
-    if (c == ',') m.comma |= bit;
-    if (c == '\r' || c == '\n') m.line_end |= bit;
-    if (c == '-' || c == '+') m.sign |= bit;
+    if (cls == kDigit) m.digit |= bit;
+    if (cls == kPoint) m.point |= bit;
+    if (cls == kComma) m.comma |= bit;
+    if (cls == kLineEnd) m.line_end |= bit;
+    if (cls == kSign) m.sign |= bit;
   }
 #endif
   m.other = ~(m.digit | m.point | m.comma | m.line_end | m.sign);
@@ -268,8 +275,8 @@ __attribute__((target("avx2"))) inline BlockMasks classify_avx2(const char* p) {
   m.point = mask_avx2(_mm256_cmpeq_epi8(lo, point), _mm256_cmpeq_epi8(hi, point));
   const __m256i comma = _mm256_set1_epi8(',');
   m.comma = mask_avx2(_mm256_cmpeq_epi8(lo, comma), _mm256_cmpeq_epi8(hi, comma));
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i lf = _mm256_set1_epi8(kLf);
   m.line_end = mask_avx2(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf)),
                          _mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf)));
   const __m256i minus = _mm256_set1_epi8('-');
@@ -404,7 +411,7 @@ void scan_stretch(const ReadAt& read_at, std::uint64_t from, std::uint64_t limit
     const std::size_t n = reader.next(buf + carried, kChunk);
     std::size_t have = carried + n;
     if (n == 0) {
-      std::memset(buf + have, '\n', kBlock - have);
+      std::memset(buf + have, kLf, kBlock - have);
       have = kBlock;
     }
     std::size_t at = 0;
@@ -478,7 +485,7 @@ std::uint64_t split_point(const ReadAt& read_at, char* buf) {
     if (n == 0) break;
     got += n;
   }
-  const void* line_end = std::memchr(buf, '\n', got);
+  const void* line_end = std::memchr(buf, kLf, got);
   if (!line_end) return 0;
   return middle + static_cast<std::uint64_t>(static_cast<const char*>(line_end) - buf) + 1;
 }
@@ -491,10 +498,10 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
   const std::size_t count = values.size();
   if (count == 0 || count > kMaxCount) return ScanOutcome::BadValue;
   constexpr std::uint64_t kWhole = ~std::uint64_t{0};
+  if (method == ScanMethod::Exact)
+    return scan_exact(read_at, values, 0, kWhole, 0, false, mark, extras);
   // Room for a short block carried over from the chunk before.
   std::unique_ptr<char[]> buf(new char[kChunk + kBlock]);
-  if (method == ScanMethod::Exact)
-    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
 
   // A long file in two parts at once, the second from behind a line end;
   // what the second part holds counts only when the first reaches it.
@@ -517,7 +524,8 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
     return ScanOutcome::BadValue;
   }
   if (first.verdict == FastScanner::Verdict::Unsure || verdict == FastScanner::Verdict::Unsure) {
-    return scan_exact(read_at, values, 0, kWhole, 0, false, buf.get(), mark, extras);
+    buf.reset();  // the lexer reads with a buffer of its own
+    return scan_exact(read_at, values, 0, kWhole, 0, false, mark, extras);
   }
   const Stretch& last = both ? second : first;
   if (last.at_mark) mark = last.end;
@@ -537,7 +545,7 @@ ScanOutcome scan_to_mark(const ReadAt& read_at, std::span<float> values, ScanMet
     from = first.scanner.mark_before_last(count - in_last);
   }
   return scan_exact(read_at, values, from.offset, last.end, from.values_before, from.inside_value,
-                    buf.get(), mark, extras);
+                    mark, extras);
 }
 
 // The block start from which the `value`-th value (from 0) of a file with
@@ -560,10 +568,7 @@ bool values_from(const ReadAt& read_at, std::uint64_t offset) {
   for (;;) {
     const std::size_t got = read_at(offset, buf.data(), buf.size());
     if (got == 0) return false;
-    const bool filler = std::all_of(buf.data(), buf.data() + got, [](char c) {
-      return c == kEofMark || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    });
-    if (!filler) return true;
+    if (holds_values(std::string_view(buf.data(), got))) return true;
     offset += got;
   }
 }
@@ -606,9 +611,10 @@ ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uin
     from = mark_before_value(read_at, count, first, method, buf.get());
   }
   if (!from) from = FastScanner::Mark{};
+  buf.reset();  // the lexer reads with a buffer of its own
   MarkAt again;
   return scan_exact(read_at, found, from->offset, limit, from->values_before, from->inside_value,
-                    buf.get(), again, ExactExtras{nullptr, &each, first});
+                    again, ExactExtras{nullptr, &each, first});
 }
 
 }  // namespace qv

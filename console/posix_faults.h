@@ -1,12 +1,15 @@
 // For tests: the record files' system calls counted, and made to fail or to
 // end the process on cue, the way a full disk, a failing disk or a power cut
-// would meet them.
+// would meet them. A read of a long file makes its calls from two threads
+// at once, so each call is counted and judged under a lock, and the calls'
+// numbers follow the order they took it in.
 #pragma once
 
 #include <signal.h>
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -31,6 +34,7 @@ class FaultyCalls : public PosixCalls {
 
  protected:
   int before(SysCall call) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     made.push_back(call);
     const int n = static_cast<int>(made.size());
     if (n == kill_at) ::raise(SIGKILL);
@@ -46,6 +50,9 @@ class FaultyCalls : public PosixCalls {
     }
     return 0;
   }
+
+ private:
+  std::mutex mutex_;
 };
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 
 #include "console/file_size_limit.h"
 #include "console/headless.h"
+#include "console/last_record_scan.h"
 #include "console/posix_faults.h"
 #include "console/test_support.h"
 
@@ -967,6 +968,42 @@ TEST_F(Files, LinesPrintedToAFileReadBackAsNumbers) {
   con.close_file({2});
   EXPECT_EQ(h.read_file("P.ASC"), " 1.5 -2 \r\n");
   EXPECT_EQ(read_all("P.ASC", 2), (std::vector<float>{1.5f, -2}));
+}
+
+// A file of more than 4 MiB is read to its last record in two parts at
+// once, so the positioned reads come from two threads: a read failing in
+// either part fails the read, and none passes for the end of the file.
+TEST_F(Files, AFailingReadOfALongFileInTwoPartsFailsTheRead) {
+  std::string bytes;
+  for (int day = 0; bytes.size() < kSplitScanBytes + (std::size_t{1} << 20); ++day) {
+    bytes += kOld + "\r\n";
+  }
+  bytes += "910613,.66,.67,.65,.665,101,201\r\n";
+  const auto read_last = [&] {
+    con.open_file("DM.ASC", FileMode::Read, 1);
+    float last[7] = {};
+    con.read_to_last_record(1,
+                            {&last[0], &last[1], &last[2], &last[3], &last[4], &last[5], &last[6]});
+    con.close_file({1});
+    return last[0];
+  };
+  h.write_file("DM.ASC", bytes);
+  FaultyCalls counted;
+  {
+    UsePosixCalls use(counted);
+    EXPECT_EQ(read_last(), 910613.0f);
+  }
+  const auto reads =
+      static_cast<int>(std::count(counted.made.begin(), counted.made.end(), SysCall::Pread));
+  ASSERT_GT(reads, 2);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(reads) + " failing");
+    FaultyCalls faults;
+    faults.fail_nth[SysCall::Pread] = {n};
+    UsePosixCalls use(faults);
+    EXPECT_TRUE(failure_of([&] { read_last(); }).has_value());
+    con.abandon_files();
+  }
 }
 
 }  // namespace
