@@ -1,6 +1,6 @@
 // QVMAIN ended by a signal wherever it stands (at the main menu, while the
 // help guide runs, while a print command runs, after the help guide ran),
-// the signals that mean nothing to it (SIGUSR1, SIGALRM) as well:
+// the signals that mean nothing to it (SIGUSR1, SIGUSR2, SIGALRM) as well:
 // the terminal comes back as it was and no program it started is left
 // running. Keys that are no keys (NUL, Ctrl-S), a terminal too small to
 // show the screen, and a print command that takes its time.
@@ -85,7 +85,7 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 class StopSignals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(StopSignals, GiveTheTerminalBackAndEndWhatQvmainStarted) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     const std::string what = std::string(GetParam().name) + ", " + ::strsignal(sig);
     const fs::path dir = fresh_sample_copy();
     std::map<std::string, std::string> env;
