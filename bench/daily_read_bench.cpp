@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "console/console.h"
-#include "console/headless.h"
+#include "console/model/console.h"
+#include "console/testing/headless.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/data_entry.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "bench/bench_clock.h"
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/posix.h"
+#include "console/model/console.h"
+#include "console/platform/posix.h"
+#include "console/testing/headless.h"
 #include "history/correction.h"
 #include "history/daily_rebuild.h"
 #include "history/data_history.h"

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/console.h"
-#include "console/headless.h"
+#include "console/model/console.h"
+#include "console/testing/headless.h"
 #include "indicators/moving_average_screen.h"
 #include "marketdata/records.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "history/latest_entries.h"
 #include "marketdata/currency.h"
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "console/failure.h"
-#include "console/record_file.h"
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
 #include "indicators/moving_average.h"
 #include "marketdata/daily_file.h"
 

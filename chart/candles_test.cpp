@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "chart/chart_test_support.h"
-#include "console/failure.h"
-#include "console/headless.h"
-#include "console/number_format.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
+#include "console/testing/headless.h"
 #include "indicators/moving_average_screen.h"
 #include "marketdata/records.h"
 

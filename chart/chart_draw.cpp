@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "chart/ladder.h"
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace qv::chart {
 

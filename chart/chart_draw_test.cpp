@@ -11,7 +11,7 @@
 #include <string>
 
 #include "chart/candles.h"
-#include "console/headless.h"
+#include "console/testing/headless.h"
 
 namespace qv::chart {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "chart/currency_name.h"
-#include "console/failure.h"
-#include "console/record_file.h"
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
 
 namespace qv::chart {
 

@@ -11,7 +11,7 @@
 
 #include "chart/candles.h"
 #include "chart/chart_draw.h"
-#include "console/terminal.h"
+#include "console/model/terminal.h"
 #include "marketdata/currency.h"
 
 namespace qv::chart {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chart/chart_test_support.h"
-#include "console/headless.h"
+#include "console/testing/headless.h"
 
 namespace qv::chart {
 namespace {

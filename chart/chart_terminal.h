@@ -5,7 +5,7 @@
 #pragma once
 
 #include "chart/chart_session.h"
-#include "console/terminal.h"
+#include "console/model/terminal.h"
 
 namespace qv::chart {
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "console/failure.h"
+#include "console/records/failure.h"
 #include "qvdata/quote.h"
 
 namespace qv::chart {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "console/records/failure.h"
 #include "marketdata/currency.h"
 
 namespace qv::chart {

@@ -5,7 +5,7 @@
 // forward typed in points.
 #pragma once
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 #include "levels/fibonacci.h"
 #include "levels/pivot_levels.h"
 #include "marketdata/currency.h"

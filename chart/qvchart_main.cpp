@@ -9,10 +9,10 @@
 #include "chart/chart_session.h"
 #include "chart/chart_terminal.h"
 #include "chart/currency_name.h"
-#include "console/failure.h"
-#include "console/number_format.h"
-#include "console/posix.h"
-#include "console/program_options.h"
+#include "console/platform/posix.h"
+#include "console/platform/program_options.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
 
 namespace {
 

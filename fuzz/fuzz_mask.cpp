@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace {
 

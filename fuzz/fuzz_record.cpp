@@ -16,10 +16,10 @@
 #include <span>
 #include <string>
 
-#include "console/failure.h"
-#include "console/last_record_scan.h"
-#include "console/posix_calls.h"
-#include "console/record_file.h"
+#include "console/records/failure.h"
+#include "console/records/last_record_scan.h"
+#include "console/records/posix_calls.h"
+#include "console/records/record_file.h"
 
 namespace {
 // The record file lives in memory: the console's system calls are served

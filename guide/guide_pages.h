@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "guide/shared_pages.h"
+#include "helptext/shared_pages.h"
 
 namespace qv {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/golden.h"
-#include "console/headless.h"
+#include "console/testing/golden.h"
+#include "console/testing/headless.h"
 #include "guide/page_screen.h"
-#include "guide/shared_pages.h"
+#include "helptext/shared_pages.h"
 
 namespace qv {
 namespace {

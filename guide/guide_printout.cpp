@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/screen_kit.h"
+#include "console/kit/screen_kit.h"
 
 namespace qv {
 

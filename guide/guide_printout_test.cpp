@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "guide/help_guide.h"
-#include "guide/shared_pages.h"
+#include "helptext/shared_pages.h"
 
 namespace qv {
 namespace {

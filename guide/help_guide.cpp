@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/frame.h"
-#include "console/message.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/model/console.h"
 #include "guide/guide_printout.h"
 #include "guide/page_graph.h"
 #include "guide/page_screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "guide/help_guide.h"
 
 namespace qv {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/frame.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "guide/help_guide.h"
 
 namespace qv {

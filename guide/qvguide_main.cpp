@@ -1,5 +1,5 @@
 // QVGUIDE: the paged, printable help guide to the whole system.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "guide/help_guide.h"
 
 constexpr qv::ProgramUsage kUsage{

@@ -3,11 +3,11 @@
 // text, the exit line.
 #include "helppages/help_page.h"
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/frame.h"
-#include "console/screen.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/model/screen.h"
 
 namespace qv {
 

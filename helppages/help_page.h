@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "console/program_options.h"
-#include "guide/shared_pages.h"
+#include "console/platform/program_options.h"
+#include "helptext/shared_pages.h"
 
 namespace qv {
 class Console;

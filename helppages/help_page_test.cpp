@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/golden.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/testing/golden.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "helppages/pages.h"
 
 namespace qv {

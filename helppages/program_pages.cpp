@@ -1,7 +1,7 @@
 // The pages of QVPNLH and RSI: the P and S and R.S.I. texts of the help
 // guide, at the same rows and columns.
-#include "guide/shared_pages.h"
 #include "helppages/pages.h"
+#include "helptext/shared_pages.h"
 
 namespace qv {
 

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/number_format.h"
-#include "console/scoped_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/scoped_file.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
 #include "history/latest_scaling.h"

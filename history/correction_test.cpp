@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/screen_kit.h"
-#include "console/test_support.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/cp437.h"
+#include "console/records/file_size_limit.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "history/data_history.h"
 #include "history/history_test_support.h"
 

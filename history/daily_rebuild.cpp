@@ -3,8 +3,8 @@
 // file replaced whole.
 #include "history/daily_rebuild.h"
 
-#include "console/console.h"
-#include "console/scoped_file.h"
+#include "console/kit/scoped_file.h"
+#include "console/model/console.h"
 #include "marketdata/daily_file.h"
 
 namespace qv {

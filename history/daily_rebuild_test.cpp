@@ -21,9 +21,9 @@
 #include <set>
 #include <string>
 
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/number_format.h"
+#include "console/records/file_size_limit.h"
+#include "console/records/number_format.h"
+#include "console/testing/headless.h"
 #include "history/correction.h"
 
 namespace qv {

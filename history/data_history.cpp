@@ -6,12 +6,12 @@
 
 #include <string_view>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/scoped_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/scoped_file.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
 #include "history/correction.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"

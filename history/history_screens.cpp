@@ -1,9 +1,9 @@
 // A day's line and the failure step of the data history screens.
 #include "history/history_screens.h"
 
-#include "console/failure.h"
-#include "console/message.h"
-#include "console/number_format.h"
+#include "console/kit/message.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
 
 namespace qv {
 

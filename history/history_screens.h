@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/console.h"
+#include "console/model/console.h"
 #include "marketdata/records.h"
 
 namespace qv {

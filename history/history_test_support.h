@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/test_support.h"
+#include "console/model/cp437.h"
+#include "console/testing/test_support.h"
 
 namespace qv::test {
 

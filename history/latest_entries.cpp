@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
 #include "history/latest_scaling.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "history/latest_entries.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 
 namespace qv {
 

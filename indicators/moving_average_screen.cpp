@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/scoped_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/scoped_file.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/records/failure.h"
 #include "indicators/moving_average.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"

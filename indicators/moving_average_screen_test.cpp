@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/cp437.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "indicators/screen_test_support.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace qv {
 namespace {

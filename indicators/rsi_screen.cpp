@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/record_file.h"
-#include "console/scoped_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/scoped_file.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
 #include "indicators/rsi.h"
 #include "marketdata/currency.h"
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/posix_faults.h"
-#include "console/test_support.h"
+#include "console/model/cp437.h"
+#include "console/records/file_size_limit.h"
+#include "console/testing/headless.h"
+#include "console/testing/posix_faults.h"
+#include "console/testing/test_support.h"
 #include "indicators/screen_test_support.h"
 #include "marketdata/currency.h"
 

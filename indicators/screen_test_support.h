@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/test_support.h"
+#include "console/testing/test_support.h"
 
 namespace qv::test {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/screen_kit.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
 #include "levels/level_sheet.h"
 #include "marketdata/records.h"
 

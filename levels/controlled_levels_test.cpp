@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/headless.h"
+#include "console/model/cp437.h"
+#include "console/testing/headless.h"
 #include "levels/sheet_test_support.h"
 #include "marketdata/records.h"
 

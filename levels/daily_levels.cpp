@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/frame.h"
+#include "console/kit/frame.h"
+#include "console/model/console.h"
 #include "levels/latest_day.h"
 #include "levels/level_sheet.h"
 #include "marketdata/currency.h"

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 #include "levels/pivot_levels.h"
 
 namespace qv {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/cp437.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "marketdata/records.h"
 
 namespace qv {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/message.h"
+#include "console/kit/message.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
 

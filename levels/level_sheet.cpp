@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/message.h"
-#include "console/number_format.h"
-#include "console/screen_kit.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/model/console.h"
 #include "levels/pivot_levels.h"
 #include "marketdata/currency.h"
 

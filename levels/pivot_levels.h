@@ -4,7 +4,7 @@
 // support and resistance sheets.
 #pragma once
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 #include "marketdata/currency.h"
 
 namespace qv {

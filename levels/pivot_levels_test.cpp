@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace qv {
 namespace {

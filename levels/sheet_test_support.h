@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/test_support.h"
+#include "console/testing/test_support.h"
 
 namespace qv::test {
 

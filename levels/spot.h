@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 
 namespace qv {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/number_format.h"
-#include "console/scoped_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/scoped_file.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
 #include "levels/pivot_levels.h"
 #include "levels/spot.h"
 

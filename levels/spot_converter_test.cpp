@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/cp437.h"
+#include "console/records/file_size_limit.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 
 namespace qv {
 namespace {

@@ -1,9 +1,9 @@
 // The daily support and resistance menu and its dispatch.
 #include "levels/support_resistance.h"
 
-#include "console/console.h"
-#include "console/frame.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
 #include "levels/controlled_levels.h"
 #include "levels/daily_levels.h"
 #include "marketdata/currency.h"

@@ -8,11 +8,11 @@
 #include <array>
 #include <string>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
 
 namespace qv {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/headless.h"
-#include "console/terminal.h"
-#include "console/test_support.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/model/terminal.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 
 namespace qv {
 namespace {

@@ -1,10 +1,10 @@
 // The main menu: eighteen choices compared exactly with the typed number.
 #include "main/main_menu.h"
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/message.h"
-#include "console/screen_kit.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
 #include "marketdata/currency.h"
 
 namespace qv {

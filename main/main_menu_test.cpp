@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/golden.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/testing/golden.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "main/menu_flows.h"
 
 namespace qv {

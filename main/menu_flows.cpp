@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "console/console.h"
-#include "console/screen_kit.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
 #include "history/data_history.h"
 #include "indicators/moving_average_screen.h"
 #include "indicators/rsi_screen.h"

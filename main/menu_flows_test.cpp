@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "console/golden.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/testing/golden.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 #include "main/main_menu.h"
 #include "main/program_state.h"
 #include "marketdata/currency.h"

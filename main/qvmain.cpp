@@ -1,8 +1,8 @@
 // QVMAIN: the start-up screens, then the main menu until the user leaves.
-#include "console/app.h"
-#include "console/console.h"
-#include "console/record_file.h"
-#include "console/screen_kit.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/platform/app.h"
+#include "console/records/record_file.h"
 #include "main/main_menu.h"
 #include "main/menu_flows.h"
 #include "main/program_state.h"

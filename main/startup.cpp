@@ -2,8 +2,8 @@
 // screen, the disclaimer and the latest entries table, in that order.
 #include "main/startup.h"
 
-#include "console/console.h"
-#include "console/frame.h"
+#include "console/kit/frame.h"
+#include "console/model/console.h"
 #include "history/latest_entries.h"
 
 namespace qv {

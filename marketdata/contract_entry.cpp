@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/frame.h"
-#include "console/message.h"
-#include "console/screen_kit.h"
+#include "console/kit/frame.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 

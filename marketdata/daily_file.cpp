@@ -5,8 +5,8 @@
 
 #include <tuple>
 
-#include "console/console.h"
-#include "console/scoped_file.h"
+#include "console/kit/scoped_file.h"
+#include "console/model/console.h"
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/headless.h"
-#include "console/test_support.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
+#include "console/testing/headless.h"
+#include "console/testing/test_support.h"
 
 namespace qv {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/failure.h"
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/posix_faults.h"
-#include "console/test_support.h"
+#include "console/model/console.h"
+#include "console/model/cp437.h"
+#include "console/records/failure.h"
+#include "console/records/file_size_limit.h"
+#include "console/testing/headless.h"
+#include "console/testing/posix_faults.h"
+#include "console/testing/test_support.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 

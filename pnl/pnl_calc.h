@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "console/calculated.h"
+#include "console/arithmetic/calculated.h"
 
 namespace qv {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/message.h"
-#include "console/screen_kit.h"
+#include "console/kit/message.h"
+#include "console/kit/screen_kit.h"
+#include "console/model/console.h"
+#include "console/records/failure.h"
 #include "pnl/pnl_calc.h"
 
 namespace qv {

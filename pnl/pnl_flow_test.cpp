@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless.h"
+#include "console/model/console.h"
+#include "console/testing/headless.h"
 
 namespace qv {
 namespace {

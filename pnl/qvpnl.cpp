@@ -1,5 +1,5 @@
 // QVPNL, the purchase and sale calculator program.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "pnl/pnl_flow.h"
 
 constexpr qv::ProgramUsage kUsage{

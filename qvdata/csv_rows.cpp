@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <span>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 #include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"
 #include "qvdata/quote.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 #include "qvdata/line_reader.h"
 #include "qvdata/trading_day.h"
 

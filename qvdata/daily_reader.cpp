@@ -1,8 +1,8 @@
 // Daily records with their line numbers, through the record files.
 #include "qvdata/daily_reader.h"
 
-#include "console/failure.h"
-#include "console/record_file.h"
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
 #include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"  // ToolError, where
 

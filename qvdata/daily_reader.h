@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/record_files.h"
+#include "console/records/record_files.h"
 #include "marketdata/daily_file.h"  // DailyRecord
 
 namespace qv::data {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace qv::data {
 

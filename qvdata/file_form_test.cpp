@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 
 namespace qv::data {
 namespace {

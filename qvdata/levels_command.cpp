@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "chart/currency_name.h"
-#include "console/failure.h"
-#include "console/number_format.h"
-#include "console/record_file.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
+#include "console/records/record_file.h"
 #include "indicators/moving_average.h"
 #include "indicators/rsi.h"
 #include "marketdata/daily_file.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "levels/fibonacci_screen.h"
 #include "levels/support_resistance.h"
 #include "marketdata/records.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart/day_figures.h"
-#include "console/number_format.h"
+#include "console/records/number_format.h"
 #include "marketdata/daily_file.h"
 
 namespace qv::data {

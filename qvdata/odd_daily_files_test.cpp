@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/last_record_scan.h"
-#include "console/record_files.h"
+#include "console/records/failure.h"
+#include "console/records/last_record_scan.h"
+#include "console/records/record_files.h"
 #include "qvdata/qvdata_tool.h"
 
 namespace qv {

@@ -24,12 +24,12 @@
 #include <tuple>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/number_format.h"
-#include "console/program_options.h"
-#include "console/record_file.h"
-#include "console/record_files.h"
-#include "console/record_lexer.h"
+#include "console/platform/program_options.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
+#include "console/records/record_file.h"
+#include "console/records/record_files.h"
+#include "console/records/record_lexer.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/csv_lines.h"

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "console/file_size_limit.h"
-#include "console/headless.h"
-#include "console/number_format.h"
-#include "console/posix_faults.h"
+#include "console/records/file_size_limit.h"
+#include "console/records/number_format.h"
+#include "console/testing/headless.h"
+#include "console/testing/posix_faults.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/headless.h"
-#include "console/posix_faults.h"
-#include "console/record_file.h"
+#include "console/records/record_file.h"
+#include "console/testing/headless.h"
+#include "console/testing/posix_faults.h"
 #include "history/correction.h"
 #include "indicators/rsi_screen.h"
 #include "levels/spot_converter.h"

@@ -1,5 +1,5 @@
 // The help page of data entry, started as DATA.EXE.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("data");

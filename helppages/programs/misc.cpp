@@ -1,6 +1,6 @@
 // The help page of chart points, contract highs and lows and the DOS shell,
 // started as MISC.EXE.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("misc");

@@ -1,5 +1,5 @@
 // QVPNLH, the help page of the purchase and sale calculator.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage{

@@ -1,5 +1,5 @@
 // RSI, the help page of the relative strength index screen.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage{"rsi", "RSI, the one-page help of the relative strength index.\n",

@@ -1,5 +1,5 @@
 // The help page of the spot converter, started as SPOT.EXE.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("spot");

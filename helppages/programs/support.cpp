@@ -1,6 +1,6 @@
 // The help page of the daily support and resistance screen, started as
 // Support.EXE.
-#include "console/app.h"
+#include "console/platform/app.h"
 #include "helppages/pages.h"
 
 constexpr qv::ProgramUsage kUsage = qv::menu_help_usage("support");

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 #include "tests/e2e/pty_terminal.h"
 
 namespace qv::e2e {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "console/golden.h"
+#include "console/testing/golden.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/qvmain_fixture.h"
 

@@ -21,9 +21,9 @@
 #include <mutex>
 #include <thread>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/posix.h"
+#include "console/model/console.h"
+#include "console/platform/posix.h"
+#include "console/testing/headless.h"
 #include "levels/support_resistance.h"
 #include "marketdata/records.h"
 #include "tests/install/shell.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/headless.h"
+#include "console/testing/headless.h"
 
 namespace qv::install {
 

@@ -1,0 +1,557 @@
+// The number forms (standard print form, file form, print masks) and the
+// parser of typed numbers and file tokens.
+//
+// Every form is built from the exact decimal value of the float, never by
+// float arithmetic, and rounds half away from zero, so a price shows the same
+// last digit on the screen, the printer and in the files. The conversions use
+// <charconv>, which ignores the locale: a terminal program that sets a locale
+// with a decimal comma still prints and reads ".5512".
+#include "console/records/number_format.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <system_error>
+
+namespace qv {
+namespace {
+
+// Digits the standard print form keeps, and the most it allows on either side
+// of the point before it turns to exponent notation.
+constexpr std::size_t kSignificant = 7;
+constexpr int kMaxFixedDigits = 7;
+
+// The decimal digits of a magnitude, leading zeros allowed, with the number of
+// them that stand before the point.
+struct Digits {
+  std::string d;
+  std::size_t point = 0;
+};
+
+// The exact decimal expansion of |value| for a finite float. A float is an
+// integer times a power of two, so 24 - (its binary exponent) fraction digits
+// always hold it without rounding.
+Digits exact_digits(float value) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  int binary_exponent = 0;
+  std::frexp(magnitude, &binary_exponent);
+  const int precision = std::max(0, 24 - binary_exponent);
+  char buf[256];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, precision);
+  Digits out;
+  out.d.reserve(static_cast<std::size_t>(res.ptr - buf));
+  for (const char* p = buf; p != res.ptr; ++p) {
+    if (*p == '.') {
+      out.point = out.d.size();
+    } else {
+      out.d.push_back(*p);
+    }
+  }
+  if (out.point == 0) out.point = out.d.size();  // no fraction digits at all
+  return out;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on what is cut
+// off; pads with zeros when there are fewer. A carry out of the first digit
+// adds a digit in front of the point.
+void round_at(Digits& x, std::size_t keep) {
+  if (keep >= x.d.size()) {
+    x.d.append(keep - x.d.size(), '0');
+    return;
+  }
+  const bool up = x.d[keep] >= '5';
+  x.d.resize(keep);
+  if (!up) return;
+  std::size_t k = keep;
+  while (k > 0 && x.d[k - 1] == '9') {
+    x.d[k - 1] = '0';
+    --k;
+  }
+  if (k == 0) {
+    x.d.insert(x.d.begin(), '1');
+    ++x.point;
+  } else {
+    ++x.d[k - 1];
+  }
+}
+
+// What stands for a value no form can show: never produced by the screens,
+// but printed short and readable should one slip through.
+std::string unprintable(float value) {
+  if (std::isnan(value)) return "%NAN";
+  return value < 0 ? "%-INF" : "%INF";
+}
+
+// Whether every decimal of at most 7 significant digits in the decade
+// [10^e, 10^(e+1)) reads as a float whose exact value rounds back to the same
+// 7 digits: true where the spacing of the floats there is at most that of the
+// 7-digit decimals. Then a float lies within half a 7-digit step of such a
+// decimal, strictly (a half step is never a float's midpoint in these
+// decades), so the rounding can only give the decimal back. The decades
+// outside [-37, 36] hold subnormal floats or reach the largest float; the
+// ones listed are those where the top binary octave is coarser than the
+// decimal steps. Where the decimal is a power of ten, its float may lie just
+// below it, in the decade under it, which must then be one of these too.
+constexpr int kLowestExactDecade = -37;
+constexpr int kHighestExactDecade = 36;
+constexpr int kCoarseDecades[] = {-35, -32, -22, -19, -16, -13, -10, -7,
+                                  -4,  9,   12,  15,  18,  21,  24,  27};
+
+constexpr auto kReadsBack = [] {
+  std::array<bool, kHighestExactDecade - kLowestExactDecade + 1> table{};
+  for (bool& t : table) t = true;
+  for (int coarse : kCoarseDecades)
+    table[static_cast<std::size_t>(coarse - kLowestExactDecade)] = false;
+  return table;
+}();
+
+constexpr bool decade_reads_back(int e) {
+  return e >= kLowestExactDecade && e <= kHighestExactDecade &&
+         kReadsBack[static_cast<std::size_t>(e - kLowestExactDecade)];
+}
+
+bool digits_read_back(int exponent, bool power_of_ten) {
+  return decade_reads_back(exponent) && (!power_of_ten || decade_reads_back(exponent - 1));
+}
+
+// Room for any body: a sign, seven digits, up to seven zeros on either side
+// of the point, or the exponent notation.
+constexpr std::size_t kBodyRoom = 24;
+
+// Lays out a magnitude of `n` significant digits `sig` (1 to 7, the last one
+// not 0) whose first digit stands for 10^exponent, as the standard print form
+// does it without framing: fixed notation unless more than 7 digits would
+// stand on either side of the point. Returns the end of what it wrote.
+char* lay_out(char* out, bool negative, const char* sig, int n, int exponent) {
+  if (negative) *out++ = '-';
+  const int before = std::max(0, exponent + 1);
+  const int after = exponent >= 0 ? std::max(0, n - (exponent + 1)) : -exponent - 1 + n;
+  if (before <= kMaxFixedDigits && after <= kMaxFixedDigits) {
+    if (exponent >= 0) {
+      const int whole = exponent + 1;
+      const int shown = std::min(n, whole);
+      out = std::copy(sig, sig + shown, out);
+      out = std::fill_n(out, std::max(0, whole - n), '0');
+      if (n > whole) {
+        *out++ = '.';
+        out = std::copy(sig + whole, sig + n, out);
+      }
+    } else {
+      *out++ = '.';
+      out = std::fill_n(out, -exponent - 1, '0');
+      out = std::copy(sig, sig + n, out);
+    }
+    return out;
+  }
+  *out++ = sig[0];
+  if (n > 1) {
+    *out++ = '.';
+    out = std::copy(sig + 1, sig + n, out);
+  }
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int e = std::abs(exponent);
+  if (e < 10) *out++ = '0';
+  return std::to_chars(out, out + 4, e).ptr;
+}
+
+// The significant digits and decimal exponent of a text in scientific
+// notation as <charconv> writes it ("1.2345e-05", "7e+00"), trailing zeros
+// dropped. Returns the number of digits kept.
+int scientific_digits(const char* text, const char* end, char* sig, int& exponent) {
+  int n = 0;
+  const char* p = text;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') sig[n++] = *p;
+  }
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+  while (n > 1 && sig[n - 1] == '0') --n;
+  return n;
+}
+
+// Whether the exact value of a normal float is a tie at 7 significant
+// digits: its decimal expansion ends after exactly 8 of them, the last a 5.
+// The float is m * 2^q with m odd; that expansion holds the digits of m * 5^-q
+// for q < 0 (at least 9 of them once -q >= 12) and of the integer m * 2^q,
+// trailing zeros dropped, otherwise (never ending in 5 once q >= 40).
+bool ties_at_seven_digits(float magnitude) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+  std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+  int q = static_cast<int>((bits >> 23) & 0xffu) - 150;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  q += zeros;
+  std::uint64_t v = m;
+  if (q < 0) {
+    if (q <= -12) return false;
+    for (int i = 0; i < -q; ++i) v *= 5;
+  } else {
+    if (q >= 40) return false;
+    v <<= q;
+    while (v % 10 == 0) v /= 10;
+    if (v % 10 != 5) return false;
+  }
+  return v >= 10000000 && v < 100000000;
+}
+
+// The body through <charconv> where that is provably the exact path's
+// result: the shortest digits that read back as the float, when there are at
+// most 7 of them in a decade where 7 digits always read back; otherwise the
+// exact value correctly rounded to 7 digits, unless it is a tie (<charconv>
+// then rounds to even, the forms away from zero). Empty when neither holds.
+std::size_t fast_body(float value, char* out) {
+  const float magnitude = std::fabs(value);
+  if (!std::isnormal(magnitude)) return 0;
+  char text[32];
+  char sig[16];
+  int exponent = 0;
+  auto res = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+  int n = scientific_digits(text, res.ptr, sig, exponent);
+  if (n > static_cast<int>(kSignificant) || !digits_read_back(exponent, n == 1 && sig[0] == '1')) {
+    if (ties_at_seven_digits(magnitude)) return 0;
+    res = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
+                        std::chars_format::scientific, static_cast<int>(kSignificant) - 1);
+    n = scientific_digits(text, res.ptr, sig, exponent);
+  }
+  return static_cast<std::size_t>(lay_out(out, value < 0, sig, n, exponent) - out);
+}
+
+// The standard print form without its framing: "-" for a negative value,
+// then fixed or exponent notation. Zero is "0". This is the reference: it
+// rounds the exact decimal expansion itself.
+std::string exact_body(float value) {
+  if (!std::isfinite(value)) return unprintable(value);
+  Digits x = exact_digits(value);
+  const std::size_t first = x.d.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  round_at(x, first + kSignificant);
+
+  const std::size_t lead = x.d.find_first_not_of('0');  // a carry may move it
+  const std::size_t last = x.d.find_last_not_of('0');
+  const int n = static_cast<int>(last - lead + 1);
+  const int exponent = static_cast<int>(x.point) - 1 - static_cast<int>(lead);
+  char out[kBodyRoom];
+  return std::string(out, lay_out(out, value < 0, x.d.data() + lead, n, exponent));
+}
+
+std::string standard_body(float value) {
+  char out[kBodyRoom];
+  if (const std::size_t n = fast_body(value, out)) return std::string(out, n);
+  return exact_body(value);
+}
+
+// A numeric field of a print mask: where it lies and how many digit positions
+// it has before and after its point.
+struct Field {
+  std::size_t begin = std::string_view::npos;
+  std::size_t end = std::string_view::npos;
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+
+bool opens_field(std::string_view mask, std::size_t at) {
+  if (mask[at] == '#') return true;
+  return mask[at] == '.' && at + 1 < mask.size() && mask[at + 1] == '#';
+}
+
+std::size_t next_field_start(std::string_view mask, std::size_t from) {
+  for (std::size_t at = from; at < mask.size(); ++at) {
+    if (opens_field(mask, at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The first field of the mask: "#" positions with at most one point, which
+// counts only when a "#" follows it; anything else ends the field.
+Field find_field(std::string_view mask) {
+  Field f;
+  f.begin = next_field_start(mask, 0);
+  if (f.begin == std::string_view::npos) return f;
+  std::size_t at = f.begin;
+  while (at < mask.size() && mask[at] == '#') {
+    ++f.before;
+    ++at;
+  }
+  if (at + 1 < mask.size() && mask[at] == '.' && mask[at + 1] == '#') {
+    ++at;
+    while (at < mask.size() && mask[at] == '#') {
+      ++f.after;
+      ++at;
+    }
+  }
+  f.end = at;
+  return f;
+}
+
+// The value through a field of `before` and `after` positions: right-aligned
+// integer digits, a "0" before the point when the integer part is 0 and there
+// is room, the "-" in front of the first digit; "%" and the whole value when
+// it does not fit.
+std::string fill_field(float value, std::size_t before, std::size_t after) {
+  if (!std::isfinite(value)) return unprintable(value);
+  Digits x = exact_digits(value);
+  round_at(x, x.point + after);
+  std::string whole = x.d.substr(0, x.point);
+  const std::string fraction = x.d.substr(x.point);
+  const std::size_t lead = whole.find_first_not_of('0');
+  whole = lead == std::string::npos ? std::string() : whole.substr(lead);
+  const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
+  const bool negative = value < 0 && !zero;  // a rounded zero has no "-"
+
+  std::string digits = negative ? "-" : "";
+  if (!whole.empty()) {
+    digits += whole;
+  } else if (before >= 2 || (before == 1 && !negative)) {
+    digits += '0';
+  }
+  std::string out;
+  if (digits.size() > before) {
+    out = negative ? "%-" : "%";
+    out += whole;
+  } else {
+    out.assign(before - digits.size(), ' ');
+    out += digits;
+  }
+  if (after > 0) {
+    out += '.';
+    out += fraction;
+  }
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a whole number text with nothing around it: [+|-] digits [. [digits]]
+// or [+|-] . digits, then optionally E|e [+|-] digits. Too large a magnitude
+// gives no value; one too small for a float becomes 0.
+std::optional<float> parse_number(std::string_view text) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const std::size_t mantissa_begin = at;
+  std::size_t int_digits = 0;
+  std::size_t frac_digits = 0;
+  // Decimal exponent of the first nonzero digit, relative to the point.
+  long first_nonzero = 0;
+  bool seen_nonzero = false;
+  while (at < text.size() && is_digit(text[at])) {
+    if (!seen_nonzero && text[at] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++first_nonzero;
+    ++int_digits;
+    ++at;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && is_digit(text[at])) {
+      if (!seen_nonzero) {
+        --first_nonzero;
+        if (text[at] != '0') seen_nonzero = true;
+      }
+      ++frac_digits;
+      ++at;
+    }
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+
+  long exponent = 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    bool exponent_negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      exponent_negative = text[at] == '-';
+      ++at;
+    }
+    const std::size_t exponent_begin = at;
+    while (at < text.size() && is_digit(text[at])) {
+      if (exponent < 1000000) exponent = exponent * 10 + (text[at] - '0');
+      ++at;
+    }
+    if (at == exponent_begin) return std::nullopt;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (at != text.size()) return std::nullopt;
+  if (!seen_nonzero) return 0.0f;
+
+  // The grammar is checked; from_chars does the correctly rounded conversion
+  // (it takes no "+", so the sign is put back afterwards).
+  float magnitude = 0.0f;
+  const char* begin = text.data() + mantissa_begin;
+  const char* end = text.data() + text.size();
+  const auto res = std::from_chars(begin, end, magnitude, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large when, after the exponent, the first significant digit stands
+    // before the point; otherwise too small.
+    if (first_nonzero + exponent > 0) return std::nullopt;
+    return 0.0f;
+  }
+  if (res.ec != std::errc() || res.ptr != end || !std::isfinite(magnitude)) return std::nullopt;
+  if (magnitude == 0.0f) return 0.0f;
+  return negative ? -magnitude : magnitude;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string format_standard(float value) {
+  std::string out;
+  const std::string body = standard_body(value);
+  if (body[0] != '-') out += ' ';
+  out += body;
+  out += ' ';
+  return out;
+}
+
+std::string format_file(float value) { return standard_body(value); }
+
+std::string format_file_exact(float value) { return exact_body(value); }
+
+namespace {
+
+// The general check of is_file_form: the token's digits laid out anew and
+// compared with it.
+bool lays_out_as(std::string_view token) {
+  if (token.size() > kBodyRoom) return false;
+  std::size_t at = 0;
+  const bool negative = !token.empty() && token[0] == '-';
+  if (negative) ++at;
+  char sig[kBodyRoom];
+  int n = 0;
+  int digits = 0;
+  int point = -1;  // digits in front of the point
+  int first = -1;  // position of the first digit that is not 0
+  for (; at < token.size(); ++at) {
+    const char c = token[at];
+    if (c == '.') {
+      if (point >= 0) return false;
+      point = digits;
+      continue;
+    }
+    if (!is_digit(c)) break;
+    if (first < 0 && c != '0') first = digits;
+    if (first >= 0) sig[n++] = c;
+    ++digits;
+  }
+  if (first < 0) return false;
+  int exponent = (point < 0 ? digits : point) - 1 - first;
+  if (at < token.size()) {
+    if (token[at] != 'E' || at + 2 >= token.size()) return false;
+    const char sign = token[at + 1];
+    if (sign != '+' && sign != '-') return false;
+    int e = 0;
+    const char* end = token.data() + token.size();
+    const auto res = std::from_chars(token.data() + at + 2, end, e);
+    if (res.ec != std::errc() || res.ptr != end) return false;
+    exponent += sign == '-' ? -e : e;
+  }
+  while (n > 0 && sig[n - 1] == '0') --n;
+  if (n > static_cast<int>(kSignificant)) return false;
+  if (!digits_read_back(exponent, n == 1 && sig[0] == '1')) return false;
+  // Whatever else the text holds (a leading zero, a trailing one, a "+", the
+  // other notation) shows as a difference from the form laid out anew.
+  char out[kBodyRoom];
+  const char* end = lay_out(out, negative, sig, n, exponent);
+  return std::string_view(out, static_cast<std::size_t>(end - out)) == token;
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the token from `p` (the first comma, or `end`) when that token
+// is in file form; nullptr when it is not. Fixed notation, as nearly every
+// value of a daily file stands, is checked in this one pass over the text:
+// no leading zero in front of the point, none trailing behind it, at most 7
+// digits on either side and 7 significant ones. Anything else is laid out
+// anew and compared.
+const char* file_form_through(const char* p, const char* end) {
+  const char* const begin = p;
+  const auto laid_out = [&](const char* from) -> const char* {
+    const char* stop = from;
+    while (stop != end && *stop != ',') ++stop;
+    return lays_out_as(std::string_view(begin, static_cast<std::size_t>(stop - begin))) ? stop
+                                                                                        : nullptr;
+  };
+  if (p != end && *p == '-') ++p;
+  const char* const whole = p;
+  while (p != end && is_digit(*p)) ++p;
+  const auto whole_digits = static_cast<int>(p - whole);
+  if (p == end || *p == ',') {
+    // A whole number: "0" alone, or no leading zero.
+    if (whole_digits == 0 || whole_digits > kMaxFixedDigits) return nullptr;
+    if (*whole == '0') return whole_digits == 1 && whole == begin ? p : nullptr;
+    const char* last = p - 1;
+    while (*last == '0') --last;
+    return digits_read_back(whole_digits - 1, last == whole && *whole == '1') ? p : nullptr;
+  }
+  if (*p != '.') return laid_out(p);
+  const char* const fraction = ++p;
+  while (p != end && is_digit(*p)) ++p;
+  if (p != end && *p != ',') return laid_out(p);
+  const auto fraction_digits = static_cast<int>(p - fraction);
+  if (fraction_digits == 0 || fraction_digits > kMaxFixedDigits || p[-1] == '0') return nullptr;
+  if (whole_digits > 0) {
+    if (*whole == '0' || whole_digits + fraction_digits > kMaxFixedDigits) return nullptr;
+    return digits_read_back(whole_digits - 1, false) ? p : nullptr;
+  }
+  const char* first = fraction;
+  while (*first == '0') ++first;
+  return digits_read_back(static_cast<int>(fraction - first) - 1, first == p - 1 && *first == '1')
+             ? p
+             : nullptr;
+}
+
+}  // namespace
+
+bool is_file_form(std::string_view token) {
+  if (token.empty()) return false;
+  const char* const end = token.data() + token.size();
+  return file_form_through(token.data(), end) == end;
+}
+
+std::size_t count_file_form_values(std::string_view line) {
+  if (line.empty()) return 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::size_t n = 1;; ++n) {
+    const char* const stop = file_form_through(p, end);
+    if (!stop) return 0;
+    if (stop == end) return n;
+    p = stop + 1;
+  }
+}
+
+// A mask without any field prints its text followed by the value in file
+// form, so that the value is never lost.
+std::string format_masked(std::string_view mask, float value) {
+  const Field f = find_field(mask);
+  if (f.begin == std::string_view::npos) return std::string(mask) + format_file(value);
+  std::string out(mask.substr(0, f.begin));
+  out += fill_field(value, f.before, f.after);
+  const std::size_t stop = next_field_start(mask, f.end);
+  out += mask.substr(f.end, stop == std::string_view::npos ? stop : stop - f.end);
+  return out;
+}
+
+std::optional<float> parse_typed_number(std::string_view line) {
+  std::size_t first = 0;
+  while (first < line.size() && is_blank(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && is_blank(line[last - 1])) --last;
+  return parse_file_number(line.substr(first, last - first));
+}
+
+std::optional<float> parse_file_number(std::string_view token) {
+  if (token.empty()) return 0.0f;
+  return parse_number(token);
+}
+
+}  // namespace qv

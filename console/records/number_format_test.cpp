@@ -1,0 +1,483 @@
+// Tests of the number forms and of the typed-number parser: the printed forms
+// of prices, volumes and dates, the print masks of the result screens, and
+// the lines a trader may type where a number is asked for.
+#include "console/records/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace qv {
+namespace {
+
+struct FormCase {
+  float value;
+  const char* expected;
+};
+
+TEST(StandardFormat, PrintsSevenSignificantDigitsFramedByBlankOrSign) {
+  const float third = 1.0f / 3.0f;
+  static const FormCase cases[] = {
+      {900615.0f, " 900615 "},
+      {0.5512f, " .5512 "},
+      {1.8025f, " 1.8025 "},
+      {-0.0015f, "-.0015 "},
+      {0.0f, " 0 "},
+      {-0.0f, " 0 "},
+      {45000.0f, " 45000 "},
+      {third, " .3333333 "},
+      {12.3e6f, " 1.23E+07 "},
+      {0.5f, " .5 "},
+      {-0.5f, "-.5 "},
+      {100.0f, " 100 "},
+      {65.43f, " 65.43 "},
+      {0.1f, " .1 "},
+      {9999999.0f, " 9999999 "},  // seven digits before the point still fixed
+      {10000000.0f, " 1E+07 "},   // eight are not
+      {12345678.0f, " 1.234568E+07 "},
+      {16777215.0f, " 1.677722E+07 "},
+      {1e-7f, " .0000001 "},  // seven digits after the point still fixed
+      {1e-8f, " 1E-08 "},     // eight are not
+      {1.234567e-7f, " 1.234567E-07 "},
+      {1.5e-5f, " .000015 "},
+      {-2.5e-9f, "-2.5E-09 "},
+      {99999.99609375f, " 100000 "},  // rounding carries into a new digit
+      {1e10f, " 1E+10 "},
+      {FLT_MAX, " 3.402823E+38 "},
+      {-FLT_MAX, "-3.402823E+38 "},
+      {FLT_TRUE_MIN, " 1.401298E-45 "},
+      {1048576.5f, " 1048577 "},  // an exact half rounds away from zero
+      {-1048576.5f, "-1048577 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_standard(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(StandardFormat, UnprintableValuesGiveShortMarks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(format_standard(inf), " %INF ");
+  EXPECT_EQ(format_standard(-inf), " %-INF ");
+  EXPECT_EQ(format_standard(std::nanf("")), " %NAN ");
+  EXPECT_EQ(format_file(-inf), "%-INF");
+}
+
+TEST(FileFormat, DropsTheFramingBlanksButKeepsTheSign) {
+  static const FormCase cases[] = {
+      {0.5512f, ".5512"}, {-0.0015f, "-.0015"}, {0.5f, ".5"},      {900615.0f, "900615"},
+      {0.0f, "0"},        {12345.0f, "12345"},  {-250.0f, "-250"}, {12.3e6f, "1.23E+07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_file(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+// A day's record as the entry screen stores it: each figure written in file
+// form must read back as the very same float.
+TEST(FileFormat, RecordFiguresReadBackUnchanged) {
+  static const float figures[] = {900615.0f, 0.5512f,  0.553f, 0.5501f,  0.552f,
+                                  12345.0f,  67890.0f, 65.43f, -0.0015f, 1.8025f,
+                                  0.007123f, 141.25f,  1e-8f,  123456.0f};
+  for (float v : figures) {
+    const auto back = parse_file_number(format_file(v));
+    ASSERT_TRUE(back.has_value()) << format_file(v);
+    EXPECT_EQ(*back, v) << format_file(v);
+  }
+}
+
+struct MaskCase {
+  const char* mask;
+  float value;
+  const char* expected;
+};
+
+TEST(MaskedFormat, FieldsOfTheResultScreens) {
+  static const MaskCase cases[] = {
+      {"#.####", 0.5512f, "0.5512"},
+      {"#.####", 1.80254f, "1.8025"},
+      {"#.####", 12.5f, "%12.5000"},
+      {"#.####", -0.25f, "-.2500"},
+      {"#.####", 9.99996f, "%10.0000"},
+      {".####", 0.5512f, ".5512"},
+      {".####", 1.8025f, "%1.8025"},
+      {"###.##", 45.678f, " 45.68"},
+      {"###.##", 0.5f, "  0.50"},
+      {"##.##", 45.678f, "45.68"},
+      {"##.##", 7.5f, " 7.50"},
+      {".##", 0.05f, ".05"},
+      {".##", 0.5f, ".50"},
+      {".##", 1.0f, "%1.00"},
+      {".##", 0.996f, "%1.00"},
+      {"######", 45000.0f, " 45000"},
+      {"######", 1234.4f, "  1234"},
+      {"#######.##", 1234.5f, "   1234.50"},
+      {"$#######.#", 1234.56f, "$   1234.6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, SignRoundingAndOverflow) {
+  static const MaskCase cases[] = {
+      {"##.##", -0.25f, "-0.25"},  // room for the "-" and the "0"
+      {"###.##", -45.678f, "-45.68"},
+      {"##.##", -45.678f, "%-45.68"},  // the "-" needs a position of its own
+      {"#.####", -1.5f, "%-1.5000"},
+      {".####", -0.25f, "%-.2500"},  // no position at all for the "-"
+      {".####", 0.25f, ".2500"},
+      {"#.##", -0.001f, "0.00"},  // a rounded zero has no "-"
+      {"######", -0.3f, "     0"},
+      {"######", -0.6f, "    -1"},
+      {"######", 0.0f, "     0"},
+      {".##", 0.125f, ".13"},  // an exact half rounds away from zero
+      {".##", -0.125f, "%-.13"},
+      {"#", 9.5f, "%10"},
+      {"#.####", 3.0e10f, "%30000001024.0000"},  // every integer digit printed
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, LabelsAndLiteralTextAroundTheField) {
+  static const MaskCase cases[] = {
+      {"OPEN........>#.####", 0.5512f, "OPEN........>0.5512"},
+      {"       Longs  Average---------->#######.##", 1234.5f,
+       "       Longs  Average---------->   1234.50"},
+      {"       P and S --------------->$#######.#", 1625.0f,
+       "       P and S --------------->$   1625.0"},
+      {"       P and S --------------->$#######.#", -250.0f,
+       "       P and S --------------->$   -250.0"},
+      {"#.## PTS", 1.5f, "1.50 PTS"},
+      {"##. ", 12.6f, "13. "},     // a point with no "#" after it is text
+      {"TOTAL", 0.5f, "TOTAL.5"},  // no field: the value follows the text
+      {"", -0.0015f, "-.0015"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+// The last dot of a dotted label runs into the digit positions: it opens a
+// field of three decimals, the label loses that dot, and the second point
+// ends the field so the rest of the mask is never printed.
+TEST(MaskedFormat, LabelDotsRunningIntoTheDigitsOpenTheField) {
+  static const MaskCase cases[] = {
+      {"VALUE.......###.##", 0.4567f, "VALUE.......457"},  // six dots, then .457
+      {"VALUE.......###.##", 12.345f, "VALUE......%12.345"},
+      {"##.##.##", 1.5f, " 1.50"},
+      {"#.## OR #.##", 1.5f, "1.50 OR "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_masked(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\" value " << c.value;
+  }
+}
+
+TEST(MaskedFormat, UnprintableValuesGiveShortMarks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(format_masked("OPEN>#.####<", inf), "OPEN>%INF<");
+  EXPECT_EQ(format_masked("#.####", -inf), "%-INF");
+  EXPECT_EQ(format_masked("#.####", std::nanf("")), "%NAN");
+}
+
+struct ParseCase {
+  const char* line;
+  float value;
+};
+
+TEST(ParseTypedNumber, AcceptsSignedDecimalsWithOptionalExponent) {
+  static const ParseCase cases[] = {
+      {"", 0.0f},
+      {"   ", 0.0f},
+      {" \t", 0.0f},
+      {"1.5", 1.5f},
+      {"-3", -3.0f},
+      {"+2", 2.0f},
+      {"  65.43\t ", 65.43f},
+      {".5512", 0.5512f},
+      {"-.0015", -0.0015f},
+      {"+.5", 0.5f},
+      {"5.", 5.0f},
+      {"007", 7.0f},
+      {"900615", 900615.0f},
+      {"1E3", 1000.0f},
+      {"1e-3", 0.001f},
+      {"1.5E+2", 150.0f},
+      {"2.e1", 20.0f},
+      {"0e99999", 0.0f},
+      {"1e-50", 0.0f},  // too small for a float: zero
+      {"-1e-9999999999", 0.0f},
+      {"3.4028234e38", FLT_MAX},
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},  // ties to even, as the float is stored
+      // Just above the half-way point between 1 and the next float: a double
+      // in between would round twice and give 1.
+      {"1.00000005960464477539062500001", 1.00000012f},
+  };
+  for (const auto& c : cases) {
+    const auto v = parse_typed_number(c.line);
+    ASSERT_TRUE(v.has_value()) << "line \"" << c.line << "\"";
+    EXPECT_EQ(*v, c.value) << "line \"" << c.line << "\"";
+  }
+}
+
+TEST(ParseTypedNumber, ZeroComesBackWithoutSign) {
+  for (const char* line : {"-0", "-0.000", "-1e-60"}) {
+    const auto v = parse_typed_number(line);
+    ASSERT_TRUE(v.has_value()) << line;
+    EXPECT_FALSE(std::signbit(*v)) << line;
+  }
+}
+
+TEST(ParseTypedNumber, RefusesAnythingButOneNumber) {
+  static const char* const lines[] = {
+      "1,2",
+      "abc",
+      "1.2.3",
+      "--1",
+      "+-1",
+      "1e",
+      "1e+",
+      "e5",
+      ".e5",
+      ".",
+      "-",
+      "+",
+      "1 2",
+      "- 5",
+      "1D3",
+      "1d3",
+      "0x10",
+      "inf",
+      "-inf",
+      "nan",
+      "1e5.5",
+      "12a",
+      "$12",
+      "1.5\r",
+      "\"1\"",
+      "1e39",
+      "-1e39",
+      "3.5e38",
+      "1e99999999999999999999",
+  };
+  for (const char* line : lines) {
+    EXPECT_FALSE(parse_typed_number(line).has_value()) << "line \"" << line << "\"";
+  }
+}
+
+TEST(ParseTypedNumber, TakesAFullLengthLine) {
+  std::string zeros_then_one = "0." + std::string(200, '0') + "1E200";
+  EXPECT_EQ(parse_typed_number(zeros_then_one), 0.1f);
+  std::string long_price = "  65." + std::string(240, '4') + "  ";
+  ASSERT_EQ(long_price.size(), 247u);
+  EXPECT_EQ(parse_typed_number(long_price), 65.444444f);
+  EXPECT_FALSE(parse_typed_number(std::string(254, '1') + "x").has_value());
+}
+
+TEST(ParseFileNumber, ReadsFileFormTokens) {
+  static const ParseCase cases[] = {
+      {"", 0.0f},
+      {".5512", 0.5512f},
+      {"-.0015", -0.0015f},
+      {"900615", 900615.0f},
+      {"1.23E+07", 12.3e6f},
+  };
+  for (const auto& c : cases) {
+    const auto v = parse_file_number(c.line);
+    ASSERT_TRUE(v.has_value()) << "token \"" << c.line << "\"";
+    EXPECT_EQ(*v, c.value) << "token \"" << c.line << "\"";
+  }
+  for (const char* bad : {"DM", "1,2", "\"5\"", "1.2.3"}) {
+    EXPECT_FALSE(parse_file_number(bad).has_value()) << "token \"" << bad << "\"";
+  }
+}
+
+// The file form through <charconv>'s short digits must be the exact path's,
+// digit for digit: every price of four decimals from 0 to 3, and floats of
+// every bit pattern (a longer run of the same comparison is in bench/).
+TEST(FileFormat, ShortDigitsMatchTheExactPath) {
+  for (int k = 0; k <= 30000; ++k) {
+    const std::string price =
+        std::to_string(k / 10000) + "." + std::to_string(10000 + k % 10000).substr(1);
+    const float v = *parse_file_number(price);
+    ASSERT_EQ(format_file(v), format_file_exact(v)) << "price " << price;
+    ASSERT_EQ(format_file(-v), format_file_exact(-v)) << "price -" << price;
+    // Prices are copied as they stand, but for those under .0011, where the
+    // floats are coarser than 7-digit decimals.
+    ASSERT_EQ(is_file_form(format_file(v)), k == 0 || k > 10) << "price " << price;
+  }
+  std::mt19937 gen(20261225);
+  for (int i = 0; i < 1000000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+    ASSERT_EQ(format_file(v), format_file_exact(v)) << std::hexfloat << v;
+  }
+}
+
+// The values where the short digits and the exact value's rounding part:
+// exact ties at the seventh digit (<charconv> rounds those to even), values
+// next to a power of ten, and the decades where floats are coarser than
+// 7-digit decimals.
+TEST(FileFormat, TiesAndCoarseDecadesTakeTheExactRounding) {
+  static const FormCase cases[] = {
+      {1.5078125f, "1.507813"},       // 193 / 128: a tie, rounded away from zero
+      {12345685.0f, "1.234569E+07"},  // an integer tie
+      {1048576.5f, "1048577"},
+      {0.000999999f, "9.99999E-04"},
+      {9.999999e-4f, "9.999999E-04"},
+      {0.0001f, ".0001"},
+      {1e-3f, ".001"},
+      {9.99999e9f, "9.99999E+09"},
+      {8589973504.0f, "8.589974E+09"},
+      {FLT_MIN, "1.175494E-38"},
+      {-FLT_TRUE_MIN, "-1.401298E-45"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_file(c.value), c.expected) << std::hexfloat << c.value;
+    EXPECT_EQ(format_file_exact(c.value), c.expected) << std::hexfloat << c.value;
+  }
+}
+
+TEST(FileFormToken, TellsTokensAlreadyInFileForm) {
+  for (const char* same : {"0", ".5512", "-.0015", "900615", "45000", "1.8025", "9999999",
+                           "1.23E+07", "1E+07", "-2.5E-09", "1E-08", "1.5E+36", ".01"}) {
+    EXPECT_TRUE(is_file_form(same)) << same;
+    const auto v = parse_file_number(same);
+    ASSERT_TRUE(v.has_value()) << same;
+    EXPECT_EQ(format_file_exact(*v), same);
+  }
+  for (const char* other : {"",
+                            "-0",
+                            "00",
+                            "0.5",
+                            ".50",
+                            "+.5",
+                            "1.",
+                            "-",
+                            ".",
+                            "1E+7",
+                            "1e+07",
+                            ".5E+00",
+                            "1.234568E+06",
+                            "12345678",
+                            "1.2345678",
+                            "10000000",
+                            ".00000001",
+                            "1E+",
+                            "1E+999999999999",
+                            "1,2",
+                            "DM",
+                            "\"5\"",
+                            " 5",
+                            "5 ",
+                            "1.2.3",
+                            "--5",
+                            "1E-01",
+                            "1.5E+37",
+                            "1.401298E-45",
+                            "1.2E-40"}) {
+    EXPECT_FALSE(is_file_form(other)) << other;
+  }
+  // In file form, but in a decade where 7 digits do not always read back, or
+  // a power of ten above one: these are formatted anew.
+  for (const char* anew : {".0000001", "1.234567E-07", ".0001", "3.402823E+38", "-1E+10"}) {
+    EXPECT_EQ(format_file_exact(*parse_file_number(anew)), anew);
+    EXPECT_FALSE(is_file_form(anew)) << anew;
+  }
+}
+
+// A token said to be in file form must read and format back to itself in
+// every decade, most of all in each decade's top octave, where the floats
+// are coarsest; in the decades where that fails, the test says no.
+TEST(FileFormToken, NeverClaimsATokenThatFormatsDifferently) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> top(8388608, 9999999);
+  std::uniform_int_distribution<int> any(1000000, 9999999);
+  int claimed = 0;
+  for (int e = -46; e <= 39; ++e) {
+    for (int i = 0; i < 4000; ++i) {
+      const int mantissa = i == 0 ? 1000000 : (i % 2 ? top(gen) : any(gen));
+      std::string digits = std::to_string(mantissa);
+      std::string token = digits.substr(0, 1) + "." + digits.substr(1) + "E" + (e < 0 ? "-" : "+") +
+                          (std::abs(e) < 10 ? "0" : "") + std::to_string(std::abs(e));
+      // The same value in file form, as the exact path writes it.
+      const auto v = parse_file_number(token);
+      if (!v || !std::isfinite(*v)) continue;
+      for (const std::string& t : {format_file_exact(*v), token}) {
+        if (!is_file_form(t)) continue;
+        ++claimed;
+        const auto back = parse_file_number(t);
+        ASSERT_TRUE(back.has_value()) << t;
+        ASSERT_EQ(format_file_exact(*back), t) << t;
+      }
+    }
+  }
+  EXPECT_GT(claimed, 0);
+  // Any text of figures, points, signs and exponents.
+  static const char kChars[] = "0123456789.-+E";
+  for (int i = 0; i < 300000; ++i) {
+    std::string t(1 + gen() % 10, ' ');
+    for (char& c : t) c = kChars[gen() % (sizeof kChars - 1)];
+    if (!is_file_form(t)) continue;
+    const auto back = parse_file_number(t);
+    ASSERT_TRUE(back.has_value()) << t;
+    ASSERT_EQ(format_file_exact(*back), t) << t;
+  }
+  // In the top octave of [1e-4, 1e-3) some 7-digit decimals share a float.
+  EXPECT_EQ(format_file_exact(*parse_file_number("9.999994E-04")), "9.999993E-04");
+  EXPECT_FALSE(is_file_form("9.999994E-04"));
+}
+
+// A record line is copied whole only when each of its values would be.
+TEST(FileFormToken, CountsTheValuesOfALineAllInFileForm) {
+  static const struct {
+    const char* line;
+    std::size_t values;
+  } cases[] = {
+      {"910612,.6544,.6581,.6522,.657,150000,67890", 7},
+      {"0,0", 2},
+      {"1.23E+07,-.5", 2},
+      {".5", 1},
+      {"", 0},
+      {".5,,1", 0},
+      {".5,1,", 0},
+      {",.5", 0},
+      {".50,1", 0},
+      {"1 ,2", 0},
+      {"-0,1", 0},
+      {"1,2\r", 0},
+      {"1,\"2\"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count_file_form_values(c.line), c.values) << c.line;
+  // Lines of random tokens: the count is that of is_file_form token by token.
+  std::mt19937 gen(11);
+  static const char kChars[] = "0123456789.-E+,";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(1 + gen() % 24, ' ');
+    for (char& c : line) c = kChars[gen() % (sizeof kChars - 1)];
+    std::size_t n = 0;
+    bool all = true;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = line.find(',', at);
+      all = all && is_file_form(line.substr(at, comma == std::string::npos ? comma : comma - at));
+      ++n;
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    ASSERT_EQ(count_file_form_values(line), all ? n : 0) << line;
+  }
+}
+
+}  // namespace
+}  // namespace qv

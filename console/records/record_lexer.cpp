@@ -1,0 +1,191 @@
+// The values of a record file, a buffer at a time: memory stays the same for
+// any length of file.
+#include "console/records/record_lexer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+bool holds_values(std::string_view bytes) {
+  return !std::all_of(bytes.begin(), bytes.end(), is_filler);
+}
+
+RecordLexer::RecordLexer(Source source, std::size_t buffer_size)
+    : source_(std::move(source)), size_(std::max<std::size_t>(buffer_size, 1)) {}
+
+int RecordLexer::peek_slow() {
+  if (pos_ == len_) {
+    if (ended_) return -1;
+    if (!buf_) buf_.reset(new char[size_]);
+    pos_ = 0;
+    len_ = 0;
+    const std::size_t got = source_(buf_.get(), size_);
+    if (got == 0) {
+      ended_ = true;
+      return -1;
+    }
+    len_ = got;
+    consumed_ += len_;
+    if (buf_[0] != kEofMark) return static_cast<unsigned char>(buf_[0]);
+  }
+  // At the mark: reading ends here, the mark itself stays in the buffer for
+  // the look behind it.
+  if (!mark_) {
+    settle_line();
+    mark_ = true;
+    mark_line_ = line_;
+  }
+  return -1;
+}
+
+void RecordLexer::take() {
+  const char c = buf_[pos_++];
+  if (c == '\n') {
+    ++line_;
+    pending_cr_ = 0;
+  } else if (c == '\r') {
+    ++pending_cr_;
+  } else if (pending_cr_ != 0) {
+    settle_line();
+  }
+}
+
+bool RecordLexer::values_behind_mark() {
+  if (!mark_) return false;
+  if (behind_mark_ < 0) {
+    bool found = holds_values(std::string_view(buf_.get() + pos_, len_ - pos_));
+    pos_ = len_;
+    while (!found && !ended_) {
+      const std::size_t got = source_(buf_.get(), size_);
+      if (got == 0) break;
+      consumed_ += got;
+      found = holds_values(std::string_view(buf_.get(), got));
+    }
+    ended_ = true;
+    behind_mark_ = found ? 1 : 0;
+  }
+  return behind_mark_ == 1;
+}
+
+bool RecordLexer::skip_to_value() {
+  for (;;) {
+    const int c = peek();
+    if (c < 0) return true;
+    if (!is_record_blank(static_cast<char>(c)) && !is_line_end(static_cast<char>(c))) return false;
+    take();
+  }
+}
+
+// After a value: blanks, then at most one comma or one line end.
+void RecordLexer::end_value() {
+  int c = peek();
+  while (c == ' ' || c == '\t') {
+    take();
+    c = peek();
+  }
+  if (c == ',' || c == '\n') {
+    take();
+  } else if (c == '\r') {
+    take();
+    if (peek() == '\n') take();
+  }
+}
+
+// The rest of an over-long value, to a comma or a line end, and that
+// separator.
+void RecordLexer::skip_to_separator() {
+  for (int c = peek(); c >= 0 && c != ',' && !is_line_end(static_cast<char>(c)); c = peek()) take();
+  end_value();
+}
+
+const RecordToken& RecordLexer::next(ValueForm form) {
+  RecordToken& t = token_;
+  t.quoted = false;
+  t.too_long = false;
+  settle_line();
+  t.line = line_;
+  text_.clear();
+  if (peek() == '"') {
+    t.quoted = true;
+    take();
+    for (int c = peek(); c >= 0; c = peek()) {
+      take();
+      if (c == '"') break;
+      if (text_.size() < kMaxValueLength) {
+        text_.push_back(static_cast<char>(c));
+      } else {
+        t.too_long = true;
+      }
+    }
+    if (t.too_long) {
+      skip_to_separator();
+      t.text = text_;
+      return t;
+    }
+  } else if (form == ValueForm::Text) {
+    // Cut at the longest length rather than refused: a text is shown, not
+    // converted.
+    for (int c = peek(); c >= 0 && c != ',' && !is_line_end(static_cast<char>(c)); c = peek()) {
+      if (text_.size() < kMaxValueLength) text_.push_back(static_cast<char>(c));
+      take();
+    }
+    text_.erase(text_.find_last_not_of(" \t") + 1);
+  } else {
+    // A number runs to a comma, a line end or a blank: taken a buffer's
+    // stretch at a time, as it holds no line end.
+    while (peek() >= 0) {
+      const char* begin = buf_.get() + pos_;
+      const char* end = buf_.get() + len_;
+      const char* stop = begin;
+      while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n' && *stop != ' ' &&
+             *stop != '\t' && *stop != kEofMark) {
+        ++stop;
+      }
+      const auto n = static_cast<std::size_t>(stop - begin);
+      const std::size_t room = kMaxValueLength - std::min(kMaxValueLength, text_.size());
+      text_.append(begin, std::min(n, room));
+      t.too_long = t.too_long || n > room;
+      pos_ += n;
+      if (stop < end) break;  // the separator or the mark is left for peek()
+    }
+    if (t.too_long) {
+      // The rest of it dropped so memory stays bounded.
+      skip_to_separator();
+      t.text = text_;
+      return t;
+    }
+  }
+  end_value();
+  t.text = text_;
+  return t;
+}
+
+void RecordLexer::skip_rest_of_value() {
+  for (int c = peek(); c >= 0 && c != ',' && !is_line_end(static_cast<char>(c)) &&
+                       !is_record_blank(static_cast<char>(c));
+       c = peek()) {
+    take();
+  }
+  end_value();
+}
+
+bool RecordLexer::take_line_if(const std::function<bool(std::string_view)>& accept,
+                               std::string_view& line) {
+  if (mark_ || pos_ >= len_) return false;
+  const char* const begin = buf_.get() + pos_;
+  const void* nl = std::memchr(begin, '\n', len_ - pos_);
+  if (!nl) return false;
+  const char* end = static_cast<const char*>(nl);
+  const char* const next = end + 1;
+  if (end > begin && end[-1] == '\r') --end;
+  const std::string_view text(begin, static_cast<std::size_t>(end - begin));
+  if (!accept(text)) return false;
+  settle_line();
+  line = text;
+  pos_ += static_cast<std::size_t>(next - begin);
+  ++line_;
+  return true;
+}
+
+}  // namespace qv
