@@ -80,8 +80,12 @@ bool CsvLines::next(std::string_view& line) {
   line_.clear();
   bool any = false;
   for (;;) {
-    std::size_t i = pos_;
-    while (i < len_ && buf_[i] != '\n' && buf_[i] != '\r') ++i;
+    // The first LF or CR: the LF searched for first, then a CR in front of it.
+    const char* from = buf_.data() + pos_;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', len_ - pos_));
+    const std::size_t upto = lf ? static_cast<std::size_t>(lf - from) : len_ - pos_;
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', upto));
+    const std::size_t i = pos_ + (cr ? static_cast<std::size_t>(cr - from) : upto);
     if (i - pos_ + line_.size() > kMaxLine) {
       throw ToolError(where(name_, line_no_ + 1) + "line too long for a row of prices");
     }

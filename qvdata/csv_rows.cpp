@@ -2,6 +2,7 @@
 #include "qvdata/csv_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "console/records/number_format.h"
@@ -235,6 +236,7 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   // A spreadsheet's fields are named in the order of the daily file's.
   static_assert(kFieldCount == kDailyFieldCount);
   const auto targets = daily_fields(rec);
+  append_file_form(r.line, rec.date);
   for (int f = kOpen; f < kFieldCount; ++f) {
     const std::string_view given = trim(field(static_cast<Field>(f)));
     std::string text(given);
@@ -244,12 +246,26 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
       return r;
     }
     if (f >= kVolume) {
-      if (text.empty()) continue;  // 0
+      if (text.empty()) {  // 0
+        r.line += ',';
+        append_file_form(r.line, 0.0f);
+        continue;
+      }
       const std::optional<std::string> whole = whole_number(text, layout.separator == ';');
       if (!whole) {
         r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a whole number";
         r.reason = std::string(kFieldNames[f]) + " not a whole number";
         return r;
+      }
+      // Up to seven digits are the float's exact value and its file form.
+      const std::size_t lead = std::min(whole->find_first_not_of('0'), whole->size());
+      if (whole->size() - lead >= 1 && whole->size() - lead <= 7) {
+        std::int32_t n = 0;
+        for (std::size_t i = lead; i < whole->size(); ++i) n = n * 10 + ((*whole)[i] - '0');
+        *targets[f] = static_cast<float>(n);
+        r.line += ',';
+        r.line.append(*whole, lead);
+        continue;
       }
       text = *whole;
     } else if (layout.separator == ';' && text.find('.') == std::string::npos) {
@@ -262,6 +278,8 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
       return r;
     }
     *targets[f] = *v;
+    r.line += ',';
+    if (!append_file_form_of_text(r.line, text)) append_file_form(r.line, *v);
   }
   if (rec.high < rec.low) {
     r.problem = "high " + format_file(rec.high) + " is below low " + format_file(rec.low);

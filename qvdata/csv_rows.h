@@ -52,6 +52,11 @@ struct RowReading {
   DayNumber day = 0;
   std::string problem;  // why the row cannot be taken
   std::string reason;   // the kind of problem, the same for rows alike
+  // The day's line of the daily file ("910613,.657,...", no line end), the
+  // record's values in file form as the console writes them: read off a
+  // value's text where the text is that form (less a "+", leading and
+  // trailing zeros), else formatted from the value. Set when taken.
+  std::string line;
 };
 RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields,
                     DateRule rule = {});

@@ -282,6 +282,17 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
        "has 8 fields, the header names 7 (a comma inside a number?)", false},
       {&commas, "1991-06-12,0,65,0,66,0,64,0,655,1,1",
        "has 11 fields, the header names 7 (a comma inside a number?)", false},
+      // Texts that are the file form once a "+", leading and trailing zeros
+      // go, and texts that are not: exponents, zeros, more than 7 digits.
+      {&commas, "1991-06-12,+0.6500,00.66,0.640000,6.5e-1,0012345678,000",
+       "910612,.65,.66,.64,.65,1.234568E+07,0", true},
+      {&commas, "1991-06-13,-0.0015,1234567.0,1e-4,0.00012345,9999999,\"10,000,000\"",
+       "910613,-.0015,1234567,.0001,1.2345E-04,9999999,1E+07", true},
+      {&commas, "1991-06-14,0.0000,2.5,0,+.5,7,0.000", "910614,0,2.5,0,.5,7,0", true},
+      {&commas, "1991-06-17,12345678,123456789,0.1,-0,16777217,0000001",
+       "910617,1.234568E+07,1.234568E+08,.1,0,1.677722E+07,1", true},
+      {&semis, "12/06/1991;+0,6500;00,66;0,640000;0,00012345;0.012.345;1,000",
+       "911206,.65,.66,.64,1.2345E-04,12345,1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -300,6 +311,8 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
       line += format_file(v);
     }
     EXPECT_EQ(line, c.daily_line);
+    // The line kept for the daily file is the record's own, byte for byte.
+    EXPECT_EQ(r.line, c.daily_line);
   }
 }
 

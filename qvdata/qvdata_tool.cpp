@@ -183,16 +183,6 @@ void check_folder(const Options& o, bool to_write) {
   }
 }
 
-// The daily file's own line for a day, as the console writes it.
-std::string daily_line(const DailyRecord& r) {
-  std::string line;
-  for (float v : daily_values(r)) {
-    if (!line.empty()) line += ',';
-    append_file_form(line, v);
-  }
-  return line;
-}
-
 bool same_values(const DailyRecord& a, const DailyRecord& b) {
   return daily_values(a) == daily_values(b);
 }
@@ -294,57 +284,84 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
   return s;
 }
 
-// A scratch file of the days to write, each with the CSV line it came from,
-// read back in the order they were written or the other way round.
+// A scratch file of the days to write, each with the CSV line it came from
+// and its line of the daily file, read back in the order they were written
+// or the other way round. An entry is its head, the line's bytes and the
+// entry's length, by which a backwards reading steps from its end.
 class DayStore {
  public:
   DayStore() : fp_(std::tmpfile()) {
     if (!fp_) fail("no scratch file");
+    std::setvbuf(fp_, nullptr, _IOFBF, 64 * 1024);
   }
   ~DayStore() { std::fclose(fp_); }
   DayStore(const DayStore&) = delete;
   DayStore& operator=(const DayStore&) = delete;
 
-  void add(const DailyRecord& r, long line) {
-    Entry e{r, static_cast<std::int32_t>(line)};
-    if (std::fwrite(&e, sizeof e, 1, fp_) != 1) fail("scratch file");
+  void add(const DailyRecord& r, long line, std::string_view text) {
+    const Head h{r, static_cast<std::int32_t>(line), static_cast<std::uint32_t>(text.size())};
+    const std::uint32_t length = static_cast<std::uint32_t>(sizeof h + text.size() + sizeof length);
+    entry_.resize(length);
+    std::memcpy(entry_.data(), &h, sizeof h);
+    std::memcpy(entry_.data() + sizeof h, text.data(), text.size());
+    std::memcpy(entry_.data() + sizeof h + text.size(), &length, sizeof length);
+    if (std::fwrite(entry_.data(), 1, length, fp_) != length) fail("scratch file");
+    end_ += length;
     ++count_;
   }
   void start_reading(bool backwards) {
     if (std::fflush(fp_) != 0) fail("scratch file");
     backwards_ = backwards;
     next_ = 0;
+    at_ = end_;
     std::rewind(fp_);
   }
-  bool next(DailyRecord& r, long& line) {
+  // The record, its CSV line number and its daily line.
+  bool next(DailyRecord& r, long& line, std::string& text) {
     if (next_ == count_) return false;
-    const long index = backwards_ ? count_ - 1 - next_ : next_;
     ++next_;
-    Entry e;
-    if (backwards_ && std::fseek(fp_, index * static_cast<long>(sizeof e), SEEK_SET) != 0) {
+    if (backwards_) {
+      std::uint32_t length = 0;
+      if (std::fseek(fp_, at_ - static_cast<long>(sizeof length), SEEK_SET) != 0 ||
+          std::fread(&length, sizeof length, 1, fp_) != 1 ||
+          std::fseek(fp_, at_ - static_cast<long>(length), SEEK_SET) != 0) {
+        fail("scratch file");
+      }
+      at_ -= length;
+    }
+    Head h;
+    if (std::fread(&h, sizeof h, 1, fp_) != 1) fail("scratch file");
+    text.resize(h.size);
+    std::uint32_t length = 0;
+    if (std::fread(text.data(), 1, h.size, fp_) != h.size ||
+        std::fread(&length, sizeof length, 1, fp_) != 1) {
       fail("scratch file");
     }
-    if (std::fread(&e, sizeof e, 1, fp_) != 1) fail("scratch file");
-    r = e.record;
-    line = e.line;
+    r = h.record;
+    line = h.line;
     return true;
   }
-  bool next(DailyRecord& r) {
+  bool next(std::string& text) {
+    DailyRecord r;
     long line = 0;
-    return next(r, line);
+    return next(r, line, text);
   }
 
  private:
-  struct Entry {
+  struct Head {
     DailyRecord record;
     std::int32_t line;
+    std::uint32_t size;  // of the daily line behind it
   };
   [[noreturn]] static void fail(const char* what) {
     throw ToolError(std::string("qvdata: ") + what + ": " + std::strerror(errno));
   }
   std::FILE* fp_;
+  std::string entry_;  // an entry as it is written
   long count_ = 0;
   long next_ = 0;
+  long end_ = 0;  // the bytes written
+  long at_ = 0;   // a backwards reading's place: the end of the next entry
   bool backwards_ = false;
 };
 
@@ -488,7 +505,7 @@ class Rows {
     first_ = days_ == 0 ? row.day : std::min(first_, row.day);
     last_ = days_ == 0 ? row.day : std::max(last_, row.day);
     ++days_;
-    store_.add(*row.record, line);
+    store_.add(*row.record, line, row.line);
   }
 
   const Problems& problems() const { return problems_; }
@@ -598,6 +615,7 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
   store.start_reading(rows.newest_first());
   DailyRecord o, n;
   long n_line = 0;
+  std::string n_text;  // the new record's daily line
   // An old record's line: its date, then the other values' forms as the
   // reading found them (their own text where that is their file form).
   std::string o_line;
@@ -610,7 +628,7 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
     return true;
   };
   bool have_old = old && next_old();
-  bool have_new = store.next(n, n_line);
+  bool have_new = store.next(n, n_line, n_text);
   Added added;
   while (have_old || have_new) {
     const DayNumber od = have_old ? *day_of_yymmdd(o.date) : 0;
@@ -619,22 +637,21 @@ Added merge_days(const fs::path& daily_path, const std::string& daily_name, bool
       sink(o_line);
       have_old = next_old();
     } else if (have_new && (!have_old || nd < od)) {
-      const std::string line = daily_line(n);
-      sink(line);
-      added_sink(line);
+      sink(n_text);
+      added_sink(n_text);
       if (added.days++ == 0) added.first = nd;
       added.last = nd;
-      have_new = store.next(n, n_line);
+      have_new = store.next(n, n_line, n_text);
     } else {
       if (!same_values(o, n)) {
         conflicts.add("in both files with other values",
                       where(csv_shown, n_line) + iso_date(nd) + " is in " + daily_name + " (line " +
                           std::to_string(old->record_line()) + ") with other values: " + o_line +
-                          " there, " + daily_line(n) + " here");
+                          " there, " + n_text + " here");
       }
       sink(o_line);
       have_old = next_old();
-      have_new = store.next(n, n_line);
+      have_new = store.next(n, n_line, n_text);
     }
   }
   return added;
@@ -770,8 +787,8 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
     if (mode == ImportMode::Append && daily.exists) copy_old_lines(daily_path, daily_name, sink);
     DayStore& store = rows.store();
     store.start_reading(rows.newest_first());
-    DailyRecord r;
-    while (store.next(r)) sink(daily_line(r));
+    std::string line;
+    while (store.next(line)) sink(line);
   };
   if (o.dry_run) {
     // The days that would be put in, in date order.
@@ -782,8 +799,8 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
     } else {
       DayStore& store = rows.store();
       store.start_reading(rows.newest_first());
-      DailyRecord r;
-      while (store.next(r)) show(daily_line(r));
+      std::string line;
+      while (store.next(line)) show(line);
     }
     std::string would = what;
     for (const char* done : {" appended", " merged", " in place of", " written"}) {

@@ -409,22 +409,31 @@ TEST_F(Qvdata, AMissingDailyFileIsStartedAndADryRunWritesNothing) {
 }
 
 TEST_F(Qvdata, AFullDiskLeavesTheDailyFileAsItWas) {
-  write("DM.ASC", kHistory);
+  // A long history, so that the new daily file is the largest file written.
+  std::string history = kHistory;
+  for (int m = 7; m <= 12; ++m) {
+    for (int d = 1; d <= 28; ++d) {
+      history += std::to_string(9100 + m) + (d < 10 ? "0" : "") + std::to_string(d) +
+                 ",.6522,.6561,.6501,.6544,23000,66000\r\n";
+    }
+  }
+  write("DM.ASC", history);
   std::string many = "date,open,high,low,close,volume,oi\n";
   for (int d = 1; d <= 28; ++d) {
     many += "1992-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) +
             ",.6598,.6612,.6571,.658,12345,67890\n";
   }
   const std::string path = csv(many);
+  ASSERT_LT(history.size(), 8000u);  // and the new days take it past the limit
   Outcome o;
   {
-    FileSizeLimit limit(1000);  // room for the scratch file, not for all the days
+    FileSizeLimit limit(8000);  // room for the scratch file, not for all the days
     o = run({"import", "DM.ASC", path});
   }
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "DM.ASC: cannot append the days (File too large), left as it was\n");
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
-  EXPECT_EQ(read("DM.ASC"), kHistory);
+  EXPECT_EQ(read("DM.ASC"), history);
 }
 
 // Starting on one's own history in a folder holding a later year: a plain
