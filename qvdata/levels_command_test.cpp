@@ -20,6 +20,7 @@
 #include "levels/support_resistance.h"
 #include "marketdata/records.h"
 #include "qvdata/levels_report.h"
+#include "qvdata/qvdata_test_support.h"
 #include "qvdata/qvdata_tool.h"
 
 namespace qv::data {
@@ -27,31 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test::Outcome;
 
 // qvdata with `args` after "--dir DIR".
 Outcome qvdata(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"qvdata", "--dir", dir.string()});
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Outcome o;
-  char* out = nullptr;
-  char* err = nullptr;
-  std::size_t out_n = 0, err_n = 0;
-  FILE* fo = open_memstream(&out, &out_n);
-  FILE* fe = open_memstream(&err, &err_n);
-  o.status = run_qvdata(static_cast<int>(argv.size()), argv.data(), fo, fe);
-  std::fclose(fo);
-  std::fclose(fe);
-  o.out.assign(out, out_n);
-  o.err.assign(err, err_n);
-  std::free(out);
-  std::free(err);
-  return o;
+  return test::run_in(dir, std::move(args));
 }
 
 std::vector<std::string> words(const std::string& line) {

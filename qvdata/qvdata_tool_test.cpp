@@ -28,6 +28,7 @@
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"
+#include "qvdata/qvdata_test_support.h"
 #include "qvdata/trading_day.h"
 
 namespace qv::data {
@@ -35,11 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test::Outcome;
 
 class Qvdata : public ::testing::Test {
  protected:
@@ -62,25 +59,7 @@ class Qvdata : public ::testing::Test {
   }
 
   // qvdata with `args`, the daily files in the scratch folder.
-  Outcome run(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"qvdata", "--dir", dir.string()});
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    Outcome o;
-    char* out = nullptr;
-    char* err = nullptr;
-    std::size_t out_n = 0, err_n = 0;
-    FILE* fo = open_memstream(&out, &out_n);
-    FILE* fe = open_memstream(&err, &err_n);
-    o.status = run_qvdata(static_cast<int>(argv.size()), argv.data(), fo, fe);
-    std::fclose(fo);
-    std::fclose(fe);
-    o.out.assign(out, out_n);
-    o.err.assign(err, err_n);
-    std::free(out);
-    std::free(err);
-    return o;
-  }
+  Outcome run(std::vector<std::string> args) const { return test::run_in(dir, std::move(args)); }
 
   fs::path dir;
 };
