@@ -332,14 +332,24 @@ TEST(FileFormat, ShortDigitsMatchTheExactPath) {
 // and half of magnitudes where the integer path applies (a longer run is in
 // bench/).
 TEST(MaskFormat, IntegerDigitsMatchTheExactPath) {
-  const char* const masks[] = {"#.####",     "######", ".####",    "###.##",   "#",
-                               ".##",        "##.##",  "#.##",     "##.##.##", "##. ",
-                               "$#######.#", "#######.##", "OPEN>#.####<", "#########.#########"};
-  const float edges[] = {0.0f,          -0.0f,           0.5f,          0.125f,
-                         0.00005f,      0.000049999f,    9.99995f,      99999.5f,
-                         2147483520.0f, 2147483648.0f,   4294967296.0f, FLT_MIN,
-                         FLT_TRUE_MIN,  FLT_MAX,         1e-10f,        5e-10f,
-                         0.0000000005f, 1048576.5f,      16777215.0f,   16777216.0f};
+  const char* const masks[] = {"#.####",
+                               "######",
+                               ".####",
+                               "###.##",
+                               "#",
+                               ".##",
+                               "##.##",
+                               "#.##",
+                               "##.##.##",
+                               "##. ",
+                               "$#######.#",
+                               "#######.##",
+                               "OPEN>#.####<",
+                               "#########.#########"};
+  const float edges[] = {0.0f,          -0.0f,         0.5f,         0.125f,        0.00005f,
+                         0.000049999f,  9.99995f,      99999.5f,     2147483520.0f, 2147483648.0f,
+                         4294967296.0f, FLT_MIN,       FLT_TRUE_MIN, FLT_MAX,       1e-10f,
+                         5e-10f,        0.0000000005f, 1048576.5f,   16777215.0f,   16777216.0f};
   std::mt19937 gen(20261226);
   for (const char* mask : masks) {
     for (int k = 0; k <= 30000; ++k) {
