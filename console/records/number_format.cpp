@@ -633,7 +633,30 @@ std::optional<float> parse_typed_number(std::string_view line) {
   return parse_file_number(line.substr(first, last - first));
 }
 
+// The plain forms in one pass: after the sign, a digit or a point, then
+// whatever from_chars reads to the end of the text. Every text it reads whole
+// from there (digits, an optional point and digits, an optional exponent with
+// its digits) is one the grammar of parse_number takes, and parse_number then
+// gives from_chars's own value, or 0 for a zero, so the result is the same;
+// the rest (errors, a magnitude out of range) takes the long way.
 std::optional<float> parse_file_number(std::string_view token) {
+  if (token.empty()) return 0.0f;
+  const char* begin = token.data();
+  const char* const end = begin + token.size();
+  const bool negative = *begin == '-';
+  if (negative || *begin == '+') ++begin;
+  if (begin != end && (is_digit(*begin) || *begin == '.')) {
+    float magnitude = 0.0f;
+    const auto res = std::from_chars(begin, end, magnitude, std::chars_format::general);
+    if (res.ec == std::errc() && res.ptr == end && std::isfinite(magnitude)) {
+      if (magnitude == 0.0f) return 0.0f;
+      return negative ? -magnitude : magnitude;
+    }
+  }
+  return parse_number(token);
+}
+
+std::optional<float> parse_file_number_checked(std::string_view token) {
   if (token.empty()) return 0.0f;
   return parse_number(token);
 }

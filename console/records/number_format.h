@@ -57,4 +57,9 @@ std::optional<float> parse_typed_number(std::string_view line);
 // as a typed number; an empty token is 0.
 std::optional<float> parse_file_number(std::string_view token);
 
+// The same by the long way: the whole grammar checked first, then the text
+// converted. parse_file_number reads the plain forms in one pass; this is the
+// reference it is checked against.
+std::optional<float> parse_file_number_checked(std::string_view token);
+
 }  // namespace qv
