@@ -2,7 +2,11 @@
 // <charconv> (format_file) against the exact decimal expansion
 // (format_file_exact) on every price of four decimals from 0 to 3, both
 // signs, and on COUNT floats of random bit patterns (every finite float and
-// the infinities and NaNs among them), with the time each path took.
+// the infinities and NaNs among them), with the time each path took. Then
+// the same values through each print mask of the screens and printouts, the
+// field's digits in integers (format_masked) against the exact expansion
+// (format_masked_exact), with COUNT more floats of the magnitudes where the
+// integer path applies (2^-27 to 2^32).
 //
 //   format_differential [COUNT] [SEED]    (default 20,000,000 and 1)
 //
@@ -72,5 +76,40 @@ int main(int argc, char** argv) {
       values.size(), count, differ, fast_ms * 1e6 / static_cast<double>(values.size()),
       exact_ms * 1e6 / static_cast<double>(values.size()), fast_ms / exact_ms,
       bytes_fast == bytes_exact ? "" : "; lengths differ");
+  if (differ != 0) return 1;
+
+  for (long i = 0; i < count; ++i) {
+    const auto bits = static_cast<std::uint32_t>(gen());
+    values.push_back(std::bit_cast<float>((bits & 0x807fffffu) | ((100u + bits % 59u) << 23)));
+  }
+  const char* const masks[] = {"#.####", "######", ".####", "###.##",     "#",         ".##",
+                               "##.##",  "#.##",   "##. ",  "$#######.#", "#######.##"};
+  for (const char* mask : masks) {
+    bytes_fast = 0;
+    bytes_exact = 0;
+    start = Clock::now();
+    for (float v : values) bytes_fast += qv::format_masked(mask, v).size();
+    const double mask_fast_ms = ms_since(start);
+    start = Clock::now();
+    for (float v : values) bytes_exact += qv::format_masked_exact(mask, v).size();
+    const double mask_exact_ms = ms_since(start);
+    long mask_differ = 0;
+    for (float v : values) {
+      const std::string fast = qv::format_masked(mask, v);
+      const std::string exact = qv::format_masked_exact(mask, v);
+      if (fast == exact) continue;
+      if (++mask_differ <= 10) {
+        std::printf("mask \"%s\" differs: %a  fast %s  exact %s\n", mask, static_cast<double>(v),
+                    fast.c_str(), exact.c_str());
+      }
+    }
+    std::printf(
+        "mask \"%s\": %zu values, %ld differ; integers %.1f ns, exact %.1f ns a value"
+        " (%.2f of the exact time)%s\n",
+        mask, values.size(), mask_differ, mask_fast_ms * 1e6 / static_cast<double>(values.size()),
+        mask_exact_ms * 1e6 / static_cast<double>(values.size()), mask_fast_ms / mask_exact_ms,
+        bytes_fast == bytes_exact ? "" : "; lengths differ");
+    differ += mask_differ;
+  }
   return differ == 0 ? 0 : 1;
 }

@@ -288,18 +288,90 @@ Field find_field(std::string_view mask) {
   return f;
 }
 
+// The value's integer part (no leading zeros, empty for 0) and its `after`
+// fraction digits, rounded half away from zero on the exact decimal value.
+struct FieldDigits {
+  std::string whole;
+  std::string fraction;
+};
+
+// The reference: the exact decimal expansion, rounded digit by digit.
+FieldDigits exact_field_digits(float value, std::size_t after) {
+  Digits x = exact_digits(value);
+  round_at(x, x.point + after);
+  FieldDigits out;
+  out.whole = x.d.substr(0, x.point);
+  out.fraction = x.d.substr(x.point);
+  const std::size_t lead = out.whole.find_first_not_of('0');
+  out.whole = lead == std::string::npos ? std::string() : out.whole.substr(lead);
+  return out;
+}
+
+// The most fraction digits, and the bound on the magnitude, for which the
+// field's digits are worked out in 64-bit integers.
+constexpr std::size_t kFastFieldFraction = 9;
+constexpr float kFastFieldLimit = 2147483648.0f;  // 2^31
+
+constexpr std::uint64_t power_of_ten(std::size_t n) {
+  std::uint64_t p = 1;
+  for (std::size_t i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// The same digits by integer arithmetic, for a finite magnitude below 2^31
+// and at most 9 fraction digits. The float is m * 2^q with m < 2^24, so
+// |value| * 10^after is m * 10^after * 2^q exactly: below 2^61 when q >= 0,
+// and for q < 0 the integer m * 10^after (below 2^54) shifted right by -q,
+// with the bits shifted out as the remainder. Rounding up when that
+// remainder is at least half is the exact path's rounding: the digit after
+// the last one kept is 5 or more exactly when what is cut off is at least
+// half a unit of the last place.
+FieldDigits fast_field_digits(float value, std::size_t after) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffu;
+  const std::uint32_t biased = bits >> 23;
+  std::uint64_t m = bits & 0x7fffffu;
+  int q = -149;  // the subnormals and zero
+  if (biased != 0) {
+    m |= 0x800000u;
+    q = static_cast<int>(biased) - 150;
+  }
+  const std::uint64_t scale = power_of_ten(after);
+  std::uint64_t units = 0;  // |value| * 10^after, rounded
+  if (q >= 0) {
+    units = (m << q) * scale;
+  } else {
+    const std::uint64_t n = m * scale;
+    const int shift = -q;
+    if (shift < 55) {  // otherwise n < 2^54 <= half of 2^shift: rounds to 0
+      units = n >> shift;
+      const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+      if (rest >= (std::uint64_t{1} << (shift - 1))) ++units;
+    }
+  }
+  FieldDigits out;
+  char buf[24];
+  const std::uint64_t whole = units / scale;
+  if (whole != 0) out.whole.assign(buf, std::to_chars(buf, buf + sizeof buf, whole).ptr);
+  out.fraction.assign(after, '0');
+  std::uint64_t fraction = units % scale;
+  for (std::size_t i = after; i > 0 && fraction != 0; --i) {
+    out.fraction[i - 1] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return out;
+}
+
 // The value through a field of `before` and `after` positions: right-aligned
 // integer digits, a "0" before the point when the integer part is 0 and there
 // is room, the "-" in front of the first digit; "%" and the whole value when
-// it does not fit.
-std::string fill_field(float value, std::size_t before, std::size_t after) {
+// it does not fit. `exact` takes the digits by the long way always.
+std::string fill_field(float value, std::size_t before, std::size_t after, bool exact) {
   if (!std::isfinite(value)) return unprintable(value);
-  Digits x = exact_digits(value);
-  round_at(x, x.point + after);
-  std::string whole = x.d.substr(0, x.point);
-  const std::string fraction = x.d.substr(x.point);
-  const std::size_t lead = whole.find_first_not_of('0');
-  whole = lead == std::string::npos ? std::string() : whole.substr(lead);
+  const FieldDigits x = !exact && after <= kFastFieldFraction && std::fabs(value) < kFastFieldLimit
+                            ? fast_field_digits(value, after)
+                            : exact_field_digits(value, after);
+  const std::string& whole = x.whole;
+  const std::string& fraction = x.fraction;
   const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
   const bool negative = value < 0 && !zero;  // a rounded zero has no "-"
 
@@ -531,14 +603,26 @@ std::size_t count_file_form_values(std::string_view line) {
 
 // A mask without any field prints its text followed by the value in file
 // form, so that the value is never lost.
-std::string format_masked(std::string_view mask, float value) {
+namespace {
+
+std::string masked(std::string_view mask, float value, bool exact) {
   const Field f = find_field(mask);
-  if (f.begin == std::string_view::npos) return std::string(mask) + format_file(value);
+  if (f.begin == std::string_view::npos) {
+    return std::string(mask) + (exact ? format_file_exact(value) : format_file(value));
+  }
   std::string out(mask.substr(0, f.begin));
-  out += fill_field(value, f.before, f.after);
+  out += fill_field(value, f.before, f.after, exact);
   const std::size_t stop = next_field_start(mask, f.end);
   out += mask.substr(f.end, stop == std::string_view::npos ? stop : stop - f.end);
   return out;
+}
+
+}  // namespace
+
+std::string format_masked(std::string_view mask, float value) { return masked(mask, value, false); }
+
+std::string format_masked_exact(std::string_view mask, float value) {
+  return masked(mask, value, true);
 }
 
 std::optional<float> parse_typed_number(std::string_view line) {
@@ -549,7 +633,30 @@ std::optional<float> parse_typed_number(std::string_view line) {
   return parse_file_number(line.substr(first, last - first));
 }
 
+// The plain forms in one pass: after the sign, a digit or a point, then
+// whatever from_chars reads to the end of the text. Every text it reads whole
+// from there (digits, an optional point and digits, an optional exponent with
+// its digits) is one the grammar of parse_number takes, and parse_number then
+// gives from_chars's own value, or 0 for a zero, so the result is the same;
+// the rest (errors, a magnitude out of range) takes the long way.
 std::optional<float> parse_file_number(std::string_view token) {
+  if (token.empty()) return 0.0f;
+  const char* begin = token.data();
+  const char* const end = begin + token.size();
+  const bool negative = *begin == '-';
+  if (negative || *begin == '+') ++begin;
+  if (begin != end && (is_digit(*begin) || *begin == '.')) {
+    float magnitude = 0.0f;
+    const auto res = std::from_chars(begin, end, magnitude, std::chars_format::general);
+    if (res.ec == std::errc() && res.ptr == end && std::isfinite(magnitude)) {
+      if (magnitude == 0.0f) return 0.0f;
+      return negative ? -magnitude : magnitude;
+    }
+  }
+  return parse_number(token);
+}
+
+std::optional<float> parse_file_number_checked(std::string_view token) {
   if (token.empty()) return 0.0f;
   return parse_number(token);
 }

@@ -43,6 +43,11 @@ std::size_t count_file_form_values(std::string_view line);
 // "%" in front of the whole value. "#.####" of 0.5512 gives "0.5512".
 std::string format_masked(std::string_view mask, float value);
 
+// The same by the long way: the field's digits rounded from the float's exact
+// decimal expansion. format_masked works them out in integers where that is
+// provably the same; this is the reference it is checked against.
+std::string format_masked_exact(std::string_view mask, float value);
+
 // A typed line as a number: blanks around it ignored, an empty line 0, an
 // optional sign, digits, optional point, optional exponent ("E", optional
 // sign, digits). Anything else (letters, "1,2") gives no value.
@@ -51,5 +56,10 @@ std::optional<float> parse_typed_number(std::string_view line);
 // A number token of a record file (blanks already removed): the same syntax
 // as a typed number; an empty token is 0.
 std::optional<float> parse_file_number(std::string_view token);
+
+// The same by the long way: the whole grammar checked first, then the text
+// converted. parse_file_number reads the plain forms in one pass; this is the
+// reference it is checked against.
+std::optional<float> parse_file_number_checked(std::string_view token);
 
 }  // namespace qv

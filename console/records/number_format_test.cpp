@@ -325,6 +325,137 @@ TEST(FileFormat, ShortDigitsMatchTheExactPath) {
   }
 }
 
+// The masks' digits worked out in integers must be the exact path's, digit
+// for digit, for every field shape the screens and printouts use: every
+// price of four decimals from 0 to 3, both signs, the halves and the edges
+// of the integer path, and random floats, half of them of every bit pattern
+// and half of magnitudes where the integer path applies (a longer run is in
+// bench/).
+TEST(MaskFormat, IntegerDigitsMatchTheExactPath) {
+  const char* const masks[] = {"#.####",
+                               "######",
+                               ".####",
+                               "###.##",
+                               "#",
+                               ".##",
+                               "##.##",
+                               "#.##",
+                               "##.##.##",
+                               "##. ",
+                               "$#######.#",
+                               "#######.##",
+                               "OPEN>#.####<",
+                               "#########.#########"};
+  const float edges[] = {0.0f,          -0.0f,         0.5f,         0.125f,        0.00005f,
+                         0.000049999f,  9.99995f,      99999.5f,     2147483520.0f, 2147483648.0f,
+                         4294967296.0f, FLT_MIN,       FLT_TRUE_MIN, FLT_MAX,       1e-10f,
+                         5e-10f,        0.0000000005f, 1048576.5f,   16777215.0f,   16777216.0f};
+  std::mt19937 gen(20261226);
+  for (const char* mask : masks) {
+    for (int k = 0; k <= 30000; ++k) {
+      const float v = *parse_file_number(std::to_string(k / 10000) + "." +
+                                         std::to_string(10000 + k % 10000).substr(1));
+      ASSERT_EQ(format_masked(mask, v), format_masked_exact(mask, v)) << mask << " " << v;
+      ASSERT_EQ(format_masked(mask, -v), format_masked_exact(mask, -v)) << mask << " " << -v;
+    }
+    for (float e : edges) {
+      for (float v : {e, -e, std::nextafter(e, 0.0f), std::nextafter(e, FLT_MAX)}) {
+        ASSERT_EQ(format_masked(mask, v), format_masked_exact(mask, v))
+            << mask << " " << std::hexfloat << v;
+      }
+    }
+    for (int i = 0; i < 1000000; ++i) {
+      std::uint32_t bits = static_cast<std::uint32_t>(gen());
+      // Odd draws: biased exponents 100 to 158, magnitudes from 2^-27 to 2^32.
+      if (i % 2 == 1) bits = (bits & 0x807fffffu) | ((100u + bits % 59u) << 23);
+      const float v = std::bit_cast<float>(bits);
+      ASSERT_EQ(format_masked(mask, v), format_masked_exact(mask, v))
+          << mask << " " << std::hexfloat << v;
+    }
+  }
+}
+
+// The one-pass reading of numbers must give what the grammar checked first
+// gives, value and sign bit alike, and refuse the same texts: edge cases, the
+// file form of random floats, and random texts of the characters a number is
+// made of (with a letter and a blank now and then).
+TEST(NumberParse, OnePassMatchesTheCheckedGrammar) {
+  const auto same = [](std::string_view text) {
+    const auto fast = parse_file_number(text);
+    const auto checked = parse_file_number_checked(text);
+    ASSERT_EQ(fast.has_value(), checked.has_value()) << "\"" << text << "\"";
+    if (fast) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(*fast), std::bit_cast<std::uint32_t>(*checked))
+          << "\"" << text << "\"";
+    }
+  };
+  for (const char* text : {"",
+                           "0",
+                           "-0",
+                           "+0",
+                           "-0.0",
+                           ".",
+                           "-",
+                           "+",
+                           "+.",
+                           "-.5",
+                           "+.5",
+                           "5.",
+                           "-5.",
+                           "1e5",
+                           "1E+5",
+                           "1e",
+                           "1e+",
+                           "1e-",
+                           ".e5",
+                           "e5",
+                           "--5",
+                           "+-5",
+                           "-+5",
+                           "0x10",
+                           "0x1p3",
+                           "inf",
+                           "-inf",
+                           "nan",
+                           "infinity",
+                           "1e39",
+                           "-1e39",
+                           "1e-39",
+                           "1e-46",
+                           "-1e-46",
+                           "1e-50",
+                           "3.4028235e38",
+                           "3.4028236e38",
+                           "1.17549435e-38",
+                           "1.4e-45",
+                           "7e-46",
+                           "1e99999999999",
+                           "1e-99999999999",
+                           "0e99999999999",
+                           "00000.00000",
+                           "1.5.2",
+                           "1,5",
+                           " 1",
+                           "1 ",
+                           "1e5.5",
+                           "12345678901234567890",
+                           ".00000000000000000000000000000000000000000000000001"}) {
+    same(text);
+  }
+  std::mt19937 gen(20261227);
+  for (int i = 0; i < 300000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+    same(format_file_exact(v));
+    same(std::to_string(v));
+  }
+  const std::string_view alphabet = "0123456789012345678901234567890123456789..+-eE+-x ";
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text(gen() % 12, ' ');
+    for (char& c : text) c = alphabet[gen() % alphabet.size()];
+    same(text);
+  }
+}
+
 // The values where the short digits and the exact value's rounding part:
 // exact ties at the seventh digit (<charconv> rounds those to even), values
 // next to a power of ten, and the decades where floats are coarser than
