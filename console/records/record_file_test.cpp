@@ -51,6 +51,21 @@ struct Files : ::testing::Test {
     con.close_file({1});
     return values;
   }
+  // One day written to DM.ASC opened in `mode` while `faults` stand in the
+  // system calls; the failure, if any. Files left open are abandoned.
+  std::optional<Failure> write_day_with(FaultyCalls& faults, FileMode mode) {
+    std::optional<Failure> failure;
+    {
+      UsePosixCalls use(faults);
+      failure = failure_of([&] {
+        con.open_file("DM.ASC", mode, 1);
+        append_day(con, 1);
+        con.close_file({1});
+      });
+    }
+    con.abandon_files();
+    return failure;
+  }
   // Replacement files of any data file left in the folder.
   std::vector<std::string> temp_files() const {
     std::vector<std::string> names;
@@ -496,16 +511,7 @@ TEST_F(Files, EveryFailedStepOfAWriteIsACannotWriteAndTheOldFileStays) {
     faults.kind_from = c.from;
     faults.kind_count = 1;  // overwriting bytes already on the disk takes no room
     faults.error = c.error;
-    std::optional<Failure> failure;
-    {
-      UsePosixCalls use(faults);
-      failure = failure_of([&] {
-        con.open_file("DM.ASC", c.mode, 1);
-        append_day(con, 1);
-        con.close_file({1});
-      });
-    }
-    con.abandon_files();
+    const std::optional<Failure> failure = write_day_with(faults, c.mode);
     EXPECT_EQ(failure, Failure::CannotWrite) << c.name;
     EXPECT_EQ(h.read_file("DM.ASC"), c.before) << c.name;
     struct stat st {};
@@ -781,16 +787,7 @@ TEST_F(Files, AFailureTooLateToTakeBackSaysTheNewLinesMayBeThere) {
     if (c.before) h.write_file("DM.ASC", *c.before);
     FaultyCalls faults;
     faults.fail_nth = c.failing;
-    std::optional<Failure> failure;
-    {
-      UsePosixCalls use(faults);
-      failure = failure_of([&] {
-        con.open_file("DM.ASC", c.mode, 1);
-        append_day(con, 1);
-        con.close_file({1});
-      });
-    }
-    con.abandon_files();
+    const std::optional<Failure> failure = write_day_with(faults, c.mode);
     EXPECT_EQ(failure, c.failure) << c.name;
     EXPECT_EQ(h.file_exists("DM.ASC"), c.after.has_value()) << c.name;
     if (c.after && h.file_exists("DM.ASC")) {
