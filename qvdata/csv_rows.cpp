@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "console/records/number_format.h"
@@ -113,41 +114,61 @@ int found(const CsvLayout& l) {
 
 }  // namespace
 
-bool split_fields(std::string_view line, char separator, std::vector<std::string>& fields) {
-  fields.clear();
+bool RowFields::split(std::string_view line, char separator) {
+  views_.clear();
+  unquoted_.clear();
+  // No unquoted text is longer than the row, so the views into it stay put.
+  if (unquoted_.capacity() < line.size()) unquoted_.reserve(line.size());
+  const char* const data = line.data();
+  const std::size_t size = line.size();
   std::size_t i = 0;
   for (;;) {
-    std::string& field = fields.emplace_back();
     // Blanks in front of a quote do not count.
     std::size_t j = i;
-    while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
-    if (j < line.size() && line[j] == '"') {
+    while (j < size && (data[j] == ' ' || data[j] == '\t')) ++j;
+    if (j < size && data[j] == '"') {
       i = j + 1;
+      const std::size_t begin = i;
+      bool doubled = false;  // a "" inside: the text is made anew
+      std::size_t kept = unquoted_.size();
       for (;;) {
-        if (i >= line.size()) return false;  // the quote never closes
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field.push_back('"');
+        if (i >= size) return false;  // the quote never closes
+        if (data[i] == '"') {
+          if (i + 1 < size && data[i + 1] == '"') {
+            if (!doubled) unquoted_.append(data + begin, i - begin);
+            doubled = true;
+            unquoted_.push_back('"');
             i += 2;
             continue;
           }
-          ++i;
           break;
         }
-        field.push_back(line[i++]);
+        if (doubled) unquoted_.push_back(data[i]);
+        ++i;
       }
+      views_.push_back(doubled ? std::string_view(unquoted_.data() + kept, unquoted_.size() - kept)
+                               : std::string_view(data + begin, i - begin));
+      ++i;  // the closing quote
       // Blanks behind the closing quote do not count; anything else does.
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      if (i < line.size() && line[i] != separator) return false;
+      while (i < size && (data[i] == ' ' || data[i] == '\t')) ++i;
+      if (i < size && data[i] != separator) return false;
     } else {
-      std::size_t end = i;
-      while (end < line.size() && line[end] != separator) ++end;
-      field.assign(trim(line.substr(i, end - i)));
+      const void* const at = std::memchr(data + i, separator, size - i);
+      const std::size_t end = at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
+      views_.push_back(trim(std::string_view(data + i, end - i)));
       i = end;
     }
-    if (i >= line.size()) return true;
+    if (i >= size) return true;
     ++i;  // the separator
   }
+}
+
+bool split_fields(std::string_view line, char separator, std::vector<std::string>& fields) {
+  RowFields row;
+  fields.clear();
+  if (!row.split(line, separator)) return false;
+  fields.assign(row.views().begin(), row.views().end());
+  return true;
 }
 
 CsvLayout read_header(std::string_view line, std::string_view file) {
@@ -198,24 +219,45 @@ std::optional<std::string> whole_number(std::string_view text, bool decimal_comm
   return out;
 }
 
-RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields,
-                    DateRule rule) {
-  RowReading r;
-  int needed = 0;
-  for (int c : layout.column) needed = std::max(needed, c + 1);
+namespace {
+
+// A volume or open interest given as plain digits is its own whole number;
+// anything else takes the long way through whole_number, into `scratch`.
+std::optional<std::string_view> whole_digits(std::string_view text, bool decimal_comma,
+                                             std::string& scratch) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return text;
+  }
+  std::optional<std::string> whole = whole_number(text, decimal_comma);
+  if (!whole) return std::nullopt;
+  scratch = std::move(*whole);
+  return std::string_view(scratch);
+}
+
+}  // namespace
+
+void read_row(const CsvLayout& layout, std::span<const std::string_view> fields, DateRule rule,
+              RowReading& r) {
+  r.record.reset();
+  r.day = 0;
+  r.problem.clear();
+  r.reason.clear();
+  r.line.clear();
   // Trailing optional columns a spreadsheet left off count as blank.
   auto field = [&](Field f) -> std::string_view {
     const int c = layout.column[f];
-    return c >= 0 && c < static_cast<int>(fields.size())
-               ? std::string_view(fields[static_cast<std::size_t>(c)])
-               : std::string_view();
+    return c >= 0 && c < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c)]
+                                                         : std::string_view();
   };
   for (Field f : {kDate, kOpen, kHigh, kLow, kClose}) {
     if (layout.column[f] >= static_cast<int>(fields.size())) {
+      int needed = 0;
+      for (int c : layout.column) needed = std::max(needed, c + 1);
       r.problem = "has " + std::to_string(fields.size()) + " fields, the header names " +
                   std::to_string(needed);
       r.reason = "too few fields";
-      return r;
+      return;
     }
   }
   for (std::size_t c = static_cast<std::size_t>(layout.header_fields); c < fields.size(); ++c) {
@@ -223,13 +265,13 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
     r.problem = "has " + std::to_string(fields.size()) + " fields, the header names " +
                 std::to_string(layout.header_fields) + " (a comma inside a number?)";
     r.reason = "too many fields";
-    return r;
+    return;
   }
   const DateReading date = read_csv_date(trim(field(kDate)), rule);
   if (!date.day) {
     r.problem = date.problem;
     r.reason = date.reason;
-    return r;
+    return;
   }
   DailyRecord rec;
   rec.date = yymmdd_of(*date.day);
@@ -237,13 +279,15 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   static_assert(kFieldCount == kDailyFieldCount);
   const auto targets = daily_fields(rec);
   append_file_form(r.line, rec.date);
+  const bool decimal_comma = layout.separator == ';';
+  std::string scratch;  // a value's text made anew: digits ungrouped, a decimal comma as a point
   for (int f = kOpen; f < kFieldCount; ++f) {
     const std::string_view given = trim(field(static_cast<Field>(f)));
-    std::string text(given);
+    std::string_view text = given;
     if (text.empty() && f < kVolume) {
       r.problem = std::string(kFieldNames[f]) + " is blank";
       r.reason = r.problem;
-      return r;
+      return;
     }
     if (f >= kVolume) {
       if (text.empty()) {  // 0
@@ -251,11 +295,11 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
         append_file_form(r.line, 0.0f);
         continue;
       }
-      const std::optional<std::string> whole = whole_number(text, layout.separator == ';');
+      const std::optional<std::string_view> whole = whole_digits(text, decimal_comma, scratch);
       if (!whole) {
         r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a whole number";
         r.reason = std::string(kFieldNames[f]) + " not a whole number";
-        return r;
+        return;
       }
       // Up to seven digits are the float's exact value and its file form.
       const std::size_t lead = std::min(whole->find_first_not_of('0'), whole->size());
@@ -264,18 +308,22 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
         for (std::size_t i = lead; i < whole->size(); ++i) n = n * 10 + ((*whole)[i] - '0');
         *targets[f] = static_cast<float>(n);
         r.line += ',';
-        r.line.append(*whole, lead);
+        r.line.append(whole->substr(lead));
         continue;
       }
       text = *whole;
-    } else if (layout.separator == ';' && text.find('.') == std::string::npos) {
-      std::replace(text.begin(), text.end(), ',', '.');
+    } else if (decimal_comma && text.find('.') == std::string_view::npos &&
+               text.find(',') != std::string_view::npos) {
+      scratch.assign(text);
+      std::replace(scratch.begin(), scratch.end(), ',', '.');
+      text = scratch;
     }
-    const std::optional<float> v = parse_typed_number(text);
+    std::optional<float> v = plain_value(text);
+    if (!v) v = parse_typed_number(text);
     if (!v) {
       r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a number";
       r.reason = std::string(kFieldNames[f]) + " not a number";
-      return r;
+      return;
     }
     *targets[f] = *v;
     r.line += ',';
@@ -284,10 +332,16 @@ RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fie
   if (rec.high < rec.low) {
     r.problem = "high " + format_file(rec.high) + " is below low " + format_file(rec.low);
     r.reason = "high below low";
-    return r;
+    return;
   }
   r.record = rec;
   r.day = *date.day;
+}
+
+RowReading read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
+                    DateRule rule) {
+  RowReading r;
+  read_row(layout, fields, rule, r);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,27 @@ struct CsvLayout {
 // high, low, close) is missing or the row is not text.
 CsvLayout read_header(std::string_view line, std::string_view file);
 
-// A row's fields, with double quotes taken off ("" inside stands for one ").
-// False for a quote that is never closed or text behind a closing quote
-// ("0.6"5), which cannot be told apart from a misplaced quote.
+// A row's fields, with double quotes taken off ("" inside stands for one ")
+// and the blanks around a field left out. Each field is a view: into the row
+// itself, or for a quoted field with "" inside, into its unquoted text kept
+// here; valid until the next split or until the row's text goes. The same
+// object serves row after row, so that a file's rows are split without
+// making a string of every field.
+class RowFields {
+ public:
+  // False for a quote that is never closed or text behind a closing quote
+  // ("0.6"5), which cannot be told apart from a misplaced quote.
+  bool split(std::string_view line, char separator);
+  std::size_t size() const { return views_.size(); }
+  std::string_view operator[](std::size_t i) const { return views_[i]; }
+  std::span<const std::string_view> views() const { return views_; }
+
+ private:
+  std::vector<std::string_view> views_;
+  std::string unquoted_;  // texts of quoted fields with "" inside
+};
+
+// The same fields as strings, for a header row or a test.
 bool split_fields(std::string_view line, char separator, std::vector<std::string>& fields);
 
 // One row as a day, its date read by `rule`. Prices must be numbers; with
@@ -58,8 +77,11 @@ struct RowReading {
   // trailing zeros), else formatted from the value. Set when taken.
   std::string line;
 };
-RowReading read_row(const CsvLayout& layout, const std::vector<std::string>& fields,
+RowReading read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
                     DateRule rule = {});
+// The same into `r`, whose strings keep their room from row to row.
+void read_row(const CsvLayout& layout, std::span<const std::string_view> fields, DateRule rule,
+              RowReading& r);
 
 // A volume or open interest as the whole number it stands for, in the
 // typed-number form ("23456"); none when it is not one. `decimal_comma`

@@ -216,11 +216,17 @@ TEST(CsvFields, QuotesSeparatorsAndBlanks) {
       {"0,6544;1,5", ';', {"0,6544", "1,5"}},
       {"a,", ',', {"a", ""}},
       {"\"open", ',', {}},
+      // Several quoted fields with "" inside, long and short, in one row.
+      {"\"a \"\"b\"\" c\",x,\"\"\"\"\",\"plain\",\"d\"\"\"", ',',
+       {"a \"b\" c", "x", "\"", "plain", "d\""}},
       {"\"0.6\" ,x", ',', {"0.6", "x"}},
       // Text behind a closing quote: a misplaced quote, never cut off.
       {"\"0.6\"5,x", ',', {}},
       {"a,\"b\" c", ',', {}},
   };
+  // One RowFields serves every row, as in an import: nothing of a row
+  // before may show in the next.
+  RowFields row;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> fields;
@@ -228,6 +234,11 @@ TEST(CsvFields, QuotesSeparatorsAndBlanks) {
     EXPECT_EQ(ok, !c.fields.empty());
     if (ok) {
       EXPECT_EQ(fields, c.fields);
+    }
+    const std::string line = c.line;
+    ASSERT_EQ(row.split(line, c.separator), ok);
+    if (ok) {
+      EXPECT_EQ(std::vector<std::string>(row.views().begin(), row.views().end()), c.fields);
     }
   }
 }
@@ -296,9 +307,9 @@ TEST(CsvRow, DaysAndTheRowsThatCannotBeTaken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> fields;
-    ASSERT_TRUE(split_fields(c.line, c.layout->separator, fields));
-    const RowReading r = read_row(*c.layout, fields);
+    RowFields fields;
+    ASSERT_TRUE(fields.split(c.line, c.layout->separator));
+    const RowReading r = read_row(*c.layout, fields.views());
     ASSERT_EQ(r.record.has_value(), c.taken) << r.problem;
     if (!c.taken) {
       EXPECT_EQ(r.problem, c.daily_line);

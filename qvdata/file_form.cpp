@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "console/records/number_format.h"
 
@@ -60,6 +61,46 @@ bool append_file_form_of_text(std::string& out, std::string_view token) {
   if (!is_file_form(form)) return false;
   out.append(form);
   return true;
+}
+
+// Both the significand, below 10^7 < 2^24, and 10^k for k <= 10 (2^k 5^k with
+// 5^10 < 2^24) are floats exactly, so their quotient is the exact value
+// rounded once, to nearest: what a correct decimal reading gives.
+std::optional<float> plain_value(std::string_view token) {
+  static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                    1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr std::size_t kMostDigits = 7;
+  std::size_t at = 0;
+  const bool negative = !token.empty() && token[0] == '-';
+  if (!token.empty() && (token[0] == '-' || token[0] == '+')) ++at;
+  while (at < token.size() && token[at] == '0') ++at;  // leading zeros
+  std::uint32_t significand = 0;
+  std::size_t digits = 0;  // from the first that is not a leading zero
+  for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at, ++digits) {
+    if (digits == kMostDigits) return std::nullopt;
+    significand = significand * 10 + static_cast<std::uint32_t>(token[at] - '0');
+  }
+  std::size_t behind = 0;  // digits behind the point, to the last that is not a zero
+  if (at < token.size() && token[at] == '.') {
+    std::size_t zeros = 0;  // zeros not yet known to stand before a digit
+    for (++at; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
+      if (token[at] == '0') {
+        ++zeros;
+        continue;
+      }
+      for (; zeros > 0; --zeros) {
+        if (significand != 0 && ++digits > kMostDigits) return std::nullopt;
+        significand *= 10;
+        ++behind;
+      }
+      if (++digits > kMostDigits) return std::nullopt;
+      significand = significand * 10 + static_cast<std::uint32_t>(token[at] - '0');
+      ++behind;
+    }
+  }
+  if (at != token.size() || significand == 0 || behind >= std::size(kTens)) return std::nullopt;
+  const float magnitude = static_cast<float>(significand) / kTens[behind];
+  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace qv::data

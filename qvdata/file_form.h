@@ -2,6 +2,7 @@
 // a token's own text where that text is already the form.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,13 @@ void append_file_form(std::string& out, float value);
 // token (an exponent, a zero, a form is_file_form does not vouch for); the
 // value is then formatted.
 bool append_file_form_of_text(std::string& out, std::string_view token);
+
+// The number a token in plain fixed notation stands for (a sign, digits, a
+// point, digits) when its digits are few enough for the float's own
+// arithmetic to give it exactly rounded: at most 7 significant digits, at
+// most 10 behind the point once trailing zeros are taken off. That is the
+// value the typed-number reading gives the token, got without the general
+// reading. None for any other token, and for a zero.
+std::optional<float> plain_value(std::string_view token);
 
 }  // namespace qv::data

@@ -388,8 +388,8 @@ bool empty_row(std::string_view line) {
 // The date field of a row: found by counting separators where the row has
 // no quotes, else through the whole row's fields. False for a row too short
 // or with a quote never closed.
-bool date_field(std::string_view line, char separator, std::size_t column,
-                std::vector<std::string>& fields, std::string_view& text) {
+bool date_field(std::string_view line, char separator, std::size_t column, RowFields& fields,
+                std::string_view& text) {
   if (line.find('"') == std::string_view::npos) {
     std::size_t start = 0;
     for (std::size_t n = 0; n < column; ++n) {
@@ -401,7 +401,7 @@ bool date_field(std::string_view line, char separator, std::size_t column,
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return true;
   }
-  if (!split_fields(line, separator, fields) || fields.size() <= column) return false;
+  if (!fields.split(line, separator) || fields.size() <= column) return false;
   text = fields[column];
   return true;
 }
@@ -419,7 +419,7 @@ CsvShape settle_shape(const fs::path& csv, const std::string& shown,
   CsvShape shape;
   shape.layout = read_header(line, shown);
   const auto date_column = static_cast<std::size_t>(shape.layout.column[kDate]);
-  std::vector<std::string> fields;
+  RowFields fields;
   long day_first = 0, month_first = 0, either = 0;
   std::string day_first_text, month_first_text, either_text;
   std::string first_date, last_date;
@@ -535,19 +535,20 @@ void read_rows(const fs::path& csv, const std::string& shown, const CsvShape& sh
   CsvLines lines(csv, shown);
   std::string_view line;
   lines.next(line);  // the header, read before
-  std::vector<std::string> fields;
+  RowFields fields;
+  RowReading row;  // one for every row, its strings' room kept
   while (lines.next(line)) {
     const long n = lines.line_number();
     if (empty_row(line)) continue;
     if (line.find('\0') != std::string_view::npos) {
       throw ToolError(where(shown, n) + "not a CSV file (binary data)");
     }
-    if (!split_fields(line, shape.layout.separator, fields)) {
+    if (!fields.split(line, shape.layout.separator)) {
       rows.bad(shown, n, "a quote never closed or text behind one",
                "a quote that is never closed, or text behind a closing quote");
       continue;
     }
-    const RowReading row = read_row(shape.layout, fields, shape.rule);
+    read_row(shape.layout, fields.views(), shape.rule, row);
     if (!row.record) {
       rows.bad(shown, n, row.reason, row.problem);
       continue;
