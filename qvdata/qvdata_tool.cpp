@@ -7,11 +7,14 @@
 // disk, a failing disk, a kill or a crash leaves the old file or the new one.
 #include "qvdata/qvdata_tool.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -284,37 +287,47 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
   return s;
 }
 
-// A scratch file of the days to write, each with the CSV line it came from
+// A scratch store of the days to write, each with the CSV line it came from
 // and its line of the daily file, read back in the order they were written
 // or the other way round. An entry is its head, the line's bytes and the
-// entry's length, by which a backwards reading steps from its end.
+// entry's length, by which a backwards reading steps from its end. Entries
+// gather in a block of memory; a full block goes to a scratch file, and
+// the reading takes the file a block at a time, so memory stays the same
+// for any number of days, and a store that never filled a block is read
+// from memory.
 class DayStore {
  public:
-  DayStore() : fp_(std::tmpfile()) {
-    if (!fp_) fail("no scratch file");
-    std::setvbuf(fp_, nullptr, _IOFBF, 64 * 1024);
+  DayStore() { block_.reserve(kBlock); }
+  ~DayStore() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~DayStore() { std::fclose(fp_); }
   DayStore(const DayStore&) = delete;
   DayStore& operator=(const DayStore&) = delete;
 
   void add(const DailyRecord& r, long line, std::string_view text) {
     const Head h{r, static_cast<std::int32_t>(line), static_cast<std::uint32_t>(text.size())};
     const std::uint32_t length = static_cast<std::uint32_t>(sizeof h + text.size() + sizeof length);
-    entry_.resize(length);
-    std::memcpy(entry_.data(), &h, sizeof h);
-    std::memcpy(entry_.data() + sizeof h, text.data(), text.size());
-    std::memcpy(entry_.data() + sizeof h + text.size(), &length, sizeof length);
-    if (std::fwrite(entry_.data(), 1, length, fp_) != length) fail("scratch file");
+    if (block_.size() + length > kBlock && !block_.empty()) spill();
+    const std::size_t at = block_.size();
+    block_.resize(at + length);
+    char* p = block_.data() + at;
+    std::memcpy(p, &h, sizeof h);
+    std::memcpy(p + sizeof h, text.data(), text.size());
+    std::memcpy(p + sizeof h + text.size(), &length, sizeof length);
     end_ += length;
     ++count_;
   }
+  // Once reading has started, nothing more is added.
   void start_reading(bool backwards) {
-    if (std::fflush(fp_) != 0) fail("scratch file");
+    if (fd_ >= 0 && !reading_) spill();
+    reading_ = true;
     backwards_ = backwards;
     next_ = 0;
-    at_ = end_;
-    std::rewind(fp_);
+    at_ = backwards ? end_ : 0;
+    // Everything in memory is the block itself; else the block becomes the
+    // window through which the file is read.
+    window_from_ = 0;
+    if (fd_ >= 0) block_.clear();  // read anew at the first entry
   }
   // The record, its CSV line number and its daily line.
   bool next(DailyRecord& r, long& line, std::string& text) {
@@ -322,23 +335,16 @@ class DayStore {
     ++next_;
     if (backwards_) {
       std::uint32_t length = 0;
-      if (std::fseek(fp_, at_ - static_cast<long>(sizeof length), SEEK_SET) != 0 ||
-          std::fread(&length, sizeof length, 1, fp_) != 1 ||
-          std::fseek(fp_, at_ - static_cast<long>(length), SEEK_SET) != 0) {
-        fail("scratch file");
-      }
+      std::memcpy(&length, bytes(at_ - sizeof length, sizeof length), sizeof length);
       at_ -= length;
+      read_entry(at_, length, r, line, text);
+    } else {
+      std::uint32_t size = 0;
+      std::memcpy(&size, bytes(at_ + offsetof(Head, size), sizeof size), sizeof size);
+      const std::uint32_t length = static_cast<std::uint32_t>(sizeof(Head) + size + sizeof size);
+      read_entry(at_, length, r, line, text);
+      at_ += length;
     }
-    Head h;
-    if (std::fread(&h, sizeof h, 1, fp_) != 1) fail("scratch file");
-    text.resize(h.size);
-    std::uint32_t length = 0;
-    if (std::fread(text.data(), 1, h.size, fp_) != h.size ||
-        std::fread(&length, sizeof length, 1, fp_) != 1) {
-      fail("scratch file");
-    }
-    r = h.record;
-    line = h.line;
     return true;
   }
   bool next(std::string& text) {
@@ -353,16 +359,75 @@ class DayStore {
     std::int32_t line;
     std::uint32_t size;  // of the daily line behind it
   };
+  static constexpr std::size_t kBlock = 256 * 1024;
+
+  void read_entry(std::uint64_t from, std::uint32_t length, DailyRecord& r, long& line,
+                  std::string& text) {
+    const char* p = bytes(from, length);
+    Head h;
+    std::memcpy(&h, p, sizeof h);
+    text.assign(p + sizeof h, h.size);
+    r = h.record;
+    line = h.line;
+  }
+  // The bytes [from, from + n) of the store, read into the window when they
+  // are not in it: the window starts there for a forward reading and ends
+  // there for a backward one, so that the next entries are in it as well.
+  const char* bytes(std::uint64_t from, std::size_t n) {
+    if (fd_ < 0) return block_.data() + from;
+    if (from < window_from_ || from + n > window_from_ + block_.size()) {
+      const std::size_t size = std::max(kBlock, n);
+      std::uint64_t start = from;
+      if (backwards_) start = from + n > size ? from + n - size : 0;
+      block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - start)));
+      std::size_t got = 0;
+      while (got < block_.size()) {
+        const ssize_t r = ::pread(fd_, block_.data() + got, block_.size() - got,
+                                  static_cast<off_t>(start + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) fail("scratch file");
+        got += static_cast<std::size_t>(r);
+      }
+      window_from_ = start;
+    }
+    return block_.data() + (from - window_from_);
+  }
+  // The block to the end of the scratch file, opened with the first one.
+  void spill() {
+    if (fd_ < 0) fd_ = open_scratch();
+    std::size_t put = 0;
+    while (put < block_.size()) {
+      const ssize_t w = ::write(fd_, block_.data() + put, block_.size() - put);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail("scratch file");
+      put += static_cast<std::size_t>(w);
+    }
+    block_.clear();
+  }
+  // A file in memory, as nothing else ever opens it and it goes with the
+  // process; where the system has none, a file in the temporary folder.
+  static int open_scratch() {
+    const int fd = ::memfd_create("qvdata-days", MFD_CLOEXEC);
+    if (fd >= 0) return fd;
+    std::FILE* fp = std::tmpfile();
+    if (!fp) fail("no scratch file");
+    const int copy = ::fcntl(::fileno(fp), F_DUPFD_CLOEXEC, 0);
+    std::fclose(fp);
+    if (copy < 0) fail("no scratch file");
+    return copy;
+  }
   [[noreturn]] static void fail(const char* what) {
     throw ToolError(std::string("qvdata: ") + what + ": " + std::strerror(errno));
   }
-  std::FILE* fp_;
-  std::string entry_;  // an entry as it is written
+  int fd_ = -1;                    // the scratch file, once a block was full
+  std::vector<char> block_;        // entries not yet written; the window when reading
+  std::uint64_t window_from_ = 0;  // where in the store the window starts
   long count_ = 0;
   long next_ = 0;
-  long end_ = 0;  // the bytes written
-  long at_ = 0;   // a backwards reading's place: the end of the next entry
+  std::uint64_t end_ = 0;  // the bytes stored
+  std::uint64_t at_ = 0;   // the reading's place: the next entry's start, or a backward one's end
   bool backwards_ = false;
+  bool reading_ = false;
 };
 
 // What the first reading of a CSV file settles: its columns, how its dates
