@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "console/platform/program_options.h"
@@ -201,13 +202,20 @@ class Problems {
  public:
   static constexpr std::size_t kShown = 3;
 
-  void add(const std::string& kind, std::string message) {
+  void add(std::string_view kind, std::string message) {
+    add(kind, [&] { return std::move(message); });
+  }
+  // The message made by `make` only where it is one of those shown: a file
+  // of a million rows that fail one way makes three messages, not a million.
+  template <typename Make>
+    requires std::is_invocable_r_v<std::string, Make>
+  void add(std::string_view kind, Make&& make) {
     ++total_;
     auto it = std::find_if(groups_.begin(), groups_.end(),
                            [&](const Group& g) { return g.kind == kind; });
-    if (it == groups_.end()) it = groups_.insert(groups_.end(), Group{kind, 0, {}});
+    if (it == groups_.end()) it = groups_.insert(groups_.end(), Group{std::string(kind), 0, {}});
     ++it->count;
-    if (it->first.size() < kShown) it->first.push_back(std::move(message));
+    if (it->first.size() < kShown) it->first.push_back(make());
   }
   long total() const { return total_; }
   // The messages, one a line; `file` names where the others are.
@@ -547,19 +555,22 @@ class Rows {
   Rows(bool newest_first, std::optional<DayNumber> after)
       : sign_(newest_first ? -1 : 1), after_(after) {}
 
-  void bad(const std::string& file, long line, const std::string& kind,
+  void bad(const std::string& file, long line, std::string_view kind,
            const std::string& problem) {
-    problems_.add(kind, where(file, line) + problem);
+    problems_.add(kind, [&] { return where(file, line) + problem; });
   }
   void take(const std::string& file, long line, const RowReading& row) {
     if (previous_line_ > 0 && row.day == previous_) {
-      return bad(file, line, "a date repeated", iso_date(row.day) + " repeats" + of_previous());
+      return problems_.add("a date repeated", [&] {
+        return where(file, line) + iso_date(row.day) + " repeats" + of_previous();
+      });
     }
     if (previous_line_ > 0 && (row.day - previous_) * sign_ < 0) {
-      return bad(file, line, "out of date order",
-                 iso_date(row.day) +
-                     (sign_ > 0 ? " comes before" + of_previous()
-                                : " comes after" + of_previous() + " (the rows run newest first)"));
+      return problems_.add("out of date order", [&] {
+        return where(file, line) + iso_date(row.day) +
+               (sign_ > 0 ? " comes before" + of_previous()
+                          : " comes after" + of_previous() + " (the rows run newest first)");
+      });
     }
     previous_ = row.day;
     previous_line_ = line;
