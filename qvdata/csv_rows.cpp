@@ -154,7 +154,8 @@ bool RowFields::split(std::string_view line, char separator) {
       if (i < size && data[i] != separator) return false;
     } else {
       const void* const at = std::memchr(data + i, separator, size - i);
-      const std::size_t end = at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
+      const std::size_t end =
+          at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : size;
       views_.push_back(trim(std::string_view(data + i, end - i)));
       i = end;
     }
@@ -225,8 +226,8 @@ namespace {
 // anything else takes the long way through whole_number, into `scratch`.
 std::optional<std::string_view> whole_digits(std::string_view text, bool decimal_comma,
                                              std::string& scratch) {
-  if (!text.empty() && std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!text.empty() &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return text;
   }
   std::optional<std::string> whole = whole_number(text, decimal_comma);
@@ -318,15 +319,15 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
       std::replace(scratch.begin(), scratch.end(), ',', '.');
       text = scratch;
     }
-    std::optional<float> v = plain_value(text);
-    if (!v) v = parse_typed_number(text);
+    r.line += ',';
+    if (append_plain_figure(r.line, text, *targets[f])) continue;
+    const std::optional<float> v = parse_typed_number(text);
     if (!v) {
       r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) + "' is not a number";
       r.reason = std::string(kFieldNames[f]) + " not a number";
       return;
     }
     *targets[f] = *v;
-    r.line += ',';
     if (!append_file_form_of_text(r.line, text)) append_file_form(r.line, *v);
   }
   if (rec.high < rec.low) {

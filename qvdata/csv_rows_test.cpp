@@ -217,7 +217,8 @@ TEST(CsvFields, QuotesSeparatorsAndBlanks) {
       {"a,", ',', {"a", ""}},
       {"\"open", ',', {}},
       // Several quoted fields with "" inside, long and short, in one row.
-      {"\"a \"\"b\"\" c\",x,\"\"\"\"\",\"plain\",\"d\"\"\"", ',',
+      {"\"a \"\"b\"\" c\",x,\"\"\"\",\"plain\",\"d\"\"\"",
+       ',',
        {"a \"b\" c", "x", "\"", "plain", "d\""}},
       {"\"0.6\" ,x", ',', {"0.6", "x"}},
       // Text behind a closing quote: a misplaced quote, never cut off.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "console/records/number_format.h"
 
@@ -26,36 +27,52 @@ void append_file_form(std::string& out, float value) {
   out += format_file(value);
 }
 
-// The text taken as it stands is the same number as the token, so it reads
-// as the same float; is_file_form vouches that this float's file form is
-// that text, byte for byte.
-bool append_file_form_of_text(std::string& out, std::string_view token) {
-  constexpr std::size_t kRoom = 32;
-  if (token.empty() || token.size() > kRoom) return false;
+namespace {
+
+// A token in plain fixed notation: its sign, the digits in front of the
+// point less leading zeros, those behind it less trailing zeros.
+struct PlainFigure {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+};
+
+constexpr std::size_t kRoom = 32;  // the longest token read off its text
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<PlainFigure> plain_figure(std::string_view token) {
+  if (token.empty() || token.size() > kRoom) return std::nullopt;
+  PlainFigure f;
   std::size_t at = 0;
-  const bool negative = token[0] == '-';
+  f.negative = token[0] == '-';
   if (token[0] == '-' || token[0] == '+') ++at;
   while (at < token.size() && token[at] == '0') ++at;  // leading zeros
   const std::size_t whole_begin = at;
-  while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
-  const std::size_t whole_end = at;
-  std::size_t frac_begin = at;
-  std::size_t frac_end = at;
+  while (at < token.size() && is_digit(token[at])) ++at;
+  f.whole = token.substr(whole_begin, at - whole_begin);
   if (at < token.size() && token[at] == '.') {
-    frac_begin = ++at;
-    while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
-    frac_end = at;
+    const std::size_t frac_begin = ++at;
+    while (at < token.size() && is_digit(token[at])) ++at;
+    std::size_t frac_end = at;
     while (frac_end > frac_begin && token[frac_end - 1] == '0') --frac_end;  // trailing zeros
+    f.fraction = token.substr(frac_begin, frac_end - frac_begin);
   }
-  if (at != token.size()) return false;                                  // an exponent, a blank
-  if (whole_begin == whole_end && frac_begin == frac_end) return false;  // a zero, or no digits
+  if (at != token.size()) return std::nullopt;                     // an exponent, a blank
+  if (f.whole.empty() && f.fraction.empty()) return std::nullopt;  // a zero, or no digits
+  return f;
+}
+
+// The figure's text less its "+" and zeros, when is_file_form vouches that
+// it is the file form of the float the token reads as.
+bool append_form(std::string& out, const PlainFigure& f) {
   char text[kRoom + 1];
   std::size_t n = 0;
-  if (negative) text[n++] = '-';
-  for (std::size_t i = whole_begin; i < whole_end; ++i) text[n++] = token[i];
-  if (frac_begin < frac_end) {
+  if (f.negative) text[n++] = '-';
+  for (char c : f.whole) text[n++] = c;
+  if (!f.fraction.empty()) {
     text[n++] = '.';
-    for (std::size_t i = frac_begin; i < frac_end; ++i) text[n++] = token[i];
+    for (char c : f.fraction) text[n++] = c;
   }
   const std::string_view form(text, n);
   if (!is_file_form(form)) return false;
@@ -63,44 +80,39 @@ bool append_file_form_of_text(std::string& out, std::string_view token) {
   return true;
 }
 
+}  // namespace
+
+// The text taken as it stands is the same number as the token, so it reads
+// as the same float; is_file_form vouches that this float's file form is
+// that text, byte for byte.
+bool append_file_form_of_text(std::string& out, std::string_view token) {
+  const std::optional<PlainFigure> f = plain_figure(token);
+  return f && append_form(out, *f);
+}
+
 // Both the significand, below 10^7 < 2^24, and 10^k for k <= 10 (2^k 5^k with
 // 5^10 < 2^24) are floats exactly, so their quotient is the exact value
 // rounded once, to nearest: what a correct decimal reading gives.
-std::optional<float> plain_value(std::string_view token) {
+bool append_plain_figure(std::string& out, std::string_view token, float& value) {
   static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   constexpr std::size_t kMostDigits = 7;
-  std::size_t at = 0;
-  const bool negative = !token.empty() && token[0] == '-';
-  if (!token.empty() && (token[0] == '-' || token[0] == '+')) ++at;
-  while (at < token.size() && token[at] == '0') ++at;  // leading zeros
+  const std::optional<PlainFigure> f = plain_figure(token);
+  if (!f || f->fraction.size() >= std::size(kTens)) return false;
+  // The significant digits: the whole part's, then the fraction's from its
+  // first that is not a zero when there is no whole part.
+  std::string_view fraction = f->fraction;
+  std::size_t skipped = 0;
+  if (f->whole.empty()) skipped = std::min(fraction.find_first_not_of('0'), fraction.size());
+  if (f->whole.size() + fraction.size() - skipped > kMostDigits) return false;
   std::uint32_t significand = 0;
-  std::size_t digits = 0;  // from the first that is not a leading zero
-  for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at, ++digits) {
-    if (digits == kMostDigits) return std::nullopt;
-    significand = significand * 10 + static_cast<std::uint32_t>(token[at] - '0');
-  }
-  std::size_t behind = 0;  // digits behind the point, to the last that is not a zero
-  if (at < token.size() && token[at] == '.') {
-    std::size_t zeros = 0;  // zeros not yet known to stand before a digit
-    for (++at; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
-      if (token[at] == '0') {
-        ++zeros;
-        continue;
-      }
-      for (; zeros > 0; --zeros) {
-        if (significand != 0 && ++digits > kMostDigits) return std::nullopt;
-        significand *= 10;
-        ++behind;
-      }
-      if (++digits > kMostDigits) return std::nullopt;
-      significand = significand * 10 + static_cast<std::uint32_t>(token[at] - '0');
-      ++behind;
-    }
-  }
-  if (at != token.size() || significand == 0 || behind >= std::size(kTens)) return std::nullopt;
-  const float magnitude = static_cast<float>(significand) / kTens[behind];
-  return negative ? -magnitude : magnitude;
+  for (char c : f->whole) significand = significand * 10 + static_cast<std::uint32_t>(c - '0');
+  for (char c : fraction.substr(skipped))
+    significand = significand * 10 + static_cast<std::uint32_t>(c - '0');
+  const float magnitude = static_cast<float>(significand) / kTens[fraction.size()];
+  value = f->negative ? -magnitude : magnitude;
+  if (!append_form(out, *f)) append_file_form(out, value);
+  return true;
 }
 
 }  // namespace qv::data

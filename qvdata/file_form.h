@@ -2,7 +2,6 @@
 // a token's own text where that text is already the form.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +19,15 @@ void append_file_form(std::string& out, float value);
 // value is then formatted.
 bool append_file_form_of_text(std::string& out, std::string_view token);
 
-// The number a token in plain fixed notation stands for (a sign, digits, a
-// point, digits) when its digits are few enough for the float's own
-// arithmetic to give it exactly rounded: at most 7 significant digits, at
-// most 10 behind the point once trailing zeros are taken off. That is the
-// value the typed-number reading gives the token, got without the general
-// reading. None for any other token, and for a zero.
-std::optional<float> plain_value(std::string_view token);
+// A figure in plain fixed notation read and put in file form in one pass
+// over its text: when the token is a sign, digits, a point and digits with
+// at most 7 significant digits and at most 10 behind the point once
+// trailing zeros are taken off, `value` is the number it stands for (the
+// typed-number reading's value: the float's own arithmetic gives it exactly
+// rounded) and its file form is appended to `out` (its own text less a "+"
+// and the zeros, where that is the form, else the value formatted). False,
+// with nothing appended and `value` untouched, for any other token and for a
+// zero: those take the long way.
+bool append_plain_figure(std::string& out, std::string_view token, float& value);
 
 }  // namespace qv::data

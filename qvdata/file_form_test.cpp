@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/records/number_format.h"
 
@@ -156,6 +158,98 @@ TEST(FileFormOfText, AgreesWithFormattingTheTokensValue) {
   }
   EXPECT_EQ(wrong, "");
   EXPECT_GT(taken, 0);
+}
+
+// The long way for a figure: the typed-number reading, then the form read
+// off the text or formatted from the value.
+std::optional<std::pair<float, std::string>> the_long_way(std::string_view token) {
+  const std::optional<float> v = parse_typed_number(token);
+  if (!v) return std::nullopt;
+  std::string out;
+  if (!append_file_form_of_text(out, token)) append_file_form(out, *v);
+  return std::pair{*v, out};
+}
+
+TEST(PlainFigure, TakesOnlyWhatItReadsExactly) {
+  struct Case {
+    const char* token;
+    const char* form;  // nullptr: left to the long way
+  };
+  const Case cases[] = {
+      {"0.6031", ".6031"},
+      {"+0.6500", ".65"},
+      {"-0.0015", "-.0015"},
+      {"105.25", "105.25"},
+      {"1234567", "1234567"},
+      {"1234567.000", "1234567"},
+      {"0.0000001", ".0000001"},
+      {".00012345", "1.2345E-04"},  // a decade where the text is not the form
+      {"9999999", "9999999"},
+      {"0.1234567", ".1234567"},
+      {"12345678", nullptr},  // eight significant digits
+      {"0.12345678", nullptr},
+      {"0.00000000001", nullptr},  // eleven places
+      {"1e-4", nullptr},
+      {"0", nullptr},
+      {"-0.00", nullptr},
+      {"", nullptr},
+      {".", nullptr},
+      {"1,5", nullptr},
+      {" 1.5", nullptr},
+      {"1.5 ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    std::string out = "x";
+    float value = -1.0f;
+    const bool taken = append_plain_figure(out, c.token, value);
+    ASSERT_EQ(taken, c.form != nullptr);
+    if (!taken) {
+      EXPECT_EQ(out, "x");
+      EXPECT_EQ(value, -1.0f);
+      continue;
+    }
+    EXPECT_EQ(out, std::string("x") + c.form);
+    const auto slow = the_long_way(c.token);
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(std::memcmp(&value, &slow->first, sizeof value), 0);
+  }
+}
+
+TEST(PlainFigure, TheSameValueAndFormAsTheLongWay) {
+  // Figures as spreadsheets and people type them: signs, leading and
+  // trailing zeros, one to nine digits on either side of the point.
+  std::mt19937 rng(20261227);
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  std::string wrong;
+  long taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string token;
+    switch (rng() % 4) {
+      case 0: token += '-'; break;
+      case 1: token += '+'; break;
+      default: break;
+    }
+    token += std::string(rng() % 3, '0') + digits(static_cast<int>(rng() % 8));
+    if (rng() % 5 != 0)
+      token += '.' + std::string(rng() % 4 == 0 ? rng() % 6 : 0, '0') +
+               digits(static_cast<int>(rng() % 9)) + std::string(rng() % 3, '0');
+    std::string out;
+    float value = 0;
+    if (!append_plain_figure(out, token, value)) continue;
+    ++taken;
+    const auto slow = the_long_way(token);
+    if ((!slow || std::memcmp(&value, &slow->first, sizeof value) != 0 || out != slow->second) &&
+        wrong.size() < 400) {
+      wrong += token + ": " + out + " instead of " + (slow ? slow->second : "(no number)") + "\n";
+    }
+  }
+  EXPECT_EQ(wrong, "");
+  EXPECT_GT(taken, 100000);
 }
 
 }  // namespace

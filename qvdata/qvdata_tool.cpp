@@ -208,7 +208,7 @@ class Problems {
   // The message made by `make` only where it is one of those shown: a file
   // of a million rows that fail one way makes three messages, not a million.
   template <typename Make>
-    requires std::is_invocable_r_v<std::string, Make>
+  requires std::is_invocable_r_v<std::string, Make>
   void add(std::string_view kind, Make&& make) {
     ++total_;
     auto it = std::find_if(groups_.begin(), groups_.end(),
@@ -390,8 +390,8 @@ class DayStore {
       block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - start)));
       std::size_t got = 0;
       while (got < block_.size()) {
-        const ssize_t r = ::pread(fd_, block_.data() + got, block_.size() - got,
-                                  static_cast<off_t>(start + got));
+        const ssize_t r =
+            ::pread(fd_, block_.data() + got, block_.size() - got, static_cast<off_t>(start + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) fail("scratch file");
         got += static_cast<std::size_t>(r);
@@ -555,8 +555,7 @@ class Rows {
   Rows(bool newest_first, std::optional<DayNumber> after)
       : sign_(newest_first ? -1 : 1), after_(after) {}
 
-  void bad(const std::string& file, long line, std::string_view kind,
-           const std::string& problem) {
+  void bad(const std::string& file, long line, std::string_view kind, const std::string& problem) {
     problems_.add(kind, [&] { return where(file, line) + problem; });
   }
   void take(const std::string& file, long line, const RowReading& row) {
