@@ -296,16 +296,19 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
 }
 
 // A scratch store of the days to write, each with the CSV line it came from
-// and its line of the daily file, read back in the order they were written
-// or the other way round. An entry is its head, the line's bytes and the
-// entry's length, by which a backwards reading steps from its end. Entries
+// and its line of the daily file (and, for a merge, which compares values,
+// its record), read back in the order they were written or the other way
+// round. An entry is its head, the record where kept, the line's bytes and
+// the entry's length, by which a backwards reading steps from its end. Entries
 // gather in a block of memory; a full block goes to a scratch file, and
 // the reading takes the file a block at a time, so memory stays the same
 // for any number of days, and a store that never filled a block is read
 // from memory.
 class DayStore {
  public:
-  DayStore() { block_.reserve(kBlock); }
+  explicit DayStore(bool with_records) : record_size_(with_records ? sizeof(DailyRecord) : 0) {
+    block_.reserve(kBlock);
+  }
   ~DayStore() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -313,15 +316,17 @@ class DayStore {
   DayStore& operator=(const DayStore&) = delete;
 
   void add(const DailyRecord& r, long line, std::string_view text) {
-    const Head h{r, static_cast<std::int32_t>(line), static_cast<std::uint32_t>(text.size())};
-    const std::uint32_t length = static_cast<std::uint32_t>(sizeof h + text.size() + sizeof length);
+    const Head h{static_cast<std::int32_t>(line), static_cast<std::uint32_t>(text.size())};
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(sizeof h + record_size_ + text.size() + sizeof length);
     if (block_.size() + length > kBlock && !block_.empty()) spill();
     const std::size_t at = block_.size();
     block_.resize(at + length);
     char* p = block_.data() + at;
     std::memcpy(p, &h, sizeof h);
-    std::memcpy(p + sizeof h, text.data(), text.size());
-    std::memcpy(p + sizeof h + text.size(), &length, sizeof length);
+    std::memcpy(p + sizeof h, &r, record_size_);
+    std::memcpy(p + sizeof h + record_size_, text.data(), text.size());
+    std::memcpy(p + length - sizeof length, &length, sizeof length);
     end_ += length;
     ++count_;
   }
@@ -337,7 +342,7 @@ class DayStore {
     window_from_ = 0;
     if (fd_ >= 0) block_.clear();  // read anew at the first entry
   }
-  // The record, its CSV line number and its daily line.
+  // The record (where kept), its CSV line number and its daily line.
   bool next(DailyRecord& r, long& line, std::string& text) {
     if (next_ == count_) return false;
     ++next_;
@@ -349,7 +354,8 @@ class DayStore {
     } else {
       std::uint32_t size = 0;
       std::memcpy(&size, bytes(at_ + offsetof(Head, size), sizeof size), sizeof size);
-      const std::uint32_t length = static_cast<std::uint32_t>(sizeof(Head) + size + sizeof size);
+      const std::uint32_t length =
+          static_cast<std::uint32_t>(sizeof(Head) + record_size_ + size + sizeof size);
       read_entry(at_, length, r, line, text);
       at_ += length;
     }
@@ -363,9 +369,8 @@ class DayStore {
 
  private:
   struct Head {
-    DailyRecord record;
     std::int32_t line;
-    std::uint32_t size;  // of the daily line behind it
+    std::uint32_t size;  // of the daily line
   };
   static constexpr std::size_t kBlock = 256 * 1024;
 
@@ -374,8 +379,8 @@ class DayStore {
     const char* p = bytes(from, length);
     Head h;
     std::memcpy(&h, p, sizeof h);
-    text.assign(p + sizeof h, h.size);
-    r = h.record;
+    std::memcpy(&r, p + sizeof h, record_size_);
+    text.assign(p + sizeof h + record_size_, h.size);
     line = h.line;
   }
   // The bytes [from, from + n) of the store, read into the window when they
@@ -427,6 +432,7 @@ class DayStore {
   [[noreturn]] static void fail(const char* what) {
     throw ToolError(std::string("qvdata: ") + what + ": " + std::strerror(errno));
   }
+  std::size_t record_size_;        // of the record in each entry, 0 where none is kept
   int fd_ = -1;                    // the scratch file, once a block was full
   std::vector<char> block_;        // entries not yet written; the window when reading
   std::uint64_t window_from_ = 0;  // where in the store the window starts
@@ -552,8 +558,8 @@ CsvShape settle_shape(const fs::path& csv, const std::string& shown,
 // and the days to write kept in a scratch file.
 class Rows {
  public:
-  Rows(bool newest_first, std::optional<DayNumber> after)
-      : sign_(newest_first ? -1 : 1), after_(after) {}
+  Rows(bool newest_first, std::optional<DayNumber> after, bool with_records)
+      : sign_(newest_first ? -1 : 1), after_(after), store_(with_records) {}
 
   void bad(const std::string& file, long line, std::string_view kind, const std::string& problem) {
     problems_.add(kind, [&] { return where(file, line) + problem; });
@@ -796,7 +802,8 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
       mode == ImportMode::Replace
           ? DailyFileState{fs::exists(daily_path), 0, std::nullopt}
           : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
-  Rows rows(shape.newest_first, mode == ImportMode::Append ? daily.last_day : std::nullopt);
+  Rows rows(shape.newest_first, mode == ImportMode::Append ? daily.last_day : std::nullopt,
+            mode == ImportMode::Merge);
   read_rows(csv, shown, shape, rows);
   const long bad = rows.problems().total();
   for (const std::string& line : rows.problems().lines(shown, "rows")) say(err, line);

@@ -470,6 +470,91 @@ TEST_F(Qvdata, OlderDaysAreMergedOrReplaceTheFile) {
   EXPECT_EQ(run({"import", "--merge", "--replace", "dmark", p}).status, 2);
 }
 
+// Enough days that the days to write go through the scratch file and are
+// read back a block at a time, forwards and backwards: a file of every day
+// from 1970 on, oldest first and newest first, appended, dry-run and merged
+// into a daily file that holds every other one of those days.
+TEST_F(Qvdata, ManyDaysComeOutInDateOrderWhateverWayTheRowsRun) {
+  constexpr int kDaysInAll = 20000;
+  std::vector<std::string> rows, lines;
+  int y = 1970, m = 1, d = 1;
+  for (int i = 0; i < kDaysInAll; ++i) {
+    const int k = 6000 + i % 1000;  // a price in ten-thousandths
+    char row[96], price[8];
+    std::snprintf(row, sizeof row, "%04d-%02d-%02d,0.%04d,0.%04d,0.%04d,0.%04d,%d,%d", y, m, d, k,
+                  k + 31, k - 42, k + 7, 20000 + i % 977, 60000);
+    rows.emplace_back(row);
+    std::string line = std::to_string((y % 100) * 10000 + m * 100 + d);
+    for (int v : {k, k + 31, k - 42, k + 7}) {
+      std::snprintf(price, sizeof price, "%04d", v);
+      std::string digits = price;
+      while (digits.back() == '0') digits.pop_back();
+      line += ",." + digits;
+    }
+    lines.push_back(line + "," + std::to_string(20000 + i % 977) + ",60000");
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int month_days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (++d > month_days[m - 1]) {
+      d = 1;
+      if (++m > 12) m = 1, ++y;
+    }
+  }
+  const std::string header = "date,open,high,low,close,volume,open interest\n";
+  std::string oldest = header, newest = header, all, every_other;
+  for (const std::string& r : rows) oldest += r + "\n";
+  for (auto r = rows.rbegin(); r != rows.rend(); ++r) newest += *r + "\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    all += lines[i] + "\r\n";
+    if (i % 2 == 0) every_other += lines[i] + "\r\n";
+  }
+  std::string shown;
+  for (const std::string& l : lines) shown += l + "\n";
+  const std::string span = " (1970-01-01 to " + rows.back().substr(0, 10) + ")";
+  const std::string days = std::to_string(kDaysInAll) + " days";
+  struct Case {
+    const char* name;
+    const std::string* csv;
+    std::vector<std::string> options;
+    const std::string* before;  // nullptr: no daily file
+    std::string out;
+  };
+  const std::string none;
+  const Case cases[] = {
+      {"oldest first", &oldest, {}, nullptr, "DM.ASC: " + days + " appended" + span + "\n"},
+      {"newest first", &newest, {}, nullptr, "DM.ASC: " + days + " appended" + span + "\n"},
+      {"newest first, dry run",
+       &newest,
+       {"--dry-run"},
+       nullptr,
+       shown + "DM.ASC: " + days + " would be appended" + span + "; nothing written\n"},
+      {"newest first, merged",
+       &newest,
+       {"--merge"},
+       &every_other,
+       "DM.ASC: " + std::to_string(kDaysInAll / 2) + " days merged (1970-01-02 to " +
+           rows.back().substr(0, 10) + "), " + std::to_string(kDaysInAll / 2) +
+           " days already there\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "DM.ASC");
+    if (c.before) write("DM.ASC", *c.before);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"DM.ASC", csv(*c.csv)});
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, c.out);
+    const bool dry = !c.options.empty() && c.options[0] == "--dry-run";
+    if (dry) {
+      EXPECT_FALSE(fs::exists(dir / "DM.ASC"));
+    } else {
+      EXPECT_TRUE(read("DM.ASC") == all) << "the daily file is not every day in date order";
+    }
+  }
+}
+
 TEST_F(Qvdata, AMergeTakesEachDayOnceAndStopsAtADayWithOtherValues) {
   // The days of the file again with one more between them, newest first.
   write("DM.ASC", kHistory + kDaysLines);
