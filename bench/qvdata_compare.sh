@@ -12,7 +12,8 @@
 #           other.
 #   replace: the 36,524 days in place of a daily file of as many (--replace),
 #           beside the awk conversion.
-# Each is timed as a whole program beside its awk in turns, after a round to
+# Each is timed as a whole program beside its awk in turns (the folders it
+# writes in made ready before each run, outside the time), after a round to
 # warm the cache: the smallest and the median of the rounds, and their ratios.
 # The export is timed twice: on figures as a spreadsheet writes them
 # ("0.6031") and on the same file in file form (".6031"), as the console
@@ -25,7 +26,7 @@
 #
 # Exits 1 when a target is missed: export within 3 times awk's time, import
 # (which reads the CSV twice, checks every row, writes the daily file's number
-# form and syncs) within 4 times, merge and replace within 4 times, and the
+# form and syncs) within awk's time, merge and replace within 4 times, and the
 # same peak memory (within 10 %) for the small and the large file.
 set -euo pipefail
 
@@ -83,11 +84,9 @@ awk_export='BEGIN { FS = ","; print "date,open,high,low,close,volume,open intere
 awk_import='BEGIN { FS = "," } NR > 1 { split($1, d, "-")
     printf "%d,%s,%s,%s,%s,%s,%s\r\n", (d[1] % 100) * 10000 + d[2] * 100 + d[3], $2, $3, $4, $5, $6, $7 }'
 
-import_into() {  # import_into CSV: into a fresh empty folder
-  rm -rf "$work/into"
-  mkdir "$work/into"
-  "$qvdata" --dir "$work/into" import DM.ASC "$1"
-}
+# The folders are made ready before each run, outside the time, as the
+# peer needs none.
+empty_into() { rm -rf "$work/into" && mkdir "$work/into"; }
 
 # side_report WHAT: the figures side_by_side left, on one line.
 side_report() {
@@ -111,14 +110,16 @@ echo "  peak memory: ${small} KiB for 1,000 records, ${big} KiB for 1,000,000"
 verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "export memory does not grow"
 
 echo "== import, 36,524 rows (every day of 1970 to 2069) into an empty folder"
-ours_cmd=(import_into "$work/days.csv")
+ours_cmd=("$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
 awk_cmd=(awk "$awk_import" "$work/days.csv")
+before_each=empty_into
 side_by_side ours_cmd awk_cmd
+before_each=
 side_report "import"
 per_q=$(awk -v q="$ours_min" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
 per_a=$(awk -v a="$peer_min" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
 echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms (goal 1.0 x awk)"
-verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 4) }')" "import within 4 x awk"
+verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 1) }')" "import within awk's time"
 rm -rf "$work/into" && mkdir "$work/into"
 big=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
 rm -rf "$work/into" && mkdir "$work/into"
@@ -134,18 +135,23 @@ head -1 "$work/days.csv" >"$work/newer.csv"
 sed -n '5002,10001p' "$work/days.csv" >>"$work/newer.csv"
 mkdir -p "$work/newer"
 "$qvdata" --dir "$work/newer" import DM.ASC "$work/newer.csv" >/dev/null
+fresh_newer() { rm -rf "$work/m" && mkdir "$work/m" && cp "$work/newer/DM.ASC" "$work/m/DM.ASC"; }
 merge_into() {  # a fresh copy of the 5,000 newer days, and the older merged in
-  rm -rf "$work/m" && mkdir "$work/m" && cp "$work/newer/DM.ASC" "$work/m/DM.ASC"
+  fresh_newer
+  "$qvdata" --dir "$work/m" import --merge DM.ASC "$work/older.csv"
+}
+merge_ready() {  # the older merged into the copy made before the run
   "$qvdata" --dir "$work/m" import --merge DM.ASC "$work/older.csv"
 }
 awk_merge() {  # the older days converted, then the newer file's lines
-  rm -rf "$work/m" && mkdir "$work/m"
-  { awk "$awk_import" "$work/older.csv"; cat "$work/newer/DM.ASC"; } >"$work/m/DM.ASC"
+  { awk "$awk_import" "$work/older.csv"; cat "$work/newer/DM.ASC"; } >"$work/m/DM.ASC.awk"
 }
 echo "== merge, 5,000 older days into a daily file of 5,000"
-ours_cmd=(merge_into)
+ours_cmd=(merge_ready)
 awk_cmd=(awk_merge)
+before_each=fresh_newer
 side_by_side ours_cmd awk_cmd
+before_each=
 side_report "import --merge"
 verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 4) }')" "merge within 4 x awk"
 merge_into >/dev/null
