@@ -252,9 +252,27 @@ void say(std::FILE* to, std::string_view text) {
 
 struct DailyFileState {
   bool exists = false;
-  long records = 0;
   std::optional<DayNumber> last_day;
 };
+
+// The last record's date by the console's own read to the last record, which
+// checks every value of the file as it goes and converts only the last
+// record's; none when the file has no record, or when that reading fails or
+// the date is no day (the reading record by record then names the line).
+std::optional<DayNumber> quick_last_day(const fs::path& path) {
+  try {
+    RecordFiles files(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    files.open(path.filename().string(), FileMode::Read, 1);
+    DailyRecord last;
+    last.date = std::numeric_limits<float>::quiet_NaN();  // stays so in a file of no record
+    const auto fields = daily_fields(last);
+    files.read_to_last_record(
+        1, {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]});
+    return day_of_yymmdd(last.date);
+  } catch (const ConsoleError&) {
+    return std::nullopt;
+  }
+}
 
 // The whole daily file checked to its last record, whose day an append
 // continues from. For a merge every record must also be a day, each after
@@ -264,12 +282,17 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
   std::error_code ec;
   if (!fs::exists(path, ec)) return s;
   s.exists = true;
+  if (!in_order) {
+    s.last_day = quick_last_day(path);
+    if (s.last_day) return s;
+  }
   DailyFileReader reader(path, name);
   DailyRecord rec;
   long line = 0;
+  long records = 0;
   std::optional<DayNumber> previous;
   while (reader.next(rec)) {
-    ++s.records;
+    ++records;
     line = reader.record_line();
     if (!in_order) continue;
     const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
@@ -285,7 +308,7 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
     }
     previous = day;
   }
-  if (s.records > 0) {
+  if (records > 0) {
     s.last_day = day_of_yymmdd(rec.date);
     if (!s.last_day) {
       throw ToolError(where(name, line) + "the last day " + format_file(rec.date) +
@@ -800,7 +823,7 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
 
   const DailyFileState daily =
       mode == ImportMode::Replace
-          ? DailyFileState{fs::exists(daily_path), 0, std::nullopt}
+          ? DailyFileState{fs::exists(daily_path), std::nullopt}
           : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
   Rows rows(shape.newest_first, mode == ImportMode::Append ? daily.last_day : std::nullopt,
             mode == ImportMode::Merge);

@@ -378,6 +378,48 @@ TEST_F(Qvdata, FailuresSayFileAndLineAndLeaveTheDailyFileAlone) {
   EXPECT_EQ(run({"export", "DM.ASC"}).status, 1);
 }
 
+// The day an append continues from is the last record's, however the file
+// is laid out: line ends of any kind or none at the end, an end-of-file mark
+// with filler behind it, a record over two lines, records that are no day
+// before the last one.
+TEST_F(Qvdata, AnAppendContinuesFromTheLastRecordWhateverTheFilesShape) {
+  const std::string appended = "DM.ASC: 3 days appended (1991-06-13 to 1991-06-17)\n";
+  struct Case {
+    const char* name;
+    std::string daily;
+    std::string out;  // empty: refused, as the last day is on or after the rows
+  };
+  const Case cases[] = {
+      {"CR LF", kHistory, appended},
+      {"no line end at the end", "910611,.65,.66,.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1",
+       appended},
+      {"LF only", "910611,.65,.66,.64,.655,1,1\n910612,.65,.66,.64,.655,1,1\n", appended},
+      {"CR only", "910611,.65,.66,.64,.655,1,1\r910612,.65,.66,.64,.655,1,1\r", appended},
+      {"an end-of-file mark and filler", kHistory + "\x1a   \r\n", appended},
+      {"a record over two lines",
+       "910611,.65,.66\r\n.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1\r\n", appended},
+      {"blanks and zeros in the values",
+       "0,.65,.66,.64,.655,1,1\r\n910612, 0.65 ,.66,.64,.6550,1,1\r\n", appended},
+      {"the last day after the rows", kHistory + "910617,.65,.66,.64,.655,1,1\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("DM.ASC", c.daily);
+    const Outcome o = run({"import", "DM.ASC", csv(kDays)});
+    EXPECT_EQ(o.status, c.out.empty() ? 1 : 0) << o.err;
+    EXPECT_EQ(o.out, c.out);
+    if (c.out.empty()) {
+      EXPECT_EQ(o.err,
+                "qvdata: 3 rows are on or before DM.ASC's last day, 1991-06-17: nothing appended; "
+                "--merge or --replace\n");
+      EXPECT_EQ(read("DM.ASC"), c.daily);
+    } else {
+      const std::string now = read("DM.ASC");
+      EXPECT_EQ(now.substr(now.size() - kDaysLines.size()), kDaysLines);
+    }
+  }
+}
+
 TEST_F(Qvdata, AMissingDailyFileIsStartedAndADryRunWritesNothing) {
   const Outcome dry = run({"import", "-n", "AD.ASC", csv(kDays)});
   EXPECT_EQ(dry.status, 0) << dry.err;
