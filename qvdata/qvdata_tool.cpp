@@ -484,7 +484,8 @@ std::string span_of(long days, DayNumber first, DayNumber last) {
 
 // Whether a row holds nothing but separators and blanks.
 bool empty_row(std::string_view line) {
-  return line.find_first_not_of(" \t,;") == std::string_view::npos;
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; });
 }
 
 // The date field of a row: found by counting separators where the row has

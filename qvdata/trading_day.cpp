@@ -1,6 +1,7 @@
 // Reading and writing trading days.
 #include "qvdata/trading_day.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -77,7 +78,7 @@ bool three_parts(std::string_view text, std::string_view seps,
       if (pos >= text.size()) return false;
       const char c = text[pos++];
       if (i == 1) {
-        if (seps.find(c) == std::string_view::npos) return false;
+        if (std::none_of(seps.begin(), seps.end(), [c](char s) { return s == c; })) return false;
         sep = c;
       } else if (c != sep) {
         return false;
