@@ -1023,8 +1023,16 @@ int run_check(const Options& o, std::FILE* out) {
     ++findings;
     say(out, where(name, line) + what);
   };
+  // A file that cannot be opened has no records to count: its message alone.
+  std::optional<DailyFileReader> opened;
   try {
-    DailyFileReader reader(path, name);
+    opened.emplace(path, name);
+  } catch (const ToolError& e) {
+    say(out, e.what());
+    return 1;
+  }
+  try {
+    DailyFileReader& reader = *opened;
     DailyRecord r;
     std::optional<DayNumber> previous;
     long previous_line = 0;

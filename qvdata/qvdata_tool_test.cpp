@@ -965,6 +965,12 @@ TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
   const Outcome clean = run({"check", "dmark"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.out, "DM.ASC: 2 records, none looks wrong\n");
+  // A daily file that cannot be opened is not said to hold records.
+  fs::remove(dir / "DM.ASC");
+  fs::create_directories(dir / "DM.ASC");
+  const Outcome folder = run({"check", "DM.ASC"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "DM.ASC: is a folder\n");
 }
 
 // Export beside the long road, record by record: the ISO day, then every
