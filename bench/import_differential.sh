@@ -67,6 +67,7 @@ make_csv() {  # make_csv SEED ROWS
       else if (form == 3) date = sprintf("%04d%02d%02d", y, m, d)
       else date = sprintf("%02d%02d%02d", y % 100, m, d)
       if (rand() < .01) date = "2/30/1999"
+      if (rand() < .02) date = "\"" date (rand() < .5 ? " " : "") "\""
       p = .5 + rand()
       lo = p - rand() / 50; hi = p + rand() / 50
       if (rand() < .02) { t = lo; lo = hi; hi = t }

@@ -1,10 +1,12 @@
-// The commands of qvdata. An import reads the CSV file twice: once to settle
-// its date order and the order of its rows, once to check every row and keep
-// the days to write in a scratch file (so memory stays the same for any
-// length of file). Only when nothing stands in the way is the daily file
-// written, and then whole: the new file is built beside the old one through
-// the console's record files, synced and renamed over it, so that a full
-// disk, a failing disk, a kill or a crash leaves the old file or the new one.
+// The commands of qvdata. An import reads the CSV file to settle its date
+// order and the order of its rows, and checks every row on the way, keeping
+// the days to write in a scratch store (so memory stays the same for any
+// length of file); only where the rows turn out to be read another way than
+// the one taken on the way (the day before the month, an order the first two
+// dates did not show) is the file read a second time to check them again. Only when nothing stands
+// in the way is the daily file written, and then whole: the new file is built beside the old one
+// through the console's record files, synced and renamed over it, so that a full disk, a failing
+// disk, a kill or a crash leaves the old file or the new one.
 #include "qvdata/qvdata_tool.h"
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -509,74 +512,94 @@ bool date_field(std::string_view line, char separator, std::size_t column, RowFi
   return true;
 }
 
-// The first reading: the header, then every row's date. A day before the
+// The dates of a CSV file's rows as a reading meets them. A day before the
 // month anywhere (a first number above 12) makes the file's slashed dates
 // DD/MM; a month before the day, MM/DD; both, or neither where some date
 // could be read either way, is refused unless --date-format decides. The rows
 // run newest first when the last date that can be read is before the first.
-CsvShape settle_shape(const fs::path& csv, const std::string& shown,
-                      std::optional<DateFormat> given) {
-  CsvLines lines(csv, shown);
-  std::string_view line;
-  if (!lines.next(line)) throw ToolError(where(shown) + "empty, no header row");
-  CsvShape shape;
-  shape.layout = read_header(line, shown);
-  const auto date_column = static_cast<std::size_t>(shape.layout.column[kDate]);
-  RowFields fields;
-  long day_first = 0, month_first = 0, either = 0;
-  std::string day_first_text, month_first_text, either_text;
-  std::string first_date, last_date;
-  while (lines.next(line)) {
-    if (empty_row(line)) continue;
+class ShapeScan {
+ public:
+  ShapeScan(const CsvLayout& layout, std::optional<DateFormat> given)
+      : layout_(layout), given_(given) {}
+
+  // A row that is not empty, on line `n`.
+  void add(std::string_view line, long n) {
     std::string_view text;
-    if (!date_field(line, shape.layout.separator, date_column, fields, text)) continue;
+    const auto column = static_cast<std::size_t>(layout_.column[kDate]);
+    if (!date_field(line, layout_.separator, column, fields_, text)) return;
     const std::string_view date = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
-    if (!given) {
+    if (!given_) {
       const OrderHint hint = order_hint(date);
-      const long n = lines.line_number();
-      if (hint == OrderHint::DayFirst && day_first == 0) {
-        day_first = n;
-        day_first_text = date;
-      } else if (hint == OrderHint::MonthFirst && month_first == 0) {
-        month_first = n;
-        month_first_text = date;
-      } else if (hint == OrderHint::Either && either == 0) {
-        either = n;
-        either_text = date;
+      if (hint == OrderHint::DayFirst && day_first_ == 0) {
+        day_first_ = n;
+        day_first_text_ = date;
+      } else if (hint == OrderHint::MonthFirst && month_first_ == 0) {
+        month_first_ = n;
+        month_first_text_ = date;
+      } else if (hint == OrderHint::Either && either_ == 0) {
+        either_ = n;
+        either_text_ = date;
       }
     }
     // Only dates that can be read count for the order of the rows.
-    const bool readable = given ? read_csv_date(date, DateRule{*given}).day.has_value()
-                                : read_csv_date(date, DateRule{}).day ||
-                                      read_csv_date(date, DateRule{DateFormat::Any, true}).day;
-    if (!readable) continue;
-    if (first_date.empty()) {
-      first_date = date;
+    const bool readable = given_ ? read_csv_date(date, DateRule{*given_}).day.has_value()
+                                 : read_csv_date(date, DateRule{}).day ||
+                                       read_csv_date(date, DateRule{DateFormat::Any, true}).day;
+    if (!readable) return;
+    if (first_date_.empty()) {
+      first_date_ = date;
     } else {
-      last_date = date;
+      if (second_date_.empty()) second_date_ = date;
+      last_date_ = date;
     }
   }
-  if (given) {
-    shape.rule.format = *given;
-  } else if (day_first > 0 && month_first > 0) {
-    throw ToolError(where(shown) + "line " + std::to_string(day_first) + " puts the day first ('" +
-                    quoted(day_first_text) + "'), line " + std::to_string(month_first) +
-                    " the month ('" + quoted(month_first_text) +
-                    "'); --date-format DMY or MDY says which");
-  } else if (day_first > 0) {
-    shape.rule.day_first = true;
-  } else if (month_first == 0 && either > 0) {
-    throw ToolError(where(shown) + "every date reads as day/month/year and as month/day/year ('" +
-                    quoted(either_text) + "' on line " + std::to_string(either) +
-                    "); --date-format DMY or MDY says which");
+
+  // Whether a row so far put the day first.
+  bool day_first_met() const { return day_first_ > 0; }
+  // Whether the first two dates that can be read, read by `rule`, run
+  // newest first; none before two were met.
+  std::optional<bool> first_two_newest_first(DateRule rule) const {
+    if (second_date_.empty()) return std::nullopt;
+    return newest_first(first_date_, second_date_, rule);
   }
-  if (!last_date.empty()) {
-    const DateReading first = read_csv_date(first_date, shape.rule);
-    const DateReading last = read_csv_date(last_date, shape.rule);
-    shape.newest_first = first.day && last.day && *last.day < *first.day;
+
+  // The shape of the whole file; throws where the day/month order is not
+  // settled.
+  CsvShape settle(const std::string& shown) const {
+    CsvShape shape;
+    shape.layout = layout_;
+    if (given_) {
+      shape.rule.format = *given_;
+    } else if (day_first_ > 0 && month_first_ > 0) {
+      throw ToolError(where(shown) + "line " + std::to_string(day_first_) +
+                      " puts the day first ('" + quoted(day_first_text_) + "'), line " +
+                      std::to_string(month_first_) + " the month ('" + quoted(month_first_text_) +
+                      "'); --date-format DMY or MDY says which");
+    } else if (day_first_ > 0) {
+      shape.rule.day_first = true;
+    } else if (month_first_ == 0 && either_ > 0) {
+      throw ToolError(where(shown) + "every date reads as day/month/year and as month/day/year ('" +
+                      quoted(either_text_) + "' on line " + std::to_string(either_) +
+                      "); --date-format DMY or MDY says which");
+    }
+    if (!last_date_.empty()) shape.newest_first = newest_first(first_date_, last_date_, shape.rule);
+    return shape;
   }
-  return shape;
-}
+
+ private:
+  static bool newest_first(std::string_view first, std::string_view later, DateRule rule) {
+    const DateReading a = read_csv_date(first, rule);
+    const DateReading b = read_csv_date(later, rule);
+    return a.day && b.day && *b.day < *a.day;
+  }
+
+  CsvLayout layout_;
+  std::optional<DateFormat> given_;
+  RowFields fields_;
+  long day_first_ = 0, month_first_ = 0, either_ = 0;
+  std::string day_first_text_, month_first_text_, either_text_;
+  std::string first_date_, second_date_, last_date_;
+};
 
 // The rows of a CSV file checked against the order of days it runs in,
 // and the days to write kept in a scratch file.
@@ -615,6 +638,9 @@ class Rows {
 
   const Problems& problems() const { return problems_; }
   DayStore& store() { return store_; }
+  // The order is needed from the second row taken on.
+  void run_newest_first(bool newest_first) { sign_ = newest_first ? -1 : 1; }
+  bool any_taken_before() const { return previous_line_ > 0; }
   bool newest_first() const { return sign_ < 0; }
   long days() const { return days_; }
   long on_or_before() const { return on_or_before_; }
@@ -635,6 +661,27 @@ class Rows {
   DayNumber last_ = 0;
 };
 
+// One row that is not empty (and holds no NUL byte), on line `n`, checked
+// into `rows`; `fields` and `row` serve row after row.
+void check_row(std::string_view line, long n, const std::string& shown, const CsvLayout& layout,
+               DateRule rule, Rows& rows, RowFields& fields, RowReading& row) {
+  if (!fields.split(line, layout.separator)) {
+    rows.bad(shown, n, "a quote never closed or text behind one",
+             "a quote that is never closed, or text behind a closing quote");
+    return;
+  }
+  read_row(layout, fields.views(), rule, row);
+  if (!row.record) {
+    rows.bad(shown, n, row.reason, row.problem);
+    return;
+  }
+  rows.take(shown, n, row);
+}
+
+std::string binary_data(const std::string& shown, long n) {
+  return where(shown, n) + "not a CSV file (binary data)";
+}
+
 // The second reading: every row checked in turn.
 void read_rows(const fs::path& csv, const std::string& shown, const CsvShape& shape, Rows& rows) {
   CsvLines lines(csv, shown);
@@ -645,21 +692,54 @@ void read_rows(const fs::path& csv, const std::string& shown, const CsvShape& sh
   while (lines.next(line)) {
     const long n = lines.line_number();
     if (empty_row(line)) continue;
-    if (line.find('\0') != std::string_view::npos) {
-      throw ToolError(where(shown, n) + "not a CSV file (binary data)");
-    }
-    if (!fields.split(line, shape.layout.separator)) {
-      rows.bad(shown, n, "a quote never closed or text behind one",
-               "a quote that is never closed, or text behind a closing quote");
-      continue;
-    }
-    read_row(shape.layout, fields.views(), shape.rule, row);
-    if (!row.record) {
-      rows.bad(shown, n, row.reason, row.problem);
-      continue;
-    }
-    rows.take(shown, n, row);
+    if (line.find('\0') != std::string_view::npos) throw ToolError(binary_data(shown, n));
+    check_row(line, n, shown, shape.layout, shape.rule, rows, fields, row);
   }
+}
+
+// The first reading: the header, then every row's date for the file's
+// shape. While the shape is what it is most often (the month before the
+// day unless a row puts the day first, the order that of the first two
+// dates), the rows are checked into `rows` on the way, as the second
+// reading would check them; `rows_hold` says whether that held to the end
+// for the shape settled, so that the second reading is needed only where it
+// did not. `layout_of_rows` gives the columns the rows are read by.
+struct FirstReading {
+  CsvShape shape;
+  bool rows_hold = false;
+};
+FirstReading first_reading(CsvLines& lines, const CsvLayout& header, const std::string& shown,
+                           std::optional<DateFormat> given, const CsvLayout& layout_of_rows,
+                           Rows& rows) {
+  const DateRule assumed = given ? DateRule{*given} : DateRule{};
+  ShapeScan scan(header, given);
+  bool checking = true;
+  std::optional<bool> newest_first;  // as the first two dates run
+  RowFields fields;
+  RowReading row;
+  std::string_view line;
+  while (lines.next(line)) {
+    const long n = lines.line_number();
+    if (empty_row(line)) continue;
+    scan.add(line, n);
+    if (!checking) continue;
+    if (!newest_first) {
+      newest_first = scan.first_two_newest_first(assumed);
+      if (newest_first) rows.run_newest_first(*newest_first);
+    }
+    // A day put first, an order not known by the second row taken, or a
+    // NUL byte (refused by the second reading at its line) end the checking.
+    checking = !(scan.day_first_met() || (!newest_first && rows.any_taken_before()) ||
+                 line.find('\0') != std::string_view::npos);
+    if (checking) check_row(line, n, shown, layout_of_rows, assumed, rows, fields, row);
+  }
+  FirstReading r;
+  r.shape = scan.settle(shown);
+  if (!newest_first) rows.run_newest_first(r.shape.newest_first);
+  r.rows_hold = checking && r.shape.rule.format == assumed.format &&
+                r.shape.rule.day_first == assumed.day_first &&
+                r.shape.newest_first == rows.newest_first();
+  return r;
 }
 
 // Ctrl-C, a hang-up or SIGTERM wait until the new file is in place or
@@ -808,7 +888,33 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   const fs::path daily_path = resolve_data_file(o.dir, cur.daily_file);
   const std::string daily_name = daily_path.filename().string();
 
-  CsvShape shape = settle_shape(csv, shown, o.date_format);
+  CsvLines lines(csv, shown);
+  std::string_view header_line;
+  if (!lines.next(header_line)) throw ToolError(where(shown) + "empty, no header row");
+  const CsvLayout header = read_header(header_line, shown);
+  // The columns the rows are read by: those the options leave out are none.
+  CsvLayout layout_of_rows = header;
+  if (o.no_volume) layout_of_rows.column[kVolume] = -1;
+  if (o.no_oi) layout_of_rows.column[kOpenInterest] = -1;
+
+  // The daily file is read before the CSV file's rows, which are checked
+  // against its last day on the first reading where they can be; what it
+  // says against the daily file comes after what the CSV file's shape and
+  // columns say against the import.
+  std::exception_ptr daily_refused;
+  DailyFileState daily;
+  try {
+    daily = mode == ImportMode::Replace
+                ? DailyFileState{fs::exists(daily_path), std::nullopt}
+                : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
+  } catch (const ToolError&) {
+    daily_refused = std::current_exception();
+  }
+  const std::optional<DayNumber> after = mode == ImportMode::Append ? daily.last_day : std::nullopt;
+  std::optional<Rows> checked;  // the rows as the first reading checked them
+  checked.emplace(false, after, mode == ImportMode::Merge);
+  FirstReading first = first_reading(lines, header, shown, o.date_format, layout_of_rows, *checked);
+  CsvShape& shape = first.shape;
   for (const auto& [field, option, what] : {std::tuple{kVolume, o.no_volume, "volume"},
                                             std::tuple{kOpenInterest, o.no_oi, "open interest"}}) {
     const char* flag = field == kVolume ? "--no-volume" : "--no-oi";
@@ -819,16 +925,14 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
     if (shape.layout.column[field] < 0) {
       say(err, shown + ": no " + what + " column, 0 stored as every day's " + what);
     }
-    if (option) shape.layout.column[field] = -1;
   }
-
-  const DailyFileState daily =
-      mode == ImportMode::Replace
-          ? DailyFileState{fs::exists(daily_path), std::nullopt}
-          : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
-  Rows rows(shape.newest_first, mode == ImportMode::Append ? daily.last_day : std::nullopt,
-            mode == ImportMode::Merge);
-  read_rows(csv, shown, shape, rows);
+  shape.layout = layout_of_rows;
+  if (daily_refused) std::rethrow_exception(daily_refused);
+  if (!first.rows_hold) {
+    checked.emplace(shape.newest_first, after, mode == ImportMode::Merge);
+    read_rows(csv, shown, shape, *checked);
+  }
+  Rows& rows = *checked;
   const long bad = rows.problems().total();
   for (const std::string& line : rows.problems().lines(shown, "rows")) say(err, line);
   if (bad > 0 && !o.skip_bad) {

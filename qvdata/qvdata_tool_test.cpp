@@ -236,6 +236,23 @@ TEST_F(Qvdata, TheFirstAndLastDatesThatCanBeReadSettleTheOrderOfTheRows) {
   }
 }
 
+// A quoted date with a blank inside its quotes is a day to the reading of
+// the rows but no date to the order of the rows, which the dates after it
+// settle: newest first here, though the first of them is the first row
+// taken.
+TEST_F(Qvdata, ADateTheOrderDoesNotCountStillRunsInTheOrderSettled) {
+  write("DM.ASC", kHistory);
+  const std::string p =
+      csv("date,open,high,low,close,volume,oi\n"
+          "\"1991-06-17 \",0.6580,0.6630,0.6577,0.6625,26001,69000\n"
+          "1991-06-14,0.6598,0.6612,0.6571,0.6580,,\n"
+          "1991-06-13,0.6570,0.6600,0.6555,0.6598,25000,68000\n");
+  const Outcome o = run({"import", "DM.ASC", p});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(read("DM.ASC"), kHistory + kDaysLines);
+}
+
 TEST_F(Qvdata, AnImportWithNothingToTakeWritesNothing) {
   const std::string all_bad =
       csv("date,open,high,low,close,volume,oi\n"
