@@ -19,4 +19,11 @@ void append_file_form(std::string& out, float value);
 // value is then formatted.
 bool append_file_form_of_text(std::string& out, std::string_view token);
 
+// Whether a record file's token is a number by its text alone: a sign or
+// none, then digits with at most one point among them (at least one digit),
+// and no more than 32 characters, so that its magnitude is below 10^32 and
+// the reader takes it as a number. False for any other token, which may be a
+// number still (an exponent, a longer text): that is for the reader to say.
+bool is_plain_decimal(std::string_view token);
+
 }  // namespace qv::data
