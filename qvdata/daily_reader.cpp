@@ -1,4 +1,5 @@
-// Daily records with their line numbers, through the record files.
+// Daily records with their line numbers, through the record files, and for
+// the dates and forms alone through the record lexer on the lines.
 #include "qvdata/daily_reader.h"
 
 #include <fcntl.h>
@@ -82,20 +83,16 @@ bool split_plain_line(std::string_view line, LineValues& values) {
 
 DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string shown_name)
     : path_(path), name_(std::move(shown_name)), files_(folder_of(path)) {
-  open();
-}
-
-DailyFileReader::~DailyFileReader() = default;
-
-void DailyFileReader::open() {
   try {
-    files_.open(path_.filename().string(), FileMode::Read, kNumber);
+    files_.open(path.filename().string(), FileMode::Read, kNumber);
   } catch (const ConsoleError& e) {
     throw ToolError(where(name_) + (e.detail() == "it is a folder" ? "is a folder"
                                     : e.detail().empty()           ? e.message()
                                                                    : e.detail()));
   }
 }
+
+DailyFileReader::~DailyFileReader() = default;
 
 bool DailyFileReader::next(DailyRecord& rec) {
   if (!by_value_) read_by_value();

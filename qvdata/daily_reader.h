@@ -32,15 +32,15 @@ class DailyFileReader {
   // value formatted otherwise.
   bool next(DailyRecord& rec, std::string& forms);
   // next(rec) or next(rec, forms) for a reader that wants only the date's
-  // value (and the forms): the same date, forms, record_line() and failures,
-  // but the other values are not converted where their text alone shows
-  // them numbers (a sign, digits and a point), and a line of seven values
-  // all in file form is taken whole, its forms as they stand. The values
-  // are taken by the record lexer from a reading of the file's own, as long
-  // as every value stands unquoted and is as the lexer gives it; from the
-  // first record that is not (and the first failure) the file is read value
-  // by value, through next(), from the start of that record on: one more
-  // reading of the records before it, once.
+  // value (and the forms): the same date, forms, record_line() and failures.
+  // The records are taken by the record lexer on a reading of the file of
+  // this reader's own: a line of seven values all in file form whole, its
+  // forms as they stand; any other record value by value, a value whose text
+  // alone shows it a number (a sign, digits and a point) not converted. At
+  // the first record that reading does not take as next() takes it (a
+  // quoted value, one too long or no number, a record cut short, a read
+  // that fails), the records before it are read again through next(), once,
+  // and every record from there on.
   bool next_date(float& date, std::string* forms = nullptr);
   long record_line() const { return record_line_; }  // where the record just read starts
 
@@ -50,7 +50,6 @@ class DailyFileReader {
   bool read_record(DailyRecord& rec, std::string* forms);
   Plain read_plain(float& date, std::string* forms);
   void read_by_value();  // from the record after the last one taken
-  void open();
 
   static constexpr int kNumber = 1;
   std::filesystem::path path_;
