@@ -304,7 +304,7 @@ TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
   const auto reads =
       static_cast<int>(std::count(counted.made.begin(), counted.made.end(), SysCall::Read));
   ASSERT_GT(reads, 20);  // several blocks for each reading
-  long same_rows = 0;
+  // The status of the export under `faulty`, its output checked.
   const auto check = [&](FaultyCalls& faulty) {
     Outcome o;
     {
@@ -312,15 +312,15 @@ TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
       o = export_it();
     }
     if (o.status == 0) {
-      ++same_rows;
       EXPECT_EQ(o.err, "");
       EXPECT_TRUE(o.out == expected) << "the rows differ from the file's";
-      return;
+      return 0;
     }
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err.rfind("DM.ASC: ", 0), 0u) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(expected.compare(0, o.out.size(), o.out), 0) << "rows that are not the file's";
+    return o.status;
   };
   // One call failing, each in turn.
   for (int k = 1; k <= calls; ++k) {
@@ -328,7 +328,11 @@ TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
                  sys_call_name(counted.made[static_cast<std::size_t>(k - 1)]) + ")");
     FaultyCalls faulty;
     faulty.fail_at = {k};
-    check(faulty);
+    const int status = check(faulty);
+    // Every read of a clean file is one of the texts': each is read past.
+    if (counted.made[static_cast<std::size_t>(k - 1)] == SysCall::Read) {
+      EXPECT_EQ(status, 0);
+    }
   }
   // Every read failing from one on.
   for (int k = 1; k <= reads; ++k) {
@@ -339,7 +343,6 @@ TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
     faulty.kind_from = k;
     check(faulty);
   }
-  EXPECT_GT(same_rows, reads / 2);  // the texts' reads are read past
 }
 
 }  // namespace
