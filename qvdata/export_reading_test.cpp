@@ -293,6 +293,7 @@ TEST_F(ExportReading, DatesAsTheRecordsReadThem) {
 // and the rows written before it are those of the file.
 TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
   DailyFileMaker maker(26);
+  maker.odd_in = 40;  // the records read again hold odd layouts too
   write(maker.make(20000));
   const std::string expected = formatted_anew();
   FaultyCalls counted;
