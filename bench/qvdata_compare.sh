@@ -17,7 +17,8 @@
 # warm the cache: the smallest and the median of the rounds, and their ratios.
 # The export is timed twice: on figures as a spreadsheet writes them
 # ("0.6031") and on the same file in file form (".6031"), as the console
-# writes it.
+# writes it; and once on 1,000 records. The rows of both large files must be
+# the same, and awk's rows in file form.
 #
 # usage: bench/qvdata_compare.sh [QVDATA] [RUNS]
 #   QVDATA  the built program; without it the script builds one (Release,
@@ -108,6 +109,23 @@ big=$(peak_kib "$qvdata" --dir "$work/big" export DM.ASC)
 small=$(peak_kib "$qvdata" --dir "$work/small" export DM.ASC)
 echo "  peak memory: ${small} KiB for 1,000 records, ${big} KiB for 1,000,000"
 verdict "$(awk -v b="$big" -v s="$small" 'BEGIN { print (b <= 1.1 * s) }')" "export memory does not grow"
+ours_cmd=("$qvdata" --dir "$work/small" export DM.ASC)
+awk_cmd=(awk "$awk_export" "$work/small/DM.ASC")
+side_by_side ours_cmd awk_cmd
+side_report "export of 1,000 records"
+# The same rows from both files, and as awk's rows with the zero in front of
+# each figure's point taken off: the file form of every figure of these
+# files (fewer than seven digits, no trailing zeros), worked out apart from
+# qvdata.
+"$qvdata" --dir "$work/big" export DM.ASC >"$work/big.csv"
+"$qvdata" --dir "$work/form" export DM.ASC >"$work/form.csv"
+if cmp -s "$work/big.csv" "$work/form.csv"; then verdict 1 "export of both files the same rows"; else verdict 0 "export of both files the same rows"; fi
+if awk "$awk_export" "$work/big/DM.ASC" | sed 's/,0\./,./g' | cmp -s - "$work/big.csv"; then
+  verdict 1 "exported rows as awk's in file form"
+else
+  verdict 0 "exported rows as awk's in file form"
+fi
+rm -f "$work/big.csv" "$work/form.csv"
 
 echo "== import, 36,524 rows (every day of 1970 to 2069) into an empty folder"
 ours_cmd=("$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")

@@ -373,23 +373,4 @@ std::string export_row(DayNumber day, const DailyRecord& rec) {
   return line;
 }
 
-bool append_export_line(std::string& out, std::string_view line) {
-  const std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos || comma == 0 || comma > 6) return false;
-  // A date in file form is a whole number of at most six digits.
-  int yymmdd = 0;
-  for (std::size_t i = 0; i < comma; ++i) {
-    const char c = line[i];
-    if (c < '0' || c > '9') return false;
-    yymmdd = yymmdd * 10 + (c - '0');
-  }
-  const std::optional<DayNumber> day = day_of_yymmdd(static_cast<float>(yymmdd));
-  if (!day) return false;
-  const std::array<char, 10> date = iso_date_text(*day);
-  out.append(date.data(), date.size());
-  out.append(line.substr(comma));
-  out += '\n';
-  return true;
-}
-
 }  // namespace qv::data

@@ -94,11 +94,5 @@ inline constexpr std::string_view kExportHeader = "date,open,high,low,close,volu
 std::string export_row(DayNumber day, const DailyRecord& rec);
 // A day of the years 1000 to 9999 as YYYY-MM-DD, as iso_date writes it.
 std::array<char, 10> iso_date_text(DayNumber day);
-// The exported row of a daily file's line whose seven values are all in file
-// form ("910613,.6512,...", as DailyFileReader::next_line_in_file_form gives
-// it), appended to `out` with its line end: the date as its ISO day, the
-// other six values as they stand, which is what export_row makes of them.
-// False, with nothing appended, when the date is not a day YYMMDD.
-bool append_export_line(std::string& out, std::string_view line);
 
 }  // namespace qv::data

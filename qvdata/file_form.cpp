@@ -115,4 +115,23 @@ bool append_plain_figure(std::string& out, std::string_view token, float& value)
   return true;
 }
 
+bool is_plain_decimal(std::string_view token) {
+  constexpr std::size_t kLongest = 32;
+  if (token.empty() || token.size() > kLongest) return false;
+  std::size_t at = token[0] == '-' || token[0] == '+' ? 1 : 0;
+  bool digit = false;
+  bool point = false;
+  for (; at < token.size(); ++at) {
+    const char c = token[at];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
 }  // namespace qv::data

@@ -30,4 +30,11 @@ bool append_file_form_of_text(std::string& out, std::string_view token);
 // zero: those take the long way.
 bool append_plain_figure(std::string& out, std::string_view token, float& value);
 
+// Whether a record file's token is a number by its text alone: a sign or
+// none, then digits with at most one point among them (at least one digit),
+// and no more than 32 characters, so that its magnitude is below 10^32 and
+// the reader takes it as a number. False for any other token, which may be a
+// number still (an exponent, a longer text): that is for the reader to say.
+bool is_plain_decimal(std::string_view token);
+
 }  // namespace qv::data

@@ -252,5 +252,57 @@ TEST(PlainFigure, TheSameValueAndFormAsTheLongWay) {
   EXPECT_GT(taken, 100000);
 }
 
+// A token that is a number by its text alone must be one the reader takes
+// as a number; a token it turns away may still be one (the reader decides).
+TEST(PlainDecimal, ANumberByItsTextAlone) {
+  struct Case {
+    std::string token;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"0.6031", true},
+      {".6031", true},
+      {"+12.0", true},
+      {"-.0015", true},
+      {"12.", true},
+      {"0", true},
+      {"-0.000", true},
+      {"00000000000000000000000000000.01", true},  // 32 characters
+      {"99999999999999999999999999999999", true},  // below 10^32
+      {"1E+07", false},
+      {"1e6", false},
+      {"", false},
+      {".", false},
+      {"-", false},
+      {"+.", false},
+      {"1.2.3", false},
+      {"--5", false},
+      {"5-", false},
+      {" 5", false},
+      {"5,", false},
+      {"0x1A", false},
+      {"999999999999999999999999999999999", false},  // 33 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(is_plain_decimal(c.token), c.plain);
+    if (c.plain) {
+      EXPECT_TRUE(parse_file_number(c.token).has_value());
+    }
+  }
+  // Texts of any length up to the longest, of signs, digits and points.
+  std::mt19937 rng(20261227);
+  const char kChars[] = "0123456789.+-";
+  long plain = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string token(1 + rng() % 34, '0');
+    for (char& c : token) c = kChars[rng() % (rng() % 4 ? 11 : 13)];
+    if (!is_plain_decimal(token)) continue;
+    ++plain;
+    ASSERT_TRUE(parse_file_number(token).has_value()) << token;
+  }
+  EXPECT_GT(plain, 1000);
+}
+
 }  // namespace
 }  // namespace qv::data

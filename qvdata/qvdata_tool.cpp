@@ -1057,17 +1057,17 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
   Problems problems;
   {
     DailyFileReader reader(path, name);
-    DailyRecord rec;
-    while (reader.next(rec)) {
-      if (day_of_yymmdd(rec.date)) continue;
+    float date = 0;
+    while (reader.next_date(date)) {
+      if (day_of_yymmdd(date)) continue;
       const long line = reader.record_line();
-      if (rec.date == 0) {
+      if (date == 0) {
         problems.add("a date of 0", where(name, line) +
                                         "the date is 0 (a record saved with every prompt "
                                         "left empty), which no CSV date can stand for");
       } else {
-        problems.add("not a day", where(name, line) + "the date " + format_file(rec.date) +
-                                      " is not a day YYMMDD");
+        problems.add("not a day",
+                     where(name, line) + "the date " + format_file(date) + " is not a day YYMMDD");
       }
     }
   }
@@ -1077,8 +1077,7 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
                  " cannot be exported, nothing written");
     return 1;
   }
-  // The rows go out in blocks; a line of values already in file form is
-  // passed through as it stands, any other record is formatted.
+  // The rows go out in blocks: the ISO day, then the other values' forms.
   constexpr std::size_t kBlock = 64 * 1024;
   const auto write_out = [out](const std::string& text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
@@ -1089,23 +1088,20 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
   block.reserve(kBlock + 256);
   block.append(kExportHeader.data(), kExportHeader.size());
   block.push_back('\n');
-  DailyRecord rec;
+  constexpr std::size_t kDateBytes = 10;  // YYYY-MM-DD
+  float date = 0;
   while (true) {
-    std::string_view line;
-    if (reader.next_line_in_file_form(line) && append_export_line(block, line)) {
-      // passed through
-    } else if (!line.empty()) {
-      // Taken, but its date is no day: the file changed since it was checked.
-      throw ToolError(where(name) + "changed while it was exported");
-    } else if (const std::size_t at = block.size(); reader.next(rec, block)) {
-      // The date goes in front of the other values' forms.
-      const std::optional<DayNumber> day = day_of_yymmdd(rec.date);
-      if (!day) throw ToolError(where(name) + "changed while it was exported");
-      block.insert(at, iso_date_text(*day).data(), 10);
-      block += '\n';
-    } else {
+    const std::size_t at = block.size();
+    block.append(kDateBytes, ' ');  // the day's room, in front of the forms
+    if (!reader.next_date(date, &block)) {
+      block.resize(at);
       break;
     }
+    // Taken, but its date is no day: the file changed since it was checked.
+    const std::optional<DayNumber> day = day_of_yymmdd(date);
+    if (!day) throw ToolError(where(name) + "changed while it was exported");
+    block.replace(at, kDateBytes, iso_date_text(*day).data(), kDateBytes);
+    block += '\n';
     if (block.size() >= kBlock) {
       write_out(block);
       block.clear();
