@@ -73,7 +73,9 @@ long count_lines(const fs::path& file) {
 }
 
 int run(const std::string& mode, const fs::path& dir) {
-  const long days = count_lines(dir / (mode == "rebuild" ? "DM2.ASC" : "DM.ASC"));
+  // The rebuild counts its own days: a pass of the bench's own over the
+  // file would be timed with it.
+  long days = mode == "rebuild" ? 0 : count_lines(dir / "DM.ASC");
   qv::RecordingPrinter recorded;
   qv::PosixPrinter to_file((dir / "LPT1.TXT").string(), dir);
   EnterForever keys;
@@ -86,7 +88,7 @@ int run(const std::string& mode, const fs::path& dir) {
     if (mode == "print") {
       qv::print_history(con, records, 1);
     } else if (mode == "rebuild") {
-      qv::rebuild_daily_file(con, "DM2.ASC", "DM.ASC");
+      days = static_cast<long>(qv::rebuild_daily_file(con, "DM2.ASC", "DM.ASC"));
     } else if (mode == "correct") {
       if (qv::run_correction(con, records) != qv::CorrectionEnd::Completed) return 1;
     } else {

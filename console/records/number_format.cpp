@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace qv {
@@ -115,7 +116,7 @@ constexpr bool decade_reads_back(int e) {
          kReadsBack[static_cast<std::size_t>(e - kLowestExactDecade)];
 }
 
-bool digits_read_back(int exponent, bool power_of_ten) {
+constexpr bool digits_read_back(int exponent, bool power_of_ten) {
   return decade_reads_back(exponent) && (!power_of_ten || decade_reads_back(exponent - 1));
 }
 
@@ -599,6 +600,235 @@ std::size_t count_file_form_values(std::string_view line) {
     if (stop == end) return n;
     p = stop + 1;
   }
+}
+
+namespace {
+
+static_assert(kFileFormRoom >= kBodyRoom);
+
+bool ends_token(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// The token from `p` to its separator (a comma, CR or LF) or to `end`, read
+// off its text: its file form written at `out`, which moves past it.
+// Returns the token's end; nullptr, with nothing promised at `out`, for a
+// token that is not plain fixed notation of a file form once its "+" and
+// its leading and trailing zeros are gone, nor a zero, nor in file form as
+// it stands. The checks on the digits are those of file_form_through.
+const char* text_file_form(const char* p, const char* end, char*& out) {
+  const char* const begin = p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* const digits = p;
+  while (p != end && *p == '0') ++p;
+  const char* const whole = p;
+  while (p != end && is_digit(*p)) ++p;
+  const char* const whole_end = p;
+  const char* fraction = p;
+  const char* fraction_end = p;
+  if (p != end && *p == '.') {
+    fraction = ++p;
+    while (p != end && is_digit(*p)) ++p;
+    fraction_end = p;
+  }
+  if (p != end && !ends_token(*p)) {
+    // Another notation (an exponent) is taken only as it stands.
+    while (p != end && !ends_token(*p) && p - begin <= static_cast<std::ptrdiff_t>(kBodyRoom)) ++p;
+    if (p != end && !ends_token(*p)) return nullptr;  // longer than any file form
+    const std::string_view token(begin, static_cast<std::size_t>(p - begin));
+    if (!is_file_form(token)) return nullptr;
+    out = std::copy(token.begin(), token.end(), out);
+    return p;
+  }
+  if (whole_end == digits && fraction_end == fraction) return nullptr;  // no figure at all
+  while (fraction_end != fraction && fraction_end[-1] == '0') --fraction_end;
+  const auto whole_digits = static_cast<int>(whole_end - whole);
+  const auto fraction_digits = static_cast<int>(fraction_end - fraction);
+  if (whole_digits == 0 && fraction_digits == 0) {
+    *out++ = '0';  // a zero, whatever its sign and zeros
+    return p;
+  }
+  if (whole_digits > 0) {
+    if (whole_digits + fraction_digits > kMaxFixedDigits) return nullptr;
+    bool power_of_ten = false;
+    if (fraction_digits == 0 && *whole == '1') {
+      const char* last = whole_end - 1;
+      while (*last == '0') --last;
+      power_of_ten = last == whole;
+    }
+    if (!digits_read_back(whole_digits - 1, power_of_ten)) return nullptr;
+  } else {
+    if (fraction_digits > kMaxFixedDigits) return nullptr;
+    const char* first = fraction;
+    while (*first == '0') ++first;
+    if (!digits_read_back(static_cast<int>(fraction - first) - 1,
+                          first == fraction_end - 1 && *first == '1')) {
+      return nullptr;
+    }
+  }
+  if (negative) *out++ = '-';
+  out = std::copy(whole, whole_end, out);
+  if (fraction_digits > 0) {
+    *out++ = '.';
+    out = std::copy(fraction, fraction_end, out);
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t file_form_of_text(std::string_view token, char* out) {
+  const char* const end = token.data() + token.size();
+  char* at = out;
+  return text_file_form(token.data(), end, at) == end ? static_cast<std::size_t>(at - out) : 0;
+}
+
+namespace {
+
+// Eight bytes of a record line at a time, for the lines already in file
+// form: a token of fixed notation fits in one word with its separator.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::size_t kWordRoom = 16;  // bytes a token's word check may look at
+
+std::uint64_t word_at(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr unsigned byte_of(std::uint64_t w, int i) {
+  return static_cast<unsigned>(w >> (8 * i)) & 0xffu;
+}
+
+// The high bit of each byte of `w` that is not a decimal digit.
+constexpr std::uint64_t non_digits(std::uint64_t w) {
+  const std::uint64_t x = w ^ (kEachByte * '0');  // the digits become 0 to 9
+  return (((x & ~kHighBits) + kEachByte * 0x76) | x) & kHighBits;
+}
+
+// The high bit of each byte of `w` that is not `c`.
+constexpr std::uint64_t bytes_other_than(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (kEachByte * static_cast<unsigned char>(c));
+  return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The figures in front of the first byte that is not one.
+int leading_digits(std::uint64_t nd) { return std::countr_zero(nd) >> 3; }
+
+bool separates(unsigned c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// Whole numbers and mixed ones of at most 7 figures always read back.
+static_assert(digits_read_back(0, true) && digits_read_back(1, true) &&
+              digits_read_back(2, true) && digits_read_back(3, true) &&
+              digits_read_back(4, true) && digits_read_back(5, true) && digits_read_back(6, true));
+
+// The end of the token at `p` (its separator) when it is plain fixed
+// notation in file form as it stands, decided a word at a time: at least
+// kWordRoom bytes must be readable from `p`. nullptr when it is not, or
+// when it does not fit in one word; the token then takes the general way.
+// The checks are those of file_form_through for that notation.
+const char* word_file_form_through(const char* p) {
+  std::uint64_t w = word_at(p);
+  const bool negative = byte_of(w, 0) == '-';
+  if (negative) w = word_at(++p);
+  const std::uint64_t nd = non_digits(w);
+  if (nd == 0) return nullptr;  // eight figures or more
+  const int whole = leading_digits(nd);
+  const unsigned first = byte_of(w, 0);
+  const unsigned after_whole = byte_of(w, whole);
+  if (after_whole != '.') {
+    // A whole number: "0" alone, or no leading zero.
+    if (whole == 0 || !separates(after_whole)) return nullptr;
+    if (first == '0' && (whole > 1 || negative)) return nullptr;
+    return p + whole;
+  }
+  if (whole >= 6) return nullptr;  // the fraction and its separator run past the word
+  const std::uint64_t rest = nd >> (8 * (whole + 1));
+  if (rest == 0) return nullptr;
+  const int fraction = leading_digits(rest);
+  const int stop = whole + 1 + fraction;
+  if (fraction == 0 || !separates(byte_of(w, stop)) || byte_of(w, stop - 1) == '0') return nullptr;
+  if (whole > 0) return first == '0' ? nullptr : p + stop;
+  // A fraction alone: its decade, from the zeros behind the point.
+  const int zeros = std::countr_zero(bytes_other_than(w, '0') >> 8) >> 3;
+  const bool power_of_ten = fraction - zeros == 1 && byte_of(w, 1 + zeros) == '1';
+  return digits_read_back(-zeros - 1, power_of_ten) ? p + stop : nullptr;
+}
+
+// The end of the record line at `line` (behind its LF) when its `count`
+// values are all in file form as they stand, separated by single commas and
+// ended by CR LF, decided a word at a time; nullptr when that is not so or
+// the line comes too near `end` for words.
+const char* line_in_file_form(const char* line, const char* end, std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const char* p = line;
+  for (std::size_t v = 0;; ++v) {
+    if (end - p < static_cast<std::ptrdiff_t>(kWordRoom)) return nullptr;
+    const char* stop = word_file_form_through(p);
+    if (!stop) return nullptr;
+    if (v + 1 == count) return stop[0] == '\r' && stop[1] == '\n' ? stop + 2 : nullptr;
+    if (*stop != ',') return nullptr;
+    p = stop + 1;
+  }
+}
+
+// The record line at `line` read off its text value by value
+// (text_file_form) and written at `out` in file form with CR LF; the end of
+// the line read (behind its LF), or nullptr when it is not such a line or
+// does not end before `end`.
+const char* line_through_text(const char* line, const char* end, std::size_t count, char*& out) {
+  const char* p = line;
+  char* w = out;
+  for (std::size_t v = 0; v < count; ++v) {
+    p = text_file_form(p, end, w);
+    if (!p || p == end) return nullptr;
+    if (v + 1 < count) {
+      if (*p != ',') return nullptr;
+      *w++ = ',';
+      ++p;
+    }
+  }
+  if (*p == '\r') ++p;
+  if (p == end || *p != '\n') return nullptr;
+  *w++ = '\r';
+  *w++ = '\n';
+  out = w;
+  return p + 1;
+}
+
+}  // namespace
+
+FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, std::string& out) {
+  FileFormLines taken;
+  if (count == 0) return taken;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  // No line written is longer than the line read and one CR: room for all
+  // of them, cut back to what was written at the end.
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() + bytes.size() / 2 + 2);
+  char* const room = out.data() + start;
+  char* to = room;
+  const char* line = begin;
+  const char* same = begin;  // lines from here to `line` go across as they stand
+  while (line != end) {
+    if (const char* next = line_in_file_form(line, end, count)) {
+      line = next;
+      ++taken.lines;
+      continue;
+    }
+    char* w = to + (line - same);
+    const char* next = line_through_text(line, end, count, w);
+    if (!next) break;
+    to = std::copy(same, line, to);
+    to = w;
+    line = same = next;
+    ++taken.lines;
+  }
+  to = std::copy(same, line, to);
+  out.resize(start + static_cast<std::size_t>(to - room));
+  taken.bytes = static_cast<std::size_t>(line - begin);
+  return taken;
 }
 
 // A mask without any field prints its text followed by the value in file

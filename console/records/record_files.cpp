@@ -162,13 +162,17 @@ void RecordFiles::end_print_line(int number) {
   f.write_line(text);
 }
 
-void RecordFiles::copy_records(int from, int to, std::size_t count) {
+std::size_t RecordFiles::copy_records(int from, int to, std::size_t count) {
   RecordFile& in = file(from);
   RecordFile& out = file(to);
+  std::size_t records = 0;
   while (!in.at_end()) {
-    std::string_view line;
-    if (in.take_line_in_file_form(count, line)) {
-      out.write_line(line);
+    // The lines of the buffer read so far at once, where each value's file
+    // form is read off its text; value by value where one is not.
+    record_line_.clear();
+    if (const std::size_t lines = in.take_lines_in_file_form(count, record_line_)) {
+      out.write_lines(record_line_);
+      records += lines;
       continue;
     }
     record_line_.clear();
@@ -177,7 +181,9 @@ void RecordFiles::copy_records(int from, int to, std::size_t count) {
       record_line_ += in.read_number_in_file_form();
     }
     out.write_line(record_line_);
+    ++records;
   }
+  return records;
 }
 
 void RecordFiles::read_last_records(int number, std::size_t count, std::size_t records,
