@@ -718,9 +718,9 @@ int leading_digits(std::uint64_t nd) { return std::countr_zero(nd) >> 3; }
 bool separates(unsigned c) { return c == ',' || c == '\r' || c == '\n'; }
 
 // Whole numbers and mixed ones of at most 7 figures always read back.
-static_assert(digits_read_back(0, true) && digits_read_back(1, true) &&
-              digits_read_back(2, true) && digits_read_back(3, true) &&
-              digits_read_back(4, true) && digits_read_back(5, true) && digits_read_back(6, true));
+static_assert(digits_read_back(0, true) && digits_read_back(1, true) && digits_read_back(2, true) &&
+              digits_read_back(3, true) && digits_read_back(4, true) && digits_read_back(5, true) &&
+              digits_read_back(6, true));
 
 // The end of the token at `p` (its separator) when it is plain fixed
 // notation in file form as it stands, decided a word at a time: at least
