@@ -722,53 +722,85 @@ static_assert(digits_read_back(0, true) && digits_read_back(1, true) && digits_r
               digits_read_back(3, true) && digits_read_back(4, true) && digits_read_back(5, true) &&
               digits_read_back(6, true));
 
-// The end of the token at `p` (its separator) when it is plain fixed
-// notation in file form as it stands, decided a word at a time: at least
-// kWordRoom bytes must be readable from `p`. nullptr when it is not, or
-// when it does not fit in one word; the token then takes the general way.
-// The checks are those of file_form_through for that notation.
-const char* word_file_form_through(const char* p) {
+// The token at `p` when it is plain fixed notation whose file form is its
+// text as it stands, or with the zeros at the end of its fraction (and a
+// point left bare) taken off; decided a word at a time, so at least
+// kWordRoom bytes must be readable from `p`. Returns the token's length, to
+// its separator, and sets `form` to the length of its file form, which is
+// that many of its first bytes; 0 when it is not such a token, or does not
+// fit in one word (it then takes the general way). The checks on the digits
+// are those of file_form_through on the form.
+int word_file_form(const char* p, int& form) {
   std::uint64_t w = word_at(p);
-  const bool negative = byte_of(w, 0) == '-';
-  if (negative) w = word_at(++p);
+  const int sign = byte_of(w, 0) == '-' ? 1 : 0;
+  if (sign) w = word_at(p + 1);
   const std::uint64_t nd = non_digits(w);
-  if (nd == 0) return nullptr;  // eight figures or more
+  if (nd == 0) return 0;  // eight figures or more
   const int whole = leading_digits(nd);
   const unsigned first = byte_of(w, 0);
   const unsigned after_whole = byte_of(w, whole);
   if (after_whole != '.') {
     // A whole number: "0" alone, or no leading zero.
-    if (whole == 0 || !separates(after_whole)) return nullptr;
-    if (first == '0' && (whole > 1 || negative)) return nullptr;
-    return p + whole;
+    if (whole == 0 || !separates(after_whole)) return 0;
+    if (first == '0' && (whole > 1 || sign)) return 0;
+    form = sign + whole;
+    return form;
   }
-  if (whole >= 6) return nullptr;  // the fraction and its separator run past the word
+  if (whole >= 7) return 0;  // the fraction runs past the word
   const std::uint64_t rest = nd >> (8 * (whole + 1));
-  if (rest == 0) return nullptr;
-  const int fraction = leading_digits(rest);
-  const int stop = whole + 1 + fraction;
-  if (fraction == 0 || !separates(byte_of(w, stop)) || byte_of(w, stop - 1) == '0') return nullptr;
-  if (whole > 0) return first == '0' ? nullptr : p + stop;
-  // A fraction alone: its decade, from the zeros behind the point.
-  const int zeros = std::countr_zero(bytes_other_than(w, '0') >> 8) >> 3;
-  const bool power_of_ten = fraction - zeros == 1 && byte_of(w, 1 + zeros) == '1';
-  return digits_read_back(-zeros - 1, power_of_ten) ? p + stop : nullptr;
+  if (rest == 0) return 0;
+  const int stop = whole + 1 + leading_digits(rest);
+  if (!separates(byte_of(w, stop))) return 0;
+  // The figures behind the point up to the last that is not a zero (the
+  // point itself is not one, so there is such a byte).
+  const std::uint64_t token = (std::uint64_t{1} << (8 * stop)) - 1;
+  const int last = (63 - std::countl_zero(bytes_other_than(w, '0') & token)) >> 3;
+  const int kept = last - whole;
+  if (kept == 0) {
+    // No figure left behind the point: the whole number in front of it.
+    if (whole == 0 || (first == '0' && (whole > 1 || sign))) return 0;
+    form = sign + whole;
+  } else if (whole > 0) {
+    if (first == '0') return 0;  // a leading zero
+    form = sign + whole + 1 + kept;
+  } else {
+    // A fraction alone: its decade, from the zeros behind the point.
+    const int zeros = std::countr_zero(bytes_other_than(w, '0') >> 8) >> 3;
+    const bool power_of_ten = kept - zeros == 1 && byte_of(w, 1 + zeros) == '1';
+    if (!digits_read_back(-zeros - 1, power_of_ten)) return 0;
+    form = sign + 1 + kept;
+  }
+  return sign + stop;
 }
 
-// The end of the record line at `line` (behind its LF) when its `count`
-// values are all in file form as they stand, separated by single commas and
-// ended by CR LF, decided a word at a time; nullptr when that is not so or
-// the line comes too near `end` for words.
-const char* line_in_file_form(const char* line, const char* end, std::size_t count) {
+// The record line at `line` written at `out` in file form when each of its
+// `count` values is one word_file_form takes, separated by single commas
+// and ended by CR LF: the end of the line read (behind its LF), with `out`
+// moved past what was written; nullptr when that is not so or the line
+// comes too near `end` for words. Each value's word is copied whole and
+// only its form kept, so nothing is written past the bytes read.
+const char* line_by_words(const char* line, const char* end, std::size_t count, char*& out) {
   if constexpr (std::endian::native != std::endian::little) return nullptr;
   const char* p = line;
+  char* w = out;
   for (std::size_t v = 0;; ++v) {
     if (end - p < static_cast<std::ptrdiff_t>(kWordRoom)) return nullptr;
-    const char* stop = word_file_form_through(p);
-    if (!stop) return nullptr;
-    if (v + 1 == count) return stop[0] == '\r' && stop[1] == '\n' ? stop + 2 : nullptr;
-    if (*stop != ',') return nullptr;
-    p = stop + 1;
+    int form = 0;
+    const int length = word_file_form(p, form);
+    if (length == 0) return nullptr;
+    std::memcpy(w, p, sizeof(std::uint64_t));
+    w += form;
+    p += length;
+    if (v + 1 == count) {
+      if (p[0] != '\r' || p[1] != '\n') return nullptr;
+      *w++ = '\r';
+      *w++ = '\n';
+      out = w;
+      return p + 2;
+    }
+    if (*p != ',') return nullptr;
+    *w++ = ',';
+    ++p;
   }
 }
 
@@ -803,29 +835,26 @@ FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, 
   if (count == 0) return taken;
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
-  // No line written is longer than the line read and one CR: room for all
-  // of them, cut back to what was written at the end.
+  // No line written is longer than the line read and one CR, and a line
+  // takes at least two bytes a value: room for all of them, cut back to
+  // what was written at the end.
   const std::size_t start = out.size();
-  out.resize(start + bytes.size() + bytes.size() / 2 + 2);
+  out.resize(start + bytes.size() + bytes.size() / (2 * count) + 2);
   char* const room = out.data() + start;
   char* to = room;
   const char* line = begin;
-  const char* same = begin;  // lines from here to `line` go across as they stand
   while (line != end) {
-    if (const char* next = line_in_file_form(line, end, count)) {
-      line = next;
-      ++taken.lines;
-      continue;
+    char* w = to;
+    const char* next = line_by_words(line, end, count, w);
+    if (!next) {
+      w = to;
+      next = line_through_text(line, end, count, w);
+      if (!next) break;
     }
-    char* w = to + (line - same);
-    const char* next = line_through_text(line, end, count, w);
-    if (!next) break;
-    to = std::copy(same, line, to);
     to = w;
-    line = same = next;
+    line = next;
     ++taken.lines;
   }
-  to = std::copy(same, line, to);
   out.resize(start + static_cast<std::size_t>(to - room));
   taken.bytes = static_cast<std::size_t>(line - begin);
   return taken;

@@ -718,13 +718,18 @@ void RecordFile::write_line(std::string_view line) {
   if (pending_.size() >= kBufferSize) flush_pending();
 }
 
-void RecordFile::write_lines(std::string_view lines) {
+void RecordFile::write_lines(std::string& lines) {
   if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
   if (line_end_first_) pending_ += "\r\n";
   line_end_first_ = false;
-  pending_ += lines;
-  if (pending_.size() >= kBufferSize) flush_pending();
+  if (pending_.empty()) {
+    pending_.swap(lines);  // handed over as they stand; their room is the caller's next
+  } else {
+    pending_ += lines;
+  }
+  lines.clear();
+  if (pending_.size() >= kBufferSize / 2) flush_pending();
 }
 
 void RecordFile::flush_pending() {

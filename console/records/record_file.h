@@ -113,8 +113,10 @@ class RecordFile {
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
-  // Whole lines as they stand, each ended by CR LF already.
-  void write_lines(std::string_view lines);
+  // Whole lines as they stand, each ended by CR LF already, and `lines` left
+  // empty. A run of them is handed to the system from `lines` itself, not
+  // copied (`lines` then holds the room of an earlier run).
+  void write_lines(std::string& lines);
   // Hands the lines written so far to the system, unsynced, so that they
   // outlive a program stopped before the commit. Throws CannotWrite.
   void flush() { flush_pending(); }

@@ -84,7 +84,7 @@ class RecordFiles {
   std::filesystem::path dir_;
   std::map<int, std::unique_ptr<RecordFile>> files_;
   std::map<int, std::string> lines_;  // lines printed so far, not yet ended
-  std::string record_line_;           // copy_records' line, its room kept from record to record
+  std::string record_line_;           // copy_records' lines, their room kept from run to run
 };
 
 }  // namespace qv
