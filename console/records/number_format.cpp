@@ -18,6 +18,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -804,6 +808,100 @@ const char* line_by_words(const char* line, const char* end, std::size_t count, 
   }
 }
 
+#if defined(__SSE2__)
+// A whole record line at once, 64 bytes in four vectors: each class of
+// byte as a mask with one bit a byte (bit i for the byte at `line + i`).
+struct LineMasks {
+  std::uint64_t digits = 0, zeros = 0, ones = 0, commas = 0, points = 0, minus = 0, line_ends = 0;
+};
+
+LineMasks line_masks(const char* line) {
+  LineMasks m;
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16 * i));
+    const auto bits = [&](__m128i eq) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq)) & 0xffffu)
+             << (16 * i);
+    };
+    const __m128i figure = _mm_sub_epi8(b, zero);
+    m.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(figure, nine), figure));
+    m.zeros |= bits(_mm_cmpeq_epi8(b, zero));
+    m.ones |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('1')));
+    m.commas |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
+    m.points |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+    m.minus |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+    m.line_ends |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+  }
+  return m;
+}
+
+// Bit i set where the 8 bits from i up are all set in `x`.
+constexpr std::uint64_t runs_of_eight(std::uint64_t x) {
+  x &= x >> 1;
+  x &= x >> 2;
+  return x & (x >> 4);
+}
+
+constexpr int kVectorLine = 64;  // the bytes a line checked as vectors may take, its LF included
+
+// The end of the record line at `line` (behind its LF) when its `count`
+// values all stand in file form as they are, separated by single commas and
+// ended by CR LF: the rules of word_file_form (with nothing to take off) for
+// every value at once, as masks. nullptr when that is not so, or the line is
+// longer than kVectorLine or comes too near `end`: it then takes the other
+// ways. kWordRoom bytes behind kVectorLine must be readable, as for words.
+const char* line_as_vectors(const char* line, const char* end, std::size_t count) {
+  if (end - line < kVectorLine + static_cast<std::ptrdiff_t>(kWordRoom)) return nullptr;
+  const LineMasks m = line_masks(line);
+  if (m.line_ends == 0) return nullptr;
+  const int lf = std::countr_zero(m.line_ends);
+  if (lf < 2 || line[lf - 1] != '\r') return nullptr;
+  const std::uint64_t cr = std::uint64_t{1} << (lf - 1);
+  const std::uint64_t body = cr - 1;  // the values and their commas
+  const std::uint64_t commas = m.commas & body;
+  // Nothing but figures, commas, points and signs in front of the CR.
+  if (((m.digits | commas | m.points | m.minus) & body) != body) return nullptr;
+  std::uint64_t c = commas;
+  for (std::size_t v = 1; v < count; ++v) {
+    if (c == 0) return nullptr;  // too few values
+    c &= c - 1;
+  }
+  if (c != 0) return nullptr;  // too many
+  const std::uint64_t ends = commas | cr;
+  const std::uint64_t starts = (commas << 1) | 1;
+  const std::uint64_t minus = m.minus & body;
+  const std::uint64_t points = m.points & body;
+  const std::uint64_t digits = m.digits & body;
+  if ((starts & ends) != 0) return nullptr;  // an empty value
+  // A sign only in front of a value, and never alone.
+  if ((minus & ~starts) != 0 || ((minus << 1) & ends) != 0) return nullptr;
+  // From each point, the carry through the figures behind it lands on the
+  // first byte that is not a figure: a second point, or the value's end.
+  const std::uint64_t behind = points << 1;
+  const std::uint64_t landing = (behind + digits) & ~digits;
+  if ((behind & ends) != 0 || (landing & points) != 0) return nullptr;  // "5.", or two points
+  // The first byte after the sign: a zero there only as "0" alone.
+  const std::uint64_t first = (starts & ~minus) | ((starts & minus) << 1);
+  const std::uint64_t zero_alone = starts & ~minus & (ends >> 1);
+  if ((m.zeros & first & ~zero_alone) != 0) return nullptr;
+  // No zero at the end of a value with a point.
+  if ((m.zeros & ((ends & landing) >> 1)) != 0) return nullptr;
+  // At most 7 figures: no run of 8 figures, none of 9 figures and a point.
+  if (runs_of_eight(digits) != 0 ||
+      (runs_of_eight(digits | points) & (digits | points) >> 8) != 0) {
+    return nullptr;
+  }
+  // A fraction alone: not three zeros behind its point, nor ".001" (the
+  // decades where 7 figures do not always read back; fewer zeros always do).
+  const std::uint64_t fraction = first & points;
+  const std::uint64_t two_zeros = fraction & (m.zeros >> 1) & (m.zeros >> 2);
+  if ((two_zeros & ((m.zeros >> 3) | ((m.ones >> 3) & (ends >> 4)))) != 0) return nullptr;
+  return line + lf + 1;
+}
+#endif
+
 // The record line at `line` read off its text value by value
 // (text_file_form) and written at `out` in file form with CR LF; the end of
 // the line read (behind its LF), or nullptr when it is not such a line or
@@ -844,6 +942,16 @@ FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, 
   char* to = room;
   const char* line = begin;
   while (line != end) {
+#if defined(__SSE2__)
+    if (const char* next = line_as_vectors(line, end, count)) {
+      // Copied whole: the vectors' 64 bytes stand within what was read.
+      std::memcpy(to, line, kVectorLine);
+      to += next - line;
+      line = next;
+      ++taken.lines;
+      continue;
+    }
+#endif
     char* w = to;
     const char* next = line_by_words(line, end, count, w);
     if (!next) {

@@ -734,6 +734,10 @@ TEST(FileFormLines, WritesWholeLinesReadOffTheirTextAndStopsAtTheFirstOther) {
        1},
       {"a decade formatted anew once the zeros behind are gone", ".00010,.6522,.6581,1\r\n", 4, "",
        0, 0},
+      {"two points in a value", "1.2.3,.6522,.6581,1\r\n", 4, "", 0, 0},
+      {"a power of ten formatted anew", ".001,.6522,.6581,1\r\n", 4, "", 0, 0},
+      {"zeros alone and behind whole numbers", "0,10,.6522,100\r\n", 4, "0,10,.6522,100\r\n", 16,
+       1},
       {"zeros behind and decades formatted anew", "910612,.6540,.0001,.6522,.657,150000,1\r\n", 7,
        "", 0, 0},
       {"another notation in file form", "1.23E+07,-.5\r\n", 2, "1.23E+07,-.5\r\n", 14, 1},
@@ -754,8 +758,11 @@ TEST(FileFormLines, WritesWholeLinesReadOffTheirTextAndStopsAtTheFirstOther) {
       {"no bytes", "", 2, "", 0, 0},
   };
   // Each case alone, and followed by the start of a line that does not end
-  // there: that is never taken, but gives room for the word-at-a-time check.
-  for (const std::string unfinished : {"", "910612,.6544,.6581,.6522"}) {
+  // there: that is never taken, but gives room for the checks that look at
+  // a word or at a whole line at once.
+  const std::string long_unfinished = std::string(80, '7') + ",.6544";
+  for (const std::string& unfinished :
+       {std::string(), std::string("910612,.6544,.6581,.6522"), long_unfinished}) {
     for (const LinesCase& c : cases) {
       SCOPED_TRACE(c.what + (" and " + unfinished));
       std::string out = "x";
@@ -792,7 +799,9 @@ TEST(FileFormLines, MatchesReadingAndFormattingValueByValue) {
       case 4:
         std::snprintf(buf, sizeof buf, "%d", plain || pick(2) ? pick(10) : pick(100000000));
         break;
-      case 5: std::snprintf(buf, sizeof buf, ".%0*d", 1 + pick(8), 1 + pick(99)); break;
+      case 5:
+        return "." + std::string(static_cast<std::size_t>(pick(8)), '0') +
+               std::to_string(1 + pick(99));
       case 6:
         std::snprintf(buf, sizeof buf, "%dE%c%02d", 1 + pick(9), pick(2) ? '-' : '+', pick(12));
         break;
@@ -804,7 +813,7 @@ TEST(FileFormLines, MatchesReadingAndFormattingValueByValue) {
     }
     return buf;
   };
-  static const char* const kOdd[] = {" ", "\"", "\r", "\x1a", "x", ",,"};
+  static const char* const kOdd[] = {" ", "\"", "\r", "\x1a", "x", ",,", "."};
   constexpr std::size_t kValues = 7;
   std::string bytes;
   std::vector<std::size_t> starts;    // where each line starts
@@ -817,7 +826,7 @@ TEST(FileFormLines, MatchesReadingAndFormattingValueByValue) {
     for (std::size_t v = 0; v < kValues; ++v) {
       std::string t = token(plain);
       if (pick(300) == 0) {
-        t.insert(static_cast<std::size_t>(pick(static_cast<int>(t.size()) + 1)), kOdd[pick(6)]);
+        t.insert(static_cast<std::size_t>(pick(static_cast<int>(t.size()) + 1)), kOdd[pick(7)]);
       }
       char form[kFileFormRoom];
       const std::size_t n = file_form_of_text(t, form);
