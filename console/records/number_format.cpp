@@ -688,8 +688,9 @@ std::size_t file_form_of_text(std::string_view token, char* out) {
 
 namespace {
 
-// Eight bytes of a record line at a time, for the lines already in file
-// form: a token of fixed notation fits in one word with its separator.
+// Eight bytes of a record line at a time, for the lines in file form or
+// only zeros behind the point away from it: a value of fixed notation in or
+// near file form fits in one word with its separator.
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::size_t kWordRoom = 16;  // bytes a token's word check may look at
