@@ -7,10 +7,14 @@
 //   history_bench print DIR      prints DM.ASC of DIR to DIR/LPT1.TXT
 //   history_bench rebuild DIR    rebuilds DIR/DM.ASC from DIR/DM2.ASC
 //   history_bench correct DIR    a D MARK correction run over DIR/DM.ASC
+//   history_bench same DIR       whether DIR/DM.ASC is, byte for byte, what
+//                                the long way makes of DIR/DM2.ASC: every
+//                                value read one by one and written in file
+//                                form by its exact digits
 //
-// Each prints one line: wall time in milliseconds, the program's own
-// processor time, the days handled (per second for the correction run) and
-// the peak resident memory in KiB.
+// Each timed mode prints one line: wall time in milliseconds, the program's
+// own processor time, the days handled (per second for the correction run)
+// and the peak resident memory in KiB.
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +25,7 @@
 #include "bench/bench_clock.h"
 #include "console/model/console.h"
 #include "console/platform/posix.h"
+#include "console/records/number_format.h"
 #include "console/testing/headless.h"
 #include "history/correction.h"
 #include "history/daily_rebuild.h"
@@ -72,8 +77,51 @@ long count_lines(const fs::path& file) {
   return lines;
 }
 
+std::string file_text(const fs::path& file) {
+  std::string text;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return text;
+  char buf[1 << 16];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// The rebuild checked against the long way: DM2.ASC read value by value
+// through the record files, each value formatted by its exact digits, the
+// lines compared with those of DM.ASC.
+int same(qv::Console& con, const fs::path& dir) {
+  constexpr int kTemp = 2;
+  con.open_file("DM2.ASC", qv::FileMode::Read, kTemp);
+  std::string expected;
+  float day[7];
+  while (!con.at_end(kTemp)) {
+    con.read_values(kTemp, {&day[0], &day[1], &day[2], &day[3], &day[4], &day[5], &day[6]});
+    for (int i = 0; i < 7; ++i) {
+      if (i > 0) expected += ',';
+      expected += qv::format_file_exact(day[i]);
+    }
+    expected += "\r\n";
+  }
+  con.close_file({kTemp});
+  const std::string rebuilt = file_text(dir / "DM.ASC");
+  if (rebuilt == expected) {
+    std::printf("DM.ASC is the long way's rebuild of DM2.ASC, %zu bytes\n", rebuilt.size());
+    return 0;
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(rebuilt.begin(), rebuilt.end(), expected.begin(), expected.end()).first -
+      rebuilt.begin());
+  const long line = std::count(rebuilt.begin(), rebuilt.begin() + static_cast<long>(at), '\n') + 1;
+  std::fprintf(stderr, "DM.ASC differs from the long way's rebuild at byte %zu, line %ld\n", at,
+               line);
+  return 1;
+}
+
 int run(const std::string& mode, const fs::path& dir) {
-  const long days = count_lines(dir / (mode == "rebuild" ? "DM2.ASC" : "DM.ASC"));
+  // The rebuild counts its own days: a pass of the bench's own over the
+  // file would be timed with it.
+  long days = mode == "rebuild" || mode == "same" ? 0 : count_lines(dir / "DM.ASC");
   qv::RecordingPrinter recorded;
   qv::PosixPrinter to_file((dir / "LPT1.TXT").string(), dir);
   EnterForever keys;
@@ -82,11 +130,12 @@ int run(const std::string& mode, const fs::path& dir) {
   qv::Console con(qv::Platform{keys, *printer, launcher, dir});
   qv::SharedRecords records;
   try {
+    if (mode == "same") return same(con, dir);
     const Timing t;
     if (mode == "print") {
       qv::print_history(con, records, 1);
     } else if (mode == "rebuild") {
-      qv::rebuild_daily_file(con, "DM2.ASC", "DM.ASC");
+      days = static_cast<long>(qv::rebuild_daily_file(con, "DM2.ASC", "DM.ASC"));
     } else if (mode == "correct") {
       if (qv::run_correction(con, records) != qv::CorrectionEnd::Completed) return 1;
     } else {
@@ -104,7 +153,7 @@ int run(const std::string& mode, const fs::path& dir) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: history_bench print|rebuild|correct DIR\n");
+    std::fprintf(stderr, "usage: history_bench print|rebuild|correct|same DIR\n");
     return 2;
   }
   return run(argv[1], fs::absolute(argv[2]));

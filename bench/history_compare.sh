@@ -9,12 +9,14 @@
 # cache: the smallest and the median time of each, and their ratios. The
 # temporary file of the rebuild is as the correction writes it, in file
 # form; a generated file with the trailing zeros of a hand-typed one is
-# rebuilt as well.
+# rebuilt as well. Each rebuilt file is checked byte for byte against the
+# long way: every value of the temporary file read one by one and written in
+# file form by its exact digits.
 #
 # usage: bench/history_compare.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a build with -DQV_BENCH=ON; without it the script builds one
 #              (Release) in build-bench/ beside the sources
-#   RUNS       timed runs of each (default 5)
+#   RUNS       timed runs of each (default 7)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,12 +74,15 @@ for days in 1000 1000000; do
   # The generated lines may carry trailing zeros the file form drops, so
   # compare the days and their values, not the bytes.
   same_days "$dir/DM.ASC" "$dir/DM2.ASC" || { echo "rebuilt file differs" >&2; exit 1; }
+  "$bench" same "$dir" >/dev/null || exit 1
   echo "rebuild of $days days, hand-typed zeros: ours $ours_min / $ours_med ms," \
-    "cp $peer_min / $peer_med ms, ratio $min_ratio / $med_ratio"
+    "cp $peer_min / $peer_med ms, ratio $min_ratio / $med_ratio," \
+    "peak $(peak_kib "$bench" rebuild "$dir") KiB"
   # Now as the correction leaves it: the rebuilt file is in file form.
   cp "$dir/DM.ASC" "$dir/DM2.ASC"
   side_by_side ours_cmd cp_cmd
   cmp -s "$dir/DM.ASC" "$dir/DM2.ASC" || { echo "a file in file form rebuilt differently" >&2; exit 1; }
+  "$bench" same "$dir" >/dev/null || exit 1
   echo "rebuild of $days days in file form: ours $ours_min / $ours_med ms," \
     "cp $peer_min / $peer_med ms, ratio $min_ratio / $med_ratio," \
     "peak $(peak_kib "$bench" rebuild "$dir") KiB"

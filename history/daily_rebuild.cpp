@@ -21,15 +21,18 @@ bool next_day(Console& con, int number, DailyRecord& rec) {
   return true;
 }
 
-void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_view daily_file) {
+std::size_t rebuild_daily_file(Console& con, std::string_view temp_file,
+                               std::string_view daily_file) {
   ScopedFile temp(con, temp_file, FileMode::Read, kTempFile);
   ScopedFile daily(con, daily_file, FileMode::Replace, kDailyFile);
   // Each day's seven values go across as they stand where they are in file
-  // form already (the temporary file is written in it), and are formatted
-  // anew only where they are not; every value is still checked.
-  con.copy_records(kTempFile, kDailyFile, kDailyValues);
+  // form already (the temporary file is written in it), with hand-typed
+  // zeros and a "+" dropped where that is all that differs, and are read and
+  // formatted anew only where neither holds; every value is still checked.
+  const std::size_t days = con.copy_records(kTempFile, kDailyFile, kDailyValues);
   temp.commit();
   daily.commit();  // the new daily file takes the old one's place
+  return days;
 }
 
 }  // namespace qv

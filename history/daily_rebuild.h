@@ -2,6 +2,7 @@
 // the correction's temporary file.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "marketdata/records.h"
@@ -21,6 +22,8 @@ bool next_day(Console& con, int number, DailyRecord& rec);
 // temporary file stays as it is. On a failure (a temporary file missing or
 // holding a value that is not a number, a full disk) every open file is
 // closed, the daily file is left as it was, and the ConsoleError goes on.
-void rebuild_daily_file(Console& con, std::string_view temp_file, std::string_view daily_file);
+// Returns the days written.
+std::size_t rebuild_daily_file(Console& con, std::string_view temp_file,
+                               std::string_view daily_file);
 
 }  // namespace qv

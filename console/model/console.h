@@ -129,8 +129,10 @@ class Console {
   // Reads every record of `count` numbers left in file `from` and writes
   // each as one line to file `to`, as the loop of at_end, read_values and
   // write_record would: each value in file form, one already in that form
-  // copied byte for byte.
-  void copy_records(int from, int to, std::size_t count) { files_.copy_records(from, to, count); }
+  // copied byte for byte. Returns the records written.
+  std::size_t copy_records(int from, int to, std::size_t count) {
+    return files_.copy_records(from, to, count);
+  }
   // The same read loop for a calculation that uses only the newest records:
   // the last `records` records of `count` numbers each (all of them, in a
   // shorter file) handed to `each`, oldest first. Every value of the file is

@@ -15,7 +15,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 namespace {
@@ -115,7 +120,7 @@ constexpr bool decade_reads_back(int e) {
          kReadsBack[static_cast<std::size_t>(e - kLowestExactDecade)];
 }
 
-bool digits_read_back(int exponent, bool power_of_ten) {
+constexpr bool digits_read_back(int exponent, bool power_of_ten) {
   return decade_reads_back(exponent) && (!power_of_ten || decade_reads_back(exponent - 1));
 }
 
@@ -599,6 +604,369 @@ std::size_t count_file_form_values(std::string_view line) {
     if (stop == end) return n;
     p = stop + 1;
   }
+}
+
+namespace {
+
+static_assert(kFileFormRoom >= kBodyRoom);
+
+bool ends_token(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// The token from `p` to its separator (a comma, CR or LF) or to `end`, read
+// off its text: its file form written at `out`, which moves past it.
+// Returns the token's end; nullptr, with nothing promised at `out`, for a
+// token that is not plain fixed notation of a file form once its "+" and
+// its leading and trailing zeros are gone, nor a zero, nor in file form as
+// it stands. The checks on the digits are those of file_form_through.
+const char* text_file_form(const char* p, const char* end, char*& out) {
+  const char* const begin = p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* const digits = p;
+  while (p != end && *p == '0') ++p;
+  const char* const whole = p;
+  while (p != end && is_digit(*p)) ++p;
+  const char* const whole_end = p;
+  const char* fraction = p;
+  const char* fraction_end = p;
+  if (p != end && *p == '.') {
+    fraction = ++p;
+    while (p != end && is_digit(*p)) ++p;
+    fraction_end = p;
+  }
+  if (p != end && !ends_token(*p)) {
+    // Another notation (an exponent) is taken only as it stands.
+    while (p != end && !ends_token(*p) && p - begin <= static_cast<std::ptrdiff_t>(kBodyRoom)) ++p;
+    if (p != end && !ends_token(*p)) return nullptr;  // longer than any file form
+    const std::string_view token(begin, static_cast<std::size_t>(p - begin));
+    if (!is_file_form(token)) return nullptr;
+    out = std::copy(token.begin(), token.end(), out);
+    return p;
+  }
+  if (whole_end == digits && fraction_end == fraction) return nullptr;  // no figure at all
+  while (fraction_end != fraction && fraction_end[-1] == '0') --fraction_end;
+  const auto whole_digits = static_cast<int>(whole_end - whole);
+  const auto fraction_digits = static_cast<int>(fraction_end - fraction);
+  if (whole_digits == 0 && fraction_digits == 0) {
+    *out++ = '0';  // a zero, whatever its sign and zeros
+    return p;
+  }
+  if (whole_digits > 0) {
+    if (whole_digits + fraction_digits > kMaxFixedDigits) return nullptr;
+    bool power_of_ten = false;
+    if (fraction_digits == 0 && *whole == '1') {
+      const char* last = whole_end - 1;
+      while (*last == '0') --last;
+      power_of_ten = last == whole;
+    }
+    if (!digits_read_back(whole_digits - 1, power_of_ten)) return nullptr;
+  } else {
+    if (fraction_digits > kMaxFixedDigits) return nullptr;
+    const char* first = fraction;
+    while (*first == '0') ++first;
+    if (!digits_read_back(static_cast<int>(fraction - first) - 1,
+                          first == fraction_end - 1 && *first == '1')) {
+      return nullptr;
+    }
+  }
+  if (negative) *out++ = '-';
+  out = std::copy(whole, whole_end, out);
+  if (fraction_digits > 0) {
+    *out++ = '.';
+    out = std::copy(fraction, fraction_end, out);
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t file_form_of_text(std::string_view token, char* out) {
+  const char* const end = token.data() + token.size();
+  char* at = out;
+  return text_file_form(token.data(), end, at) == end ? static_cast<std::size_t>(at - out) : 0;
+}
+
+namespace {
+
+// Eight bytes of a record line at a time, for the lines in file form or
+// only zeros behind the point away from it: a value of fixed notation in or
+// near file form fits in one word with its separator.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::size_t kWordRoom = 16;  // bytes a token's word check may look at
+
+std::uint64_t word_at(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr unsigned byte_of(std::uint64_t w, int i) {
+  return static_cast<unsigned>(w >> (8 * i)) & 0xffu;
+}
+
+// The high bit of each byte of `w` that is not a decimal digit.
+constexpr std::uint64_t non_digits(std::uint64_t w) {
+  const std::uint64_t x = w ^ (kEachByte * '0');  // the digits become 0 to 9
+  return (((x & ~kHighBits) + kEachByte * 0x76) | x) & kHighBits;
+}
+
+// The high bit of each byte of `w` that is not `c`.
+constexpr std::uint64_t bytes_other_than(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (kEachByte * static_cast<unsigned char>(c));
+  return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The figures in front of the first byte that is not one.
+int leading_digits(std::uint64_t nd) { return std::countr_zero(nd) >> 3; }
+
+bool separates(unsigned c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// Whole numbers and mixed ones of at most 7 figures always read back.
+static_assert(digits_read_back(0, true) && digits_read_back(1, true) && digits_read_back(2, true) &&
+              digits_read_back(3, true) && digits_read_back(4, true) && digits_read_back(5, true) &&
+              digits_read_back(6, true));
+
+// The token at `p` when it is plain fixed notation whose file form is its
+// text as it stands, or with the zeros at the end of its fraction (and a
+// point left bare) taken off; decided a word at a time, so at least
+// kWordRoom bytes must be readable from `p`. Returns the token's length, to
+// its separator, and sets `form` to the length of its file form, which is
+// that many of its first bytes; 0 when it is not such a token, or does not
+// fit in one word (it then takes the general way). The checks on the digits
+// are those of file_form_through on the form.
+int word_file_form(const char* p, int& form) {
+  std::uint64_t w = word_at(p);
+  const int sign = byte_of(w, 0) == '-' ? 1 : 0;
+  if (sign) w = word_at(p + 1);
+  const std::uint64_t nd = non_digits(w);
+  if (nd == 0) return 0;  // eight figures or more
+  const int whole = leading_digits(nd);
+  const unsigned first = byte_of(w, 0);
+  const unsigned after_whole = byte_of(w, whole);
+  if (after_whole != '.') {
+    // A whole number: "0" alone, or no leading zero.
+    if (whole == 0 || !separates(after_whole)) return 0;
+    if (first == '0' && (whole > 1 || sign)) return 0;
+    form = sign + whole;
+    return form;
+  }
+  if (whole >= 7) return 0;  // the fraction runs past the word
+  const std::uint64_t rest = nd >> (8 * (whole + 1));
+  if (rest == 0) return 0;
+  const int stop = whole + 1 + leading_digits(rest);
+  if (!separates(byte_of(w, stop))) return 0;
+  // The figures behind the point up to the last that is not a zero (the
+  // point itself is not one, so there is such a byte).
+  const std::uint64_t token = (std::uint64_t{1} << (8 * stop)) - 1;
+  const int last = (63 - std::countl_zero(bytes_other_than(w, '0') & token)) >> 3;
+  const int kept = last - whole;
+  if (kept == 0) {
+    // No figure left behind the point: the whole number in front of it.
+    if (whole == 0 || (first == '0' && (whole > 1 || sign))) return 0;
+    form = sign + whole;
+  } else if (whole > 0) {
+    if (first == '0') return 0;  // a leading zero
+    form = sign + whole + 1 + kept;
+  } else {
+    // A fraction alone: its decade, from the zeros behind the point.
+    const int zeros = std::countr_zero(bytes_other_than(w, '0') >> 8) >> 3;
+    const bool power_of_ten = kept - zeros == 1 && byte_of(w, 1 + zeros) == '1';
+    if (!digits_read_back(-zeros - 1, power_of_ten)) return 0;
+    form = sign + 1 + kept;
+  }
+  return sign + stop;
+}
+
+// The record line at `line` written at `out` in file form when each of its
+// `count` values is one word_file_form takes, separated by single commas
+// and ended by CR LF: the end of the line read (behind its LF), with `out`
+// moved past what was written; nullptr when that is not so or the line
+// comes too near `end` for words. Each value's word is copied whole and
+// only its form kept, so nothing is written past the bytes read.
+const char* line_by_words(const char* line, const char* end, std::size_t count, char*& out) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const char* p = line;
+  char* w = out;
+  for (std::size_t v = 0;; ++v) {
+    if (end - p < static_cast<std::ptrdiff_t>(kWordRoom)) return nullptr;
+    int form = 0;
+    const int length = word_file_form(p, form);
+    if (length == 0) return nullptr;
+    std::memcpy(w, p, sizeof(std::uint64_t));
+    w += form;
+    p += length;
+    if (v + 1 == count) {
+      if (p[0] != '\r' || p[1] != '\n') return nullptr;
+      *w++ = '\r';
+      *w++ = '\n';
+      out = w;
+      return p + 2;
+    }
+    if (*p != ',') return nullptr;
+    *w++ = ',';
+    ++p;
+  }
+}
+
+#if defined(__SSE2__)
+// A whole record line at once, 64 bytes in four vectors: each class of
+// byte as a mask with one bit a byte (bit i for the byte at `line + i`).
+struct LineMasks {
+  std::uint64_t digits = 0, zeros = 0, ones = 0, commas = 0, points = 0, minus = 0, line_ends = 0;
+};
+
+LineMasks line_masks(const char* line) {
+  LineMasks m;
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16 * i));
+    const auto bits = [&](__m128i eq) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq)) & 0xffffu)
+             << (16 * i);
+    };
+    const __m128i figure = _mm_sub_epi8(b, zero);
+    m.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(figure, nine), figure));
+    m.zeros |= bits(_mm_cmpeq_epi8(b, zero));
+    m.ones |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('1')));
+    m.commas |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
+    m.points |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+    m.minus |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+    m.line_ends |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+  }
+  return m;
+}
+
+// Bit i set where the 8 bits from i up are all set in `x`.
+constexpr std::uint64_t runs_of_eight(std::uint64_t x) {
+  x &= x >> 1;
+  x &= x >> 2;
+  return x & (x >> 4);
+}
+
+constexpr int kVectorLine = 64;  // the bytes a line checked as vectors may take, its LF included
+
+// The end of the record line at `line` (behind its LF) when its `count`
+// values all stand in file form as they are, separated by single commas and
+// ended by CR LF: the rules of word_file_form (with nothing to take off) for
+// every value at once, as masks. nullptr when that is not so, or the line is
+// longer than kVectorLine or comes too near `end`: it then takes the other
+// ways. kWordRoom bytes behind kVectorLine must be readable, as for words.
+const char* line_as_vectors(const char* line, const char* end, std::size_t count) {
+  if (end - line < kVectorLine + static_cast<std::ptrdiff_t>(kWordRoom)) return nullptr;
+  const LineMasks m = line_masks(line);
+  if (m.line_ends == 0) return nullptr;
+  const int lf = std::countr_zero(m.line_ends);
+  if (lf < 2 || line[lf - 1] != '\r') return nullptr;
+  const std::uint64_t cr = std::uint64_t{1} << (lf - 1);
+  const std::uint64_t body = cr - 1;  // the values and their commas
+  const std::uint64_t commas = m.commas & body;
+  // Nothing but figures, commas, points and signs in front of the CR.
+  if (((m.digits | commas | m.points | m.minus) & body) != body) return nullptr;
+  std::uint64_t c = commas;
+  for (std::size_t v = 1; v < count; ++v) {
+    if (c == 0) return nullptr;  // too few values
+    c &= c - 1;
+  }
+  if (c != 0) return nullptr;  // too many
+  const std::uint64_t ends = commas | cr;
+  const std::uint64_t starts = (commas << 1) | 1;
+  const std::uint64_t minus = m.minus & body;
+  const std::uint64_t points = m.points & body;
+  const std::uint64_t digits = m.digits & body;
+  if ((starts & ends) != 0) return nullptr;  // an empty value
+  // A sign only in front of a value, and never alone.
+  if ((minus & ~starts) != 0 || ((minus << 1) & ends) != 0) return nullptr;
+  // From each point, the carry through the figures behind it lands on the
+  // first byte that is not a figure: a second point, or the value's end.
+  const std::uint64_t behind = points << 1;
+  const std::uint64_t landing = (behind + digits) & ~digits;
+  if ((behind & ends) != 0 || (landing & points) != 0) return nullptr;  // "5.", or two points
+  // The first byte after the sign: a zero there only as "0" alone.
+  const std::uint64_t first = (starts & ~minus) | ((starts & minus) << 1);
+  const std::uint64_t zero_alone = starts & ~minus & (ends >> 1);
+  if ((m.zeros & first & ~zero_alone) != 0) return nullptr;
+  // No zero at the end of a value with a point.
+  if ((m.zeros & ((ends & landing) >> 1)) != 0) return nullptr;
+  // At most 7 figures: no run of 8 figures, none of 9 figures and a point.
+  if (runs_of_eight(digits) != 0 ||
+      (runs_of_eight(digits | points) & (digits | points) >> 8) != 0) {
+    return nullptr;
+  }
+  // A fraction alone: not three zeros behind its point, nor ".001" (the
+  // decades where 7 figures do not always read back; fewer zeros always do).
+  const std::uint64_t fraction = first & points;
+  const std::uint64_t two_zeros = fraction & (m.zeros >> 1) & (m.zeros >> 2);
+  if ((two_zeros & ((m.zeros >> 3) | ((m.ones >> 3) & (ends >> 4)))) != 0) return nullptr;
+  return line + lf + 1;
+}
+#endif
+
+// The record line at `line` read off its text value by value
+// (text_file_form) and written at `out` in file form with CR LF; the end of
+// the line read (behind its LF), or nullptr when it is not such a line or
+// does not end before `end`.
+const char* line_through_text(const char* line, const char* end, std::size_t count, char*& out) {
+  const char* p = line;
+  char* w = out;
+  for (std::size_t v = 0; v < count; ++v) {
+    p = text_file_form(p, end, w);
+    if (!p || p == end) return nullptr;
+    if (v + 1 < count) {
+      if (*p != ',') return nullptr;
+      *w++ = ',';
+      ++p;
+    }
+  }
+  if (*p == '\r') ++p;
+  if (p == end || *p != '\n') return nullptr;
+  *w++ = '\r';
+  *w++ = '\n';
+  out = w;
+  return p + 1;
+}
+
+}  // namespace
+
+FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, std::string& out) {
+  FileFormLines taken;
+  if (count == 0) return taken;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  // No line written is longer than the line read and one CR, and a line
+  // takes at least two bytes a value: room for all of them, cut back to
+  // what was written at the end.
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() + bytes.size() / (2 * count) + 2);
+  char* const room = out.data() + start;
+  char* to = room;
+  const char* line = begin;
+  while (line != end) {
+#if defined(__SSE2__)
+    if (const char* next = line_as_vectors(line, end, count)) {
+      // Copied whole: the vectors' 64 bytes stand within what was read.
+      std::memcpy(to, line, kVectorLine);
+      to += next - line;
+      line = next;
+      ++taken.lines;
+      continue;
+    }
+#endif
+    char* w = to;
+    const char* next = line_by_words(line, end, count, w);
+    if (!next) {
+      w = to;
+      next = line_through_text(line, end, count, w);
+      if (!next) break;
+    }
+    to = w;
+    line = next;
+    ++taken.lines;
+  }
+  out.resize(start + static_cast<std::size_t>(to - room));
+  taken.bytes = static_cast<std::size_t>(line - begin);
+  return taken;
 }
 
 // A mask without any field prints its text followed by the value in file

@@ -38,6 +38,33 @@ bool is_file_form(std::string_view token);
 // otherwise 0.
 std::size_t count_file_form_values(std::string_view line);
 
+// The file form of a token read off its own text, where the token is plain
+// fixed notation (a sign, digits, a point) that is the file form once a "+",
+// leading zeros in front of the point and trailing zeros behind it are taken
+// off ("0.6500" gives ".65", "+12.0" gives "12"), or is a zero written so
+// ("-0.00" gives "0"); or a token in file form already. Those texts are the
+// same number as the token, so they are what reading and formatting would
+// give, byte for byte. Writes it to `out` (room for kFileFormRoom bytes) and
+// returns its length; 0, with nothing promised, for any other token, which
+// is then read and formatted. (qvdata's import reads hand-typed figures off
+// their text by the same rule.)
+inline constexpr std::size_t kFileFormRoom = 24;
+std::size_t file_form_of_text(std::string_view token, char* out);
+
+// The record lines at the start of `bytes` written again in the daily
+// file's form, as many as stand there whole: each of exactly `count` values
+// separated by single commas and ended by LF or CR LF, every value one that
+// file_form_of_text reads off its text. Each is appended to `out` as its
+// values' file forms, separated by commas and ended by CR LF, which is what
+// reading the line value by value and writing each value in file form gives.
+// Stops in front of the first line that is not such, or that does not end
+// within `bytes`.
+struct FileFormLines {
+  std::size_t bytes = 0;  // taken from the front of `bytes`, line ends included
+  std::size_t lines = 0;
+};
+FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, std::string& out);
+
 // A print mask: literal text, one numeric field of "#" with at most one ".",
 // more literal text; printing stops in front of a second field. Overflow puts
 // "%" in front of the whole value. "#.####" of 0.5512 gives "0.5512".

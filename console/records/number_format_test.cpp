@@ -9,9 +9,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -608,6 +610,264 @@ TEST(FileFormToken, CountsTheValuesOfALineAllInFileForm) {
     }
     ASSERT_EQ(count_file_form_values(line), all ? n : 0) << line;
   }
+}
+
+// A hand-typed figure is read off its text where only a "+" and zeros
+// stand between it and its file form; anything else is left to the reading
+// and formatting it needs.
+TEST(FileFormText, ReadsTheFileFormOffAPlainFigure) {
+  static const struct {
+    const char* token;
+    const char* form;  // "" when the text is left to be read and formatted
+  } cases[] = {
+      {".6544", ".6544"},
+      {"0.6500", ".65"},
+      {"+12.0", "12"},
+      {"065.43", "65.43"},
+      {"-0.5", "-.5"},
+      {"-0065.4300", "-65.43"},
+      {"150000", "150000"},
+      {"5.", "5"},
+      {"12.50", "12.5"},
+      {"0", "0"},
+      {"-0.00", "0"},
+      {"+0", "0"},
+      {"000", "0"},
+      {"1000000", "1000000"},
+      {"0.000015", ".000015"},
+      {"1.23E+07", "1.23E+07"},  // another notation, in file form as it stands
+      {"-2.5E-09", "-2.5E-09"},
+      {"10000000", ""},   // eight figures: exponent notation
+      {"1.2345678", ""},  // eight significant figures
+      {"0.0001", ""},     // a decade where 7 figures do not always read back
+      {".00012", ""},
+      {".001", ""},  // a power of ten whose float lies in the decade below
+      {".0010", ""},
+      {".000001", ""},
+      {"1e5", ""},
+      {"1.5E+7", ""},
+      {"", ""},
+      {".", ""},
+      {"-", ""},
+      {"+.", ""},
+      {"--5", ""},
+      {"1.2.3", ""},
+      {" 5", ""},
+      {"5 ", ""},
+      {"5,", ""},
+      {"5\r", ""},
+      {"\"5\"", ""},
+      {"00000000000000000000000000000000000001", "1"},
+      {"1E+00000000000000000000000000000000007", ""},
+  };
+  for (const auto& c : cases) {
+    char out[kFileFormRoom];
+    const std::size_t n = file_form_of_text(c.token, out);
+    EXPECT_EQ(std::string(out, n), c.form) << c.token;
+    if (n == 0) continue;
+    const auto v = parse_file_number(c.token);
+    ASSERT_TRUE(v.has_value()) << c.token;
+    EXPECT_EQ(format_file_exact(*v), c.form) << c.token;
+  }
+}
+
+// Random figures with signs, zeros on both sides and exponents: what is read
+// off the text is always what reading and formatting by the exact digits
+// gives, and every token in file form is read off as itself.
+TEST(FileFormText, NeverGivesAFormThatFormattingWouldNot) {
+  std::mt19937 gen(23);
+  static const char kChars[] = "0000123456789..-+E";
+  int read_off = 0;
+  for (int i = 0; i < 400000; ++i) {
+    std::string t(1 + gen() % 12, ' ');
+    for (char& c : t) c = kChars[gen() % (sizeof kChars - 1)];
+    if (gen() % 3 == 0) {  // a plain figure of the daily file, zeros typed around it
+      t = std::string(gen() % 3, '0') + std::to_string(gen() % 100000);
+      t.insert(t.size() - gen() % std::min<std::size_t>(t.size(), 8), ".");
+      t += std::string(gen() % 3, '0');
+      if (gen() % 4 == 0) t.insert(0, gen() % 2 ? "-" : "+");
+    }
+    char out[kFileFormRoom];
+    const std::size_t n = file_form_of_text(t, out);
+    if (is_file_form(t)) {
+      ASSERT_EQ(std::string(out, n), t);
+    }
+    if (n == 0) continue;
+    ++read_off;
+    const auto v = parse_file_number(t);
+    ASSERT_TRUE(v.has_value()) << t;
+    ASSERT_EQ(format_file_exact(*v), std::string(out, n)) << t;
+  }
+  EXPECT_GT(read_off, 100000);
+}
+
+struct LinesCase {
+  const char* what;
+  std::string bytes;
+  std::size_t count;
+  std::string written;  // what is appended behind the "x" already in `out`
+  std::size_t taken;    // bytes taken
+  std::size_t lines;
+};
+
+TEST(FileFormLines, WritesWholeLinesReadOffTheirTextAndStopsAtTheFirstOther) {
+  const std::string day = "910612,.6544,.6581,.6522,.657,150000,67890\r\n";
+  const LinesCase cases[] = {
+      {"lines in file form go across as they stand", day + day, 7, day + day, 2 * day.size(), 2},
+      {"LF alone is written CR LF", "1,2\n3,4\n", 2, "1,2\r\n3,4\r\n", 8, 2},
+      {"hand-typed zeros and a plus", "0.6500,+12.0,-0.00,065.430\r\n", 4, ".65,12,0,65.43\r\n", 28,
+       1},
+      {"a signed zero", "-0,.6544,.6581,.6522,150000\r\n", 5, "0,.6544,.6581,.6522,150000\r\n", 29,
+       1},
+      {"a zero in front of a price", "0.6544,.6581,.6522,150000\r\n", 4,
+       ".6544,.6581,.6522,150000\r\n", 27, 1},
+      {"zeros in front of a whole number", "00150,.6581,.6522,150000\r\n", 4,
+       "150,.6581,.6522,150000\r\n", 26, 1},
+      {"negative prices", "-.6544,-65.81,-0.6522,-150000\r\n", 4,
+       "-.6544,-65.81,-.6522,-150000\r\n", 31, 1},
+      {"a point with no figure behind it", "5.,.6581,-12.,150000\r\n", 4, "5,.6581,-12,150000\r\n",
+       22, 1},
+      {"zeros behind the point", ".6570,12.50,12.0,0.0,.000,150000.,-.50\r\n", 7,
+       ".657,12.5,12,0,0,150000,-.5\r\n", 40, 1},
+      {"a signed zero with a point", "-0.0,.6522,.6581,1\r\n", 4, "0,.6522,.6581,1\r\n", 20, 1},
+      {"a zero in front of a bare point", "00.0,.6522,.6581,1\r\n", 4, "0,.6522,.6581,1\r\n", 20,
+       1},
+      {"a decade formatted anew once the zeros behind are gone", ".00010,.6522,.6581,1\r\n", 4, "",
+       0, 0},
+      {"two points in a value", "1.2.3,.6522,.6581,1\r\n", 4, "", 0, 0},
+      {"a power of ten formatted anew", ".001,.6522,.6581,1\r\n", 4, "", 0, 0},
+      {"zeros alone and behind whole numbers", "0,10,.6522,100\r\n", 4, "0,10,.6522,100\r\n", 16,
+       1},
+      {"zeros behind and decades formatted anew", "910612,.6540,.0001,.6522,.657,150000,1\r\n", 7,
+       "", 0, 0},
+      {"another notation in file form", "1.23E+07,-.5\r\n", 2, "1.23E+07,-.5\r\n", 14, 1},
+      {"a line without its end is left", "1,2\r\n3,4", 2, "1,2\r\n", 5, 1},
+      {"the end-of-file mark is left", "1,2\r\n\x1a", 2, "1,2\r\n", 5, 1},
+      {"a blank", "1,2\r\n1 ,2\r\n", 2, "1,2\r\n", 5, 1},
+      {"CR alone", "1,2\r3,4\r\n", 2, "", 0, 0},
+      {"CR CR LF", "1,2\r\r\n", 2, "", 0, 0},
+      {"too few values", "1\r\n", 2, "", 0, 0},
+      {"too many values", "1,2,3\r\n", 2, "", 0, 0},
+      {"an empty value", "1,,2\r\n", 3, "", 0, 0},
+      {"a comma at the line's end", "1,2,\r\n3\r\n", 3, "", 0, 0},
+      {"an empty line", "\r\n1,2\r\n", 2, "", 0, 0},
+      {"a quoted value", "1,\"2\"\r\n", 2, "", 0, 0},
+      {"an exponent not in file form", "1e5,2\r\n", 2, "", 0, 0},
+      {"a decade formatted anew", ".0001,2\r\n", 2, "", 0, 0},
+      {"no figure", "-,2\r\n", 2, "", 0, 0},
+      {"no bytes", "", 2, "", 0, 0},
+  };
+  // Each case alone, and followed by the start of a line that does not end
+  // there: that is never taken, but gives room for the checks that look at
+  // a word or at a whole line at once.
+  const std::string long_unfinished = std::string(80, '7') + ",.6544";
+  for (const std::string& unfinished :
+       {std::string(), std::string("910612,.6544,.6581,.6522"), long_unfinished}) {
+    for (const LinesCase& c : cases) {
+      SCOPED_TRACE(c.what + (" and " + unfinished));
+      std::string out = "x";
+      const FileFormLines got = append_file_form_lines(c.bytes + unfinished, c.count, out);
+      EXPECT_EQ(out, "x" + c.written);
+      EXPECT_EQ(got.bytes, c.taken);
+      EXPECT_EQ(got.lines, c.lines);
+    }
+  }
+}
+
+// Record lines of random values, in file form or typed otherwise, and odd
+// lines among them, handed over from every place a buffer may start: the
+// lines taken are the lines up to the first odd one, each written as its
+// values read and formatted one by one would be. Near the end of the bytes
+// and on signs and long figures the word-at-a-time check gives way to the
+// text, and both must agree.
+TEST(FileFormLines, MatchesReadingAndFormattingValueByValue) {
+  std::mt19937 gen(31);
+  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+  // A figure as the daily file holds it or as it may be typed (`plain`), or
+  // also one that is not read off its text: too many figures, a decade
+  // formatted anew, another notation, any float's digits.
+  auto token = [&](bool plain) -> std::string {
+    char buf[48];
+    static const int kPlain[] = {0, 1, 2, 3, 4, 7};
+    switch (plain ? kPlain[pick(6)] : pick(10)) {
+      case 0: std::snprintf(buf, sizeof buf, "%d", 700101 + pick(400000)); break;
+      case 1: std::snprintf(buf, sizeof buf, ".%d", 1 + pick(9999)); break;
+      case 2: std::snprintf(buf, sizeof buf, ".%04d0", pick(10000)); break;
+      case 3:
+        std::snprintf(buf, sizeof buf, "%s%d.%d", pick(2) ? "-" : "", pick(9999), pick(999));
+        break;
+      case 4:
+        std::snprintf(buf, sizeof buf, "%d", plain || pick(2) ? pick(10) : pick(100000000));
+        break;
+      case 5:
+        return "." + std::string(static_cast<std::size_t>(pick(8)), '0') +
+               std::to_string(1 + pick(99));
+      case 6:
+        std::snprintf(buf, sizeof buf, "%dE%c%02d", 1 + pick(9), pick(2) ? '-' : '+', pick(12));
+        break;
+      case 7: std::snprintf(buf, sizeof buf, "+0%d.50", pick(100)); break;
+      case 8: std::snprintf(buf, sizeof buf, "-%d", pick(10000000)); break;
+      default:
+        std::snprintf(buf, sizeof buf, "%.9g",
+                      std::bit_cast<float>(static_cast<std::uint32_t>(gen()) & 0x7effffffu));
+    }
+    return buf;
+  };
+  static const char* const kOdd[] = {" ", "\"", "\r", "\x1a", "x", ",,", "."};
+  constexpr std::size_t kValues = 7;
+  std::string bytes;
+  std::vector<std::size_t> starts;    // where each line starts
+  std::vector<std::string> expected;  // each line as written, "" for one not read off its text
+  for (int i = 0; i < 6000; ++i) {
+    const bool plain = pick(20) != 0;
+    std::string line;
+    std::string written;
+    bool readable = true;
+    for (std::size_t v = 0; v < kValues; ++v) {
+      std::string t = token(plain);
+      if (pick(300) == 0) {
+        t.insert(static_cast<std::size_t>(pick(static_cast<int>(t.size()) + 1)), kOdd[pick(7)]);
+      }
+      char form[kFileFormRoom];
+      const std::size_t n = file_form_of_text(t, form);
+      if (n == 0) {
+        readable = false;
+      } else {
+        const auto value = parse_file_number(t);
+        ASSERT_TRUE(value.has_value()) << t;
+        ASSERT_EQ(std::string(form, n), format_file_exact(*value)) << t;
+      }
+      if (v > 0) line += ',', written += ',';
+      line += t;
+      written.append(form, n);
+    }
+    line += pick(5) == 0 ? "\n" : "\r\n";
+    starts.push_back(bytes.size());
+    bytes += line;
+    expected.push_back(readable ? written + "\r\n" : "");
+  }
+  starts.push_back(bytes.size());
+  int taken_far = 0;
+  for (std::size_t line = 0; line < expected.size(); ++line) {
+    // From this line on, in a window that mostly ends in the middle of one.
+    const std::size_t at = starts[line];
+    const std::size_t window = line + 3 > expected.size() ? bytes.size() : 64 + gen() % 4096;
+    const std::string_view from = std::string_view(bytes).substr(at, window);
+    std::string out;
+    const FileFormLines got = append_file_form_lines(from, kValues, out);
+    std::string want;
+    std::size_t lines = 0;
+    for (std::size_t l = line; l < expected.size() && !expected[l].empty(); ++l) {
+      if (starts[l + 1] - at > from.size()) break;  // not whole in the window
+      want += expected[l];
+      ++lines;
+    }
+    ASSERT_EQ(got.lines, lines) << "from line " << line;
+    ASSERT_EQ(got.bytes, starts[line + lines] - at) << "from line " << line;
+    ASSERT_TRUE(out == want) << "from line " << line;
+    if (lines > 20) ++taken_far;
+  }
+  EXPECT_GT(taken_far, 100);  // long runs of lines were taken, not only the first
 }
 
 }  // namespace

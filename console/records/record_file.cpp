@@ -607,6 +607,11 @@ std::string RecordFile::read_text() { return std::string(next_value(ValueForm::T
 std::string_view RecordFile::read_number_in_file_form() {
   const RecordToken& t = next_value(ValueForm::Number);
   if (!t.quoted && is_file_form(t.text)) return t.text;
+  char text[kFileFormRoom];
+  if (const std::size_t n = t.quoted ? 0 : file_form_of_text(t.text, text)) {
+    formatted_.assign(text, n);  // a hand-typed "0.6500" is ".65" by its text alone
+    return formatted_;
+  }
   const std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
   if (!v) throw ConsoleError(Failure::BadValue, name_);
   formatted_ = format_file(*v);
@@ -621,6 +626,15 @@ bool RecordFile::take_line_in_file_form(std::size_t count, std::string_view& lin
   if (!lexer_->take_line_if(whole_record, line)) return false;
   values_taken_ = true;
   return true;
+}
+
+std::size_t RecordFile::take_lines_in_file_form(std::size_t count, std::string& out) {
+  if (mode_ != FileMode::Read) return 0;
+  const FileFormLines taken = append_file_form_lines(lexer_->buffered(), count, out);
+  if (taken.lines == 0) return 0;
+  lexer_->take_lines(taken.bytes, static_cast<long>(taken.lines));
+  values_taken_ = true;
+  return taken.lines;
 }
 
 void RecordFile::read_to_last_record(std::span<float> values) {
@@ -702,6 +716,20 @@ void RecordFile::write_line(std::string_view line) {
   pending_ += line;
   pending_ += "\r\n";
   if (pending_.size() >= kBufferSize) flush_pending();
+}
+
+void RecordFile::write_lines(std::string& lines) {
+  if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
+  if (line_end_first_) pending_ += "\r\n";
+  line_end_first_ = false;
+  if (pending_.empty()) {
+    pending_.swap(lines);  // handed over as they stand; their room is the caller's next
+  } else {
+    pending_ += lines;
+  }
+  lines.clear();
+  if (pending_.size() >= kBufferSize / 2) flush_pending();
 }
 
 void RecordFile::flush_pending() {

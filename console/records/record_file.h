@@ -83,6 +83,13 @@ class RecordFile {
   // otherwise (the values are then read one by one). Taking it is reading
   // its values.
   bool take_line_in_file_form(std::size_t count, std::string_view& line);
+  // Takes as many whole lines of `count` numbers as stand at the reading
+  // place in the bytes read so far and are read off their text in file form
+  // (append_file_form_lines), and appends them to `out` in that form, each
+  // ended by CR LF. Returns how many, 0 with nothing taken when the line
+  // there is not such (its values are then read one by one). Taking them is
+  // reading their values.
+  std::size_t take_lines_in_file_form(std::size_t count, std::string& out);
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
@@ -106,6 +113,10 @@ class RecordFile {
 
   // Writing: one whole line, CR LF added.
   void write_line(std::string_view line);
+  // Whole lines as they stand, each ended by CR LF already, and `lines` left
+  // empty. A run of them is handed to the system from `lines` itself, not
+  // copied (`lines` then holds the room of an earlier run).
+  void write_lines(std::string& lines);
   // Hands the lines written so far to the system, unsynced, so that they
   // outlive a program stopped before the commit. Throws CannotWrite.
   void flush() { flush_pending(); }

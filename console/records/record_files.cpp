@@ -162,22 +162,31 @@ void RecordFiles::end_print_line(int number) {
   f.write_line(text);
 }
 
-void RecordFiles::copy_records(int from, int to, std::size_t count) {
+std::size_t RecordFiles::copy_records(int from, int to, std::size_t count) {
   RecordFile& in = file(from);
   RecordFile& out = file(to);
+  // The lines written, handed over a run at a time.
+  constexpr std::size_t kRun = 32 * 1024;
+  std::string& lines = record_line_;
+  lines.clear();
+  std::size_t records = 0;
   while (!in.at_end()) {
-    std::string_view line;
-    if (in.take_line_in_file_form(count, line)) {
-      out.write_line(line);
-      continue;
+    // The lines of the buffer read so far at once, where each value's file
+    // form is read off its text; value by value where one is not.
+    if (const std::size_t taken = in.take_lines_in_file_form(count, lines)) {
+      records += taken;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) lines += ',';
+        lines += in.read_number_in_file_form();
+      }
+      lines += "\r\n";
+      ++records;
     }
-    record_line_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) record_line_ += ',';
-      record_line_ += in.read_number_in_file_form();
-    }
-    out.write_line(record_line_);
+    if (lines.size() >= kRun) out.write_lines(lines);
   }
+  if (!lines.empty()) out.write_lines(lines);
+  return records;
 }
 
 void RecordFiles::read_last_records(int number, std::size_t count, std::size_t records,

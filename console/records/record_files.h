@@ -62,8 +62,8 @@ class RecordFiles {
   void read_to_last_record(int number, std::initializer_list<float*> targets);
   // Every record of `count` numbers left in `from` written as one line to
   // `to`: each value in file form, one already in that form copied byte for
-  // byte (Console::copy_records).
-  void copy_records(int from, int to, std::size_t count);
+  // byte (Console::copy_records). Returns the records written.
+  std::size_t copy_records(int from, int to, std::size_t count);
   // The newest `records` records of `count` numbers each, oldest first, to
   // `each` (Console::read_last_records).
   void read_last_records(int number, std::size_t count, std::size_t records,
@@ -84,7 +84,7 @@ class RecordFiles {
   std::filesystem::path dir_;
   std::map<int, std::unique_ptr<RecordFile>> files_;
   std::map<int, std::string> lines_;  // lines printed so far, not yet ended
-  std::string record_line_;           // copy_records' line, its room kept from record to record
+  std::string record_line_;           // copy_records' lines, their room kept from run to run
 };
 
 }  // namespace qv

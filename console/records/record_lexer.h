@@ -77,6 +77,19 @@ class RecordLexer {
   // when the line runs on past those bytes. Call only where at_end() is
   // false.
   bool take_line_if(const std::function<bool(std::string_view)>& accept, std::string_view& line);
+  // The bytes read so far from the reading place on (none at the mark), for a
+  // reader that takes whole lines of them at once with take_lines.
+  std::string_view buffered() const {
+    if (mark_ || pos_ >= len_) return {};
+    return {buf_.get() + pos_, len_ - pos_};
+  }
+  // Takes the first `bytes` of buffered(): `lines` whole lines, the last
+  // ended by its LF. Call only where at_end() is false.
+  void take_lines(std::size_t bytes, long lines) {
+    settle_line();
+    pos_ += bytes;
+    line_ += lines;
+  }
   // Passes over the rest of a value whose start was taken elsewhere, and the
   // separator after it.
   void skip_rest_of_value();

@@ -92,6 +92,21 @@ TEST(RecordLexer, OffsetStandsWhereReadingStands) {
   EXPECT_EQ(lex.offset(), bytes.size());
 }
 
+TEST(RecordLexer, LinesTakenWholeCountAsLinesRead) {
+  const std::string bytes = "\r\n1,2\r\n3,4\n5\r\n6\r\n\x1a";
+  RecordLexer lex(from(bytes, 64), 64);
+  ASSERT_FALSE(lex.at_end());  // past the blank line
+  EXPECT_EQ(lex.buffered(), bytes.substr(2));
+  lex.take_lines(9, 2);  // "1,2\r\n3,4\n"
+  EXPECT_EQ(lex.offset(), 11u);
+  EXPECT_EQ(lex.next().text, "5");
+  EXPECT_EQ(lex.last().line, 4);
+  EXPECT_EQ(lex.next().line, 5);
+  EXPECT_TRUE(lex.at_end());
+  EXPECT_EQ(lex.mark_line(), 6);
+  EXPECT_TRUE(lex.buffered().empty());  // nothing is read behind the mark
+}
+
 TEST(RecordLexer, AReadErrorIsThrownNotTakenForTheEnd) {
   int calls = 0;
   RecordLexer lex(
