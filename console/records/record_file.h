@@ -83,6 +83,17 @@ class RecordFile {
   // otherwise (the values are then read one by one). Taking it is reading
   // its values.
   bool take_line_in_file_form(std::size_t count, std::string_view& line);
+  // The next number's text, taken as read_number takes it (refused when
+  // quoted or too long, past the end, or at values behind the mark) but not
+  // converted: for a reader that wants a value's own text, which then says
+  // whether the text is a number. Valid until the next read.
+  std::string_view read_number_text();
+  // Takes the whole line standing at the reading place when `accept` takes
+  // it as one record's values, and gives it without its line end (valid
+  // until the next read) and the line it stands on; false, with nothing
+  // taken, otherwise. Taking it is reading its values.
+  bool take_line_if(const std::function<bool(std::string_view)>& accept, std::string_view& line,
+                    long& line_no);
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
