@@ -1,21 +1,13 @@
-// Daily records with their line numbers, through the record files, and for
-// the dates and forms alone through the record lexer on the lines.
+// Daily records with their line numbers, through the record files.
 #include "qvdata/daily_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
-#include "console/records/posix_calls.h"
 #include "console/records/record_file.h"
-#include "console/records/record_lexer.h"
-#include "console/records/unique_fd.h"
 #include "qvdata/file_form.h"
 #include "qvdata/line_reader.h"  // ToolError, where
 
@@ -79,12 +71,35 @@ bool split_plain_line(std::string_view line, LineValues& values) {
   }
   return close_field(line.size()) && field == kDailyValues;
 }
+
+// The text of a record's value `i` taken as a number (and into `value`
+// where given), its form appended to `forms` where given (not the date's);
+// false where it is no number. The date is always converted; a reader of
+// forms or of dates alone needs no more of the other values than the form
+// read off the text, or the text alone showing a number.
+inline bool take_value(std::size_t i, std::string_view text, float* value, std::string* forms) {
+  if (i == 0) {  // the date, always converted, and no form
+    const std::optional<float> d = date_value(text);
+    if (d) *value = *d;
+    return d.has_value();
+  }
+  if (forms) *forms += ',';
+  if (!value) {
+    if (forms ? append_file_form_of_text(*forms, text) : is_plain_decimal(text)) return true;
+  }
+  const std::optional<float> v = parse_file_number(text);
+  if (!v) return false;
+  if (value) *value = *v;
+  if (forms && (!value || !append_file_form_of_text(*forms, text))) append_file_form(*forms, *v);
+  return true;
+}
 }  // namespace
 
 DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string shown_name)
-    : path_(path), name_(std::move(shown_name)), files_(folder_of(path)) {
+    : name_(std::move(shown_name)), files_(folder_of(path)) {
   try {
     files_.open(path.filename().string(), FileMode::Read, kNumber);
+    file_ = &files_.file(kNumber);
   } catch (const ConsoleError& e) {
     throw ToolError(where(name_) + (e.detail() == "it is a folder" ? "is a folder"
                                     : e.detail().empty()           ? e.message()
@@ -92,40 +107,76 @@ DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string 
   }
 }
 
-DailyFileReader::~DailyFileReader() = default;
-
 bool DailyFileReader::next(DailyRecord& rec) {
-  if (!by_value_) read_by_value();
-  return read_record(rec, nullptr);
+  float date = 0;
+  return read(date, &rec, nullptr);
 }
 
 bool DailyFileReader::next(DailyRecord& rec, std::string& forms) {
-  if (!by_value_) read_by_value();
-  const std::size_t before = forms.size();
-  if (read_record(rec, &forms)) return true;
-  forms.resize(before);
-  return false;
+  float date = 0;
+  return read(date, &rec, &forms);
 }
 
-bool DailyFileReader::read_record(DailyRecord& rec, std::string* forms) {
-  RecordFile& f = files_.file(kNumber);
-  int taken = 0;  // values of the record read so far
+bool DailyFileReader::next_date(float& date, std::string* forms) {
+  return read(date, nullptr, forms);
+}
+
+void DailyFileReader::not_a_number(long line, std::string_view text, bool quoted) const {
+  const std::string shown(text.substr(0, 40));
+  throw ToolError(where(name_, line) + "'" + (quoted ? '"' + shown + '"' : shown) +
+                  "' is not a number");
+}
+
+bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
+  RecordFile& f = *file_;
+  const std::size_t before = forms ? forms->size() : 0;
+  DailyRecord r;
+  const auto fields = daily_fields(r);
+  // The date is always converted; the other values where a record is wanted.
+  const auto value_of = [&](std::size_t i) { return rec || i == 0 ? fields[i] : nullptr; };
+  std::size_t taken = 0;  // values of the record read so far
   try {
     if (f.at_end()) return false;
-    DailyRecord r;
-    for (float* field : daily_fields(r)) {
-      *field = f.read_number();
-      if (taken++ == 0) {
-        record_line_ = f.value_line();
-      } else if (forms) {
-        *forms += ',';
-        if (!append_file_form_of_text(*forms, f.value_text())) append_file_form(*forms, *field);
+    // A line of the seven values alone is taken whole: all of them in file
+    // form, or figures of a number's characters between single commas.
+    LineValues values;
+    bool in_file_form = false;
+    std::string_view whole;
+    long line = 0;
+    if (f.take_line_if(
+            [&](std::string_view text) {
+              in_file_form = count_file_form_values(text) == kDailyValues;
+              return in_file_form || split_plain_line(text, values);
+            },
+            whole, line)) {
+      record_line_ = line;
+      if (in_file_form && !rec) {
+        // Every value is its own file form: the forms are the line behind the date.
+        const std::size_t comma = whole.find(',');
+        const std::optional<float> d = date_value(whole.substr(0, comma));
+        if (!d) not_a_number(line, whole.substr(0, comma), false);
+        date = *d;
+        if (forms) forms->append(whole.substr(comma));
+        return true;
+      }
+      if (in_file_form) split_plain_line(whole, values);
+      for (std::size_t i = 0; i < kDailyValues; ++i) {
+        if (!take_value(i, values[i], value_of(i), forms)) not_a_number(line, values[i], false);
+      }
+    } else {
+      for (; taken < kDailyValues; ++taken) {
+        const std::string_view text = f.read_number_text();
+        if (taken == 0) record_line_ = f.value_line();
+        if (!take_value(taken, text, value_of(taken), forms)) {
+          not_a_number(f.value_line(), f.value_text(), f.value_quoted());
+        }
       }
     }
-    rec = r;
-    ++records_;
+    date = r.date;
+    if (rec) *rec = r;
     return true;
   } catch (const ConsoleError& e) {
+    if (forms) forms->resize(before);
     if (e.failure() == Failure::ReadPastEnd) {
       throw ToolError(where(name_, f.value_line()) + "the last record has only " +
                       std::to_string(taken) + " of its 7 values");
@@ -137,140 +188,11 @@ bool DailyFileReader::read_record(DailyRecord& rec, std::string* forms) {
     if (e.failure() != Failure::BadValue) {
       throw ToolError(where(name_) + (e.detail().empty() ? e.message() : e.detail()));
     }
-    const std::string_view text = f.value_text().substr(0, 40);
-    const std::string shown = f.value_quoted() ? '"' + std::string(text) + '"' : std::string(text);
-    throw ToolError(where(name_, f.value_line()) + "'" + shown + "' is not a number");
-  }
-}
-
-// The file opened a second time, to a descriptor read by a lexer of its
-// own: opened without blocking and taken only when it is a plain file, as
-// the record files take it.
-struct DailyFileReader::Texts {
-  explicit Texts(UniqueFd file, std::string name)
-      : fd(std::move(file)), shown(std::move(name)), lexer([this](char* buf, std::size_t room) {
-          ssize_t got = 0;
-          do {
-            got = posix().read(fd.get(), buf, room);
-          } while (got < 0 && errno == EINTR);
-          // A read error is no end of the file: the records are then read
-          // again value by value, which meets it or reads past it.
-          if (got < 0) throw ConsoleError(Failure::CannotRead, shown);
-          return static_cast<std::size_t>(got);
-        }) {}
-
-  static std::unique_ptr<Texts> open(const std::filesystem::path& path, const std::string& name) {
-    const std::filesystem::path file = resolve_data_file(folder_of(path), path.filename().string());
-    UniqueFd fd(posix().open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
-    struct stat st {};
-    if (!fd || posix().fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<Texts>(std::move(fd), name);
-  }
-
-  UniqueFd fd;
-  std::string shown;
-  RecordLexer lexer;
-};
-
-void DailyFileReader::read_by_value() {
-  by_value_ = true;
-  if (!texts_) return;
-  // The record file stands where it was opened: the records the texts gave
-  // are read again up to the one where they stopped.
-  texts_.reset();
-  const long taken = records_;
-  records_ = 0;
-  DailyRecord skipped;
-  while (records_ < taken) {
-    if (!read_record(skipped, nullptr)) throw ToolError(where(name_) + "changed while it was read");
-  }
-}
-
-bool DailyFileReader::next_date(float& date, std::string* forms) {
-  if (!by_value_) {
-    if (!texts_ && records_ == 0) texts_ = Texts::open(path_, name_);
-    if (texts_) {
-      switch (read_plain(date, forms)) {
-        case Plain::Record: return true;
-        case Plain::End: return false;
-        case Plain::Odd: break;
-      }
-    }
-    read_by_value();
-  }
-  DailyRecord rec;
-  const bool read = forms ? next(rec, *forms) : next(rec);
-  if (read) date = rec.date;
-  return read;
-}
-
-// What the record file's reading does, value for value: at_end, then seven
-// numbers, each past blanks and line ends, unquoted, not too long. Odd for
-// whatever it would refuse, and for a value read that is not a number.
-DailyFileReader::Plain DailyFileReader::read_plain(float& date, std::string* forms) {
-  RecordLexer& lex = texts_->lexer;
-  const std::size_t before = forms ? forms->size() : 0;
-  const auto odd = [&] {
+    not_a_number(f.value_line(), f.value_text(), f.value_quoted());
+  } catch (const ToolError&) {
     if (forms) forms->resize(before);
-    return Plain::Odd;
-  };
-  long line = 0;
-  try {
-    if (lex.at_end()) return lex.values_behind_mark() ? odd() : Plain::End;
-    line = lex.line();
-    LineValues values;
-    bool in_file_form = false;
-    std::string_view whole;
-    const bool whole_line = lex.take_line_if(
-        [&](std::string_view text) {
-          in_file_form = count_file_form_values(text) == kDailyValues;
-          return in_file_form || split_plain_line(text, values);
-        },
-        whole);
-    if (in_file_form) {
-      // Every value is its own file form: the forms are the line behind the date.
-      const std::size_t comma = whole.find(',');
-      const std::optional<float> d = date_value(whole.substr(0, comma));
-      if (!d) return odd();
-      date = *d;
-      if (forms) forms->append(whole.substr(comma));
-      record_line_ = line;
-      ++records_;
-      return Plain::Record;
-    }
-    for (std::size_t i = 0; i < kDailyValues; ++i) {
-      std::string_view text;
-      if (whole_line) {
-        text = values[i];
-      } else {
-        if (lex.at_end()) return odd();  // cut short, or at the mark
-        const RecordToken& t = lex.next(ValueForm::Number);
-        if (t.quoted || t.too_long) return odd();
-        text = t.text;
-        if (i == 0) line = t.line;
-      }
-      if (i == 0) {
-        const std::optional<float> d = date_value(text);
-        if (!d) return odd();
-        date = *d;
-        continue;
-      }
-      if (forms) {
-        *forms += ',';
-        if (append_file_form_of_text(*forms, text)) continue;
-      } else if (is_plain_decimal(text)) {
-        continue;
-      }
-      const std::optional<float> v = parse_file_number(text);
-      if (!v) return odd();
-      if (forms) append_file_form(*forms, *v);
-    }
-  } catch (const ConsoleError&) {
-    return odd();
+    throw;
   }
-  record_line_ = line;
-  ++records_;
-  return Plain::Record;
 }
 
 }  // namespace qv::data

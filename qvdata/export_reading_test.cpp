@@ -287,13 +287,12 @@ TEST_F(ExportReading, DatesAsTheRecordsReadThem) {
   }
 }
 
-// A failing system call anywhere in the export: a read of the texts that
-// fails sends the reading back to value by value, which gives the same
-// rows; a failure that reading meets too is reported with the file's name,
-// and the rows written before it are those of the file.
+// A failing system call anywhere in the export gives the same rows, or is
+// reported in one line with the file's name (a failed read always is), and
+// the rows written before it are those of the file.
 TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
   DailyFileMaker maker(26);
-  maker.odd_in = 40;  // the records read again hold odd layouts too
+  maker.odd_in = 40;  // odd layouts among the lines read whole
   write(maker.make(20000));
   const std::string expected = formatted_anew();
   FaultyCalls counted;
@@ -330,9 +329,9 @@ TEST_F(ExportReading, AFailingCallGivesTheSameRowsOrSaysSo) {
     FaultyCalls faulty;
     faulty.fail_at = {k};
     const int status = check(faulty);
-    // Every read of a clean file is one of the texts': each is read past.
+    // A read that fails is never taken for the end of the file.
     if (counted.made[static_cast<std::size_t>(k - 1)] == SysCall::Read) {
-      EXPECT_EQ(status, 0);
+      EXPECT_EQ(status, 1);
     }
   }
   // Every read failing from one on.

@@ -41,7 +41,7 @@ constexpr std::size_t kRoom = 32;  // the longest token read off its text
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::optional<PlainFigure> plain_figure(std::string_view token) {
+[[gnu::always_inline]] inline std::optional<PlainFigure> plain_figure(std::string_view token) {
   if (token.empty() || token.size() > kRoom) return std::nullopt;
   PlainFigure f;
   std::size_t at = 0;
@@ -65,7 +65,7 @@ std::optional<PlainFigure> plain_figure(std::string_view token) {
 
 // The figure's text less its "+" and zeros, when is_file_form vouches that
 // it is the file form of the float the token reads as.
-bool append_form(std::string& out, const PlainFigure& f) {
+[[gnu::always_inline]] inline bool append_form(std::string& out, const PlainFigure& f) {
   char text[kRoom + 1];
   std::size_t n = 0;
   if (f.negative) text[n++] = '-';

@@ -595,9 +595,14 @@ const RecordToken& RecordFile::next_value(ValueForm form) {
   return t;
 }
 
-float RecordFile::read_number() {
+std::string_view RecordFile::read_number_text() {
   const RecordToken& t = next_value(ValueForm::Number);
-  std::optional<float> v = t.quoted ? std::nullopt : parse_file_number(t.text);
+  if (t.quoted) throw ConsoleError(Failure::BadValue, name_);
+  return t.text;
+}
+
+float RecordFile::read_number() {
+  const std::optional<float> v = parse_file_number(read_number_text());
   if (!v) throw ConsoleError(Failure::BadValue, name_);
   return *v;
 }
@@ -618,13 +623,13 @@ std::string_view RecordFile::read_number_in_file_form() {
   return formatted_;
 }
 
-bool RecordFile::take_line_in_file_form(std::size_t count, std::string_view& line) {
+bool RecordFile::take_line_if(const std::function<bool(std::string_view)>& accept,
+                              std::string_view& line, long& line_no) {
   if (mode_ != FileMode::Read) return false;
-  const auto whole_record = [count](std::string_view text) {
-    return count_file_form_values(text) == count;
-  };
-  if (!lexer_->take_line_if(whole_record, line)) return false;
+  const long at = lexer_->line();
+  if (!lexer_->take_line_if(accept, line)) return false;
   values_taken_ = true;
+  line_no = at;
   return true;
 }
 

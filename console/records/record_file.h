@@ -77,12 +77,6 @@ class RecordFile {
   // is in that form already, otherwise the value formatted anew. Valid until
   // the next read; throws as read_number does.
   std::string_view read_number_in_file_form();
-  // Takes a whole line of `count` numbers, all in file form and separated by
-  // single commas, when one stands at the reading place, and gives it without
-  // its line end (valid until the next read); false, with nothing taken,
-  // otherwise (the values are then read one by one). Taking it is reading
-  // its values.
-  bool take_line_in_file_form(std::size_t count, std::string_view& line);
   // Takes as many whole lines of `count` numbers as stand at the reading
   // place in the bytes read so far and are read off their text in file form
   // (append_file_form_lines), and appends them to `out` in that form, each
@@ -90,6 +84,17 @@ class RecordFile {
   // there is not such (its values are then read one by one). Taking them is
   // reading their values.
   std::size_t take_lines_in_file_form(std::size_t count, std::string& out);
+  // The next number's text, taken as read_number takes it (refused when
+  // quoted or too long, past the end, or at values behind the mark) but not
+  // converted: for a reader that wants a value's own text, which then says
+  // whether the text is a number. Valid until the next read.
+  std::string_view read_number_text();
+  // Takes the whole line standing at the reading place when `accept` takes
+  // it as one record's values, and gives it without its line end (valid
+  // until the next read) and the line it stands on; false, with nothing
+  // taken, otherwise. Taking it is reading its values.
+  bool take_line_if(const std::function<bool(std::string_view)>& accept, std::string_view& line,
+                    long& line_no);
   std::string read_text();  // throws ReadPastEnd
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
