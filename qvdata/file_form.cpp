@@ -63,31 +63,19 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
   return f;
 }
 
-// The figure's text less its "+" and zeros, when is_file_form vouches that
-// it is the file form of the float the token reads as.
-[[gnu::always_inline]] inline bool append_form(std::string& out, const PlainFigure& f) {
-  char text[kRoom + 1];
-  std::size_t n = 0;
-  if (f.negative) text[n++] = '-';
-  for (char c : f.whole) text[n++] = c;
-  if (!f.fraction.empty()) {
-    text[n++] = '.';
-    for (char c : f.fraction) text[n++] = c;
-  }
-  const std::string_view form(text, n);
-  if (!is_file_form(form)) return false;
-  out.append(form);
+// The form read off the token's text by the record files' own rule.
+[[gnu::always_inline]] inline bool append_form(std::string& out, std::string_view token) {
+  char text[kFileFormRoom];
+  const std::size_t n = file_form_of_text(token, text);
+  if (n == 0) return false;
+  out.append(text, n);
   return true;
 }
 
 }  // namespace
 
-// The text taken as it stands is the same number as the token, so it reads
-// as the same float; is_file_form vouches that this float's file form is
-// that text, byte for byte.
 bool append_file_form_of_text(std::string& out, std::string_view token) {
-  const std::optional<PlainFigure> f = plain_figure(token);
-  return f && append_form(out, *f);
+  return append_form(out, token);
 }
 
 // Both the significand, below 10^7 < 2^24, and 10^k for k <= 10 (2^k 5^k with
@@ -111,7 +99,7 @@ bool append_plain_figure(std::string& out, std::string_view token, float& value)
     significand = significand * 10 + static_cast<std::uint32_t>(c - '0');
   const float magnitude = static_cast<float>(significand) / kTens[fraction.size()];
   value = f->negative ? -magnitude : magnitude;
-  if (!append_form(out, *f)) append_file_form(out, value);
+  if (!append_form(out, token)) append_file_form(out, value);
   return true;
 }
 

@@ -11,12 +11,12 @@ namespace qv::data {
 void append_file_form(std::string& out, float value);
 
 // Appends the file form of the number a record file's token stands for,
-// worked out from its text, when the token is plain fixed notation (a sign,
-// digits, a point) that is the file form once a "+", leading zeros in front
-// of the point and trailing zeros behind it are taken off: "0.6500" gives
-// ".65", "+12.0" gives "12". False, with nothing appended, for any other
-// token (an exponent, a zero, a form is_file_form does not vouch for); the
-// value is then formatted.
+// read off its text by the record files' rule (file_form_of_text): plain
+// fixed notation that is the file form once a "+", leading zeros in front of
+// the point and trailing zeros behind it are taken off ("0.6500" gives
+// ".65", "+12.0" gives "12"), a zero so written, or a token in file form
+// already. False, with nothing appended, for any other token; the value is
+// then formatted.
 bool append_file_form_of_text(std::string& out, std::string_view token);
 
 // A figure in plain fixed notation read and put in file form in one pass

@@ -101,10 +101,10 @@ TEST(FileFormOfText, TheFormOfTheTokensNumberOrNone) {
       {"007", "7"},
       {"25000", "25000"},
       {"12.", "12"},
-      {"1E+07", nullptr},
+      {"1E+07", "1E+07"},  // in file form already
       {"1e6", nullptr},
-      {"0", nullptr},
-      {"-0.000", nullptr},
+      {"0", "0"},
+      {"-0.000", "0"},
       {".", nullptr},
       {"-", nullptr},
       {"", nullptr},

@@ -46,8 +46,8 @@ std::size_t count_file_form_values(std::string_view line);
 // same number as the token, so they are what reading and formatting would
 // give, byte for byte. Writes it to `out` (room for kFileFormRoom bytes) and
 // returns its length; 0, with nothing promised, for any other token, which
-// is then read and formatted. (qvdata's import reads hand-typed figures off
-// their text by the same rule.)
+// is then read and formatted. (qvdata reads figures off their text by this
+// rule too.)
 inline constexpr std::size_t kFileFormRoom = 24;
 std::size_t file_form_of_text(std::string_view token, char* out);
 
