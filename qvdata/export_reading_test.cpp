@@ -131,25 +131,18 @@ struct DailyFileMaker {
   }
 };
 
-class ExportReading : public ::testing::Test {
+class ExportReading : public test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("export-reading-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  ExportReading() : ScratchFolderTest("export-reading") {}
 
   void write(const std::string& bytes) const {
-    std::ofstream(dir_ / "DM.ASC", std::ios::binary) << bytes;
+    std::ofstream(dir / "DM.ASC", std::ios::binary) << bytes;
   }
-  Outcome export_it() const { return test::run_in(dir_, {"export", "DM.ASC"}); }
+  Outcome export_it() const { return test::run_in(dir, {"export", "DM.ASC"}); }
 
   // The CSV of the file read value by value, every figure formatted anew.
   std::string formatted_anew() const {
-    RecordFiles files(dir_);
+    RecordFiles files(dir);
     files.open("DM.ASC", FileMode::Read, 1);
     std::string csv = std::string(kExportHeader) + "\n";
     DailyRecord rec;
@@ -163,7 +156,7 @@ class ExportReading : public ::testing::Test {
 
   // What the reader of record by record says of a file it refuses.
   std::string refusal() const {
-    DailyFileReader reader(dir_ / "DM.ASC", "DM.ASC");
+    DailyFileReader reader(dir / "DM.ASC", "DM.ASC");
     DailyRecord rec;
     try {
       while (reader.next(rec)) {
@@ -173,8 +166,6 @@ class ExportReading : public ::testing::Test {
     }
     return "(taken whole)";
   }
-
-  fs::path dir_;
 };
 
 TEST_F(ExportReading, EveryRowAsTheRecordsFormattedAnew) {

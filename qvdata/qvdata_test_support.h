@@ -2,12 +2,15 @@
 // output and standard error caught.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qvdata/qvdata_tool.h"
@@ -40,5 +43,25 @@ inline Outcome run_in(const std::filesystem::path& dir, std::vector<std::string>
   std::free(err);
   return o;
 }
+
+// A test with a scratch folder of its own (by the process and the test's
+// name), made empty before it and removed after it.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  explicit ScratchFolderTest(std::string_view kind) : kind_(kind) {}
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          (kind_ + "-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path dir;
+
+ private:
+  std::string kind_;
+};
 
 }  // namespace qv::data::test

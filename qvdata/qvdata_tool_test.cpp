@@ -38,16 +38,9 @@ namespace fs = std::filesystem;
 
 using test::Outcome;
 
-class Qvdata : public ::testing::Test {
+class Qvdata : public test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("qvdata-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  Qvdata() : ScratchFolderTest("qvdata") {}
 
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -60,8 +53,6 @@ class Qvdata : public ::testing::Test {
 
   // qvdata with `args`, the daily files in the scratch folder.
   Outcome run(std::vector<std::string> args) const { return test::run_in(dir, std::move(args)); }
-
-  fs::path dir;
 };
 
 const std::string kDays =
