@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two builds of qvdata given the same random CSV files, and everything they
 # give compared byte for byte: exit status, standard output, standard error
-# and the daily file, for an append into no file, an append after an old
-# day, a merge, a replace, a dry run and --skip-bad. The rows mix every form
+# and the daily file, for an append, a merge, a replace, a dry run and
+# --skip-bad, each into no daily file, into one of an older day, and into the
+# days the CSV file itself gives. The rows mix every form
 # a spreadsheet or a person writes: ISO, slashed and two-digit dates, commas
 # or semicolons with decimal commas, quotes, thousands groups, signs,
 # leading and trailing zeros, exponents, many digits, blanks, bad rows,
@@ -85,10 +86,14 @@ for ((f = 1; f <= files; f++)); do
   rows=$(( (f * 7919) % most + 1 ))
   make_csv "$f" "$rows" >"$work/in.csv"
   for opts in "" "--skip-bad" "--merge --skip-bad" "--replace --skip-bad" "--dry-run --skip-bad" "--date-format DMY --skip-bad"; do
-    for start in none old; do
+    for start in none old self; do
       for side in old new; do
         rm -rf "$work/$side" && mkdir "$work/$side"
         if [[ $start == old ]]; then printf '700101,.5,.6,.4,.55,1,1\r\n' >"$work/$side/DM.ASC"; fi
+        # The days the old build takes from the same file, which every row then meets.
+        if [[ $start == self ]]; then
+          "$old" --dir "$work/$side" import --skip-bad DM.ASC "$work/in.csv" >/dev/null 2>&1 || true
+        fi
         bin=$old; [[ $side == new ]] && bin=$new
         set +e
         # shellcheck disable=SC2086
@@ -110,4 +115,4 @@ for ((f = 1; f <= files; f++)); do
   done
 done
 if ((differ)); then echo "the two builds differ"; exit 1; fi
-echo "the same on $files random files (up to $most rows) in 12 ways each"
+echo "the same on $files random files (up to $most rows) in 18 ways each"

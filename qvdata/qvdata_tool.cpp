@@ -255,6 +255,7 @@ void say(std::FILE* to, std::string_view text) {
 
 struct DailyFileState {
   bool exists = false;
+  std::optional<DayNumber> first_day;  // for a merge, which reads every day
   std::optional<DayNumber> last_day;
 };
 
@@ -309,6 +310,7 @@ DailyFileState read_daily_file(const fs::path& path, const std::string& name, bo
                       iso_date(*previous) + "; --merge needs the days in order (qvdata check " +
                       name + " lists them)");
     }
+    if (!previous) s.first_day = day;
     previous = day;
   }
   if (records > 0) {
@@ -645,6 +647,8 @@ class Rows {
   long days() const { return days_; }
   long on_or_before() const { return on_or_before_; }
   std::string span() const { return span_of(days_, first_, last_); }
+  DayNumber first() const { return first_; }
+  DayNumber last() const { return last_; }
 
  private:
   std::string of_previous() const { return " the date of line " + std::to_string(previous_line_); }
@@ -905,7 +909,7 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   DailyFileState daily;
   try {
     daily = mode == ImportMode::Replace
-                ? DailyFileState{fs::exists(daily_path), std::nullopt}
+                ? DailyFileState{fs::exists(daily_path), std::nullopt, std::nullopt}
                 : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
   } catch (const ToolError&) {
     daily_refused = std::current_exception();
@@ -966,7 +970,12 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
   // give different values for stops it before anything is written.
   const LineSink nowhere = [](const std::string&) {};
   Added added;
-  if (mode == ImportMode::Merge) {
+  // Days that lie wholly before or after the daily file's can meet none of
+  // its days: they are all added, and there is nothing to try.
+  const bool apart = !daily.first_day || rows.days() == 0 || rows.last() < *daily.first_day ||
+                     rows.first() > *daily.last_day;
+  if (mode == ImportMode::Merge && apart) added = Added{rows.days(), rows.first(), rows.last()};
+  if (mode == ImportMode::Merge && !apart) {
     Problems conflicts;
     added =
         merge_days(daily_path, daily_name, daily.exists, rows, shown, conflicts, nowhere, nowhere);
