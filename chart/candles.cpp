@@ -1,46 +1,29 @@
 // Days into candles, and the streaming read of a window of them.
 #include "chart/candles.h"
 
-#include <cmath>
 #include <deque>
 #include <string>
 
 #include "console/records/failure.h"
 #include "console/records/record_file.h"
 #include "indicators/moving_average.h"
+#include "marketdata/calendar.h"
 #include "marketdata/daily_file.h"
 
 namespace qv::chart {
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long days_from_civil(long y, long m, long d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 struct CivilDay {
-  long year, month, day;
+  long year, month;
+  int number;  // YYYYMMDD
 };
 
-// A whole YYMMDD number of a real calendar day; years 70 to 99 stand for
-// 1970 to 1999, 00 to 69 for 2000 to 2069, as the daily files keep them.
+// A daily file's date as the calendar day it stands for (marketdata/calendar.h).
 std::optional<CivilDay> civil_of(float yymmdd) {
-  if (!(yymmdd >= 0 && yymmdd <= 991231) || yymmdd != std::floor(yymmdd)) return std::nullopt;
-  const long n = static_cast<long>(yymmdd);
-  const long yy = n / 10000, mm = n / 100 % 100, dd = n % 100;
-  const long year = yy >= 70 ? 1900 + yy : 2000 + yy;
-  if (mm < 1 || mm > 12 || dd < 1) return std::nullopt;
-  static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const long length = kLength[mm - 1] + (mm == 2 && leap ? 1 : 0);
-  if (dd > length) return std::nullopt;
-  return CivilDay{year, mm, dd};
+  const std::optional<int> day = day_of_yymmdd(yymmdd);
+  if (!day) return std::nullopt;
+  return CivilDay{*day / 10000, *day / 100 % 100, *day};
 }
 
 std::optional<float> average_of(const SettleWindow& settles, AverageChoice choice) {
@@ -54,10 +37,10 @@ std::optional<long> period_key(float yymmdd, Span span) {
   const std::optional<CivilDay> c = civil_of(yymmdd);
   if (!c) return std::nullopt;
   switch (span.period) {
-    case Period::Day: return days_from_civil(c->year, c->month, c->day);
+    case Period::Day: return days_since_1970(c->number);
     case Period::Week: {
       // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
-      const long days = days_from_civil(c->year, c->month, c->day) + 3;
+      const long days = days_since_1970(c->number) + 3;
       return days >= 0 ? days / 7 : (days - 6) / 7;
     }
     case Period::Month: return ((c->year - 1970) * 12 + c->month - 1) / span.months;

@@ -7,20 +7,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "marketdata/calendar.h"
 #include "qvdata/quote.h"
 
 namespace qv::data {
 
 namespace {
-
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
-}
-
-bool is_day(int y, int m, int d) { return m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m); }
 
 // A run of `least` to `most` digits at `pos`, moved past; -1 if there is none.
 int digits(std::string_view s, std::size_t& pos, std::size_t least, std::size_t most) {
@@ -52,7 +44,7 @@ bool all_digits(std::string_view s) {
 }
 
 DateReading from_parts(std::string_view text, int y, int m, int d) {
-  if (!is_day(y, m, d)) {
+  if (!is_calendar_day(y, m, d)) {
     return {std::nullopt, in_quotes(text) + " is not a calendar day", "not a calendar day"};
   }
   if (y < kFirstYear || y > kLastYear) {
@@ -62,9 +54,6 @@ DateReading from_parts(std::string_view text, int y, int m, int d) {
   }
   return {y * 10000 + m * 100 + d, {}, ""};
 }
-
-// Two-digit years: 70 to 99 are 1970 to 1999, below 70 the 2000s.
-int full_year(int yy) { return yy >= 70 ? 1900 + yy : 2000 + yy; }
 
 // Three runs of digits of the widths given, one separator of `seps` between
 // them (the same one both times).
@@ -183,19 +172,6 @@ DateReading read_csv_date(std::string_view text, DateRule rule) {
   return unreadable();
 }
 
-std::optional<DayNumber> day_of_yymmdd(float yymmdd) {
-  if (!(yymmdd >= 0 && yymmdd <= 991231) ||
-      static_cast<float>(static_cast<int>(yymmdd)) != yymmdd) {
-    return std::nullopt;
-  }
-  const int v = static_cast<int>(yymmdd);
-  const int y = full_year(v / 10000);
-  const int m = v / 100 % 100;
-  const int d = v % 100;
-  if (!is_day(y, m, d)) return std::nullopt;
-  return y * 10000 + m * 100 + d;
-}
-
 float yymmdd_of(DayNumber day) { return static_cast<float>(day % 1000000); }
 
 std::string iso_date(DayNumber day) {
@@ -205,18 +181,6 @@ std::string iso_date(DayNumber day) {
 }
 
 namespace {
-// Days since 1970-01-01 (a Thursday) of a day YYYYMMDD.
-long serial_of(DayNumber day) {
-  int y = day / 10000;
-  const int m = day / 100 % 100;
-  const int d = day % 100;
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 // Weekdays in the days [0, n) counted from 1970-01-01.
 long weekdays_before(long n) {
   const long weeks = n / 7;
@@ -230,8 +194,8 @@ long weekdays_before(long n) {
 }  // namespace
 
 long weekdays_between(DayNumber from, DayNumber to) {
-  const long a = serial_of(from) + 1;
-  const long b = serial_of(to);
+  const long a = days_since_1970(from) + 1;
+  const long b = days_since_1970(to);
   return b > a ? weekdays_before(b) - weekdays_before(a) : 0;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "marketdata/calendar.h"
+
 namespace qv::data {
 
 inline constexpr int kFirstYear = 1970;
@@ -55,9 +57,8 @@ struct DateReading {
 // leading zero where a separator follows them).
 DateReading read_csv_date(std::string_view text, DateRule rule = {});
 
-// The day a daily file's date stands for: a whole YYMMDD number of a real
-// calendar day; none otherwise.
-std::optional<DayNumber> day_of_yymmdd(float yymmdd);
+// The day a daily file's date stands for (marketdata/calendar.h).
+using ::qv::day_of_yymmdd;
 // The daily file's number for a day of 1970 to 2069.
 float yymmdd_of(DayNumber day);
 // 1991-06-12.
