@@ -94,16 +94,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   };
   const auto wanted = [&] { return first < 0 || (index >= first && index < first + count); };
   DailyRecord day;
-  const auto values = daily_fields(day);
-  for (;;) {
-    try {
-      if (in->at_end()) break;
-      for (float* v : values) *v = in->read_number();
-    } catch (const ConsoleError& e) {
-      throw ConsoleError(e.failure(), e.name(),
-                         "record " + std::to_string(w.counts.days + 1) +
-                             (e.detail().empty() ? "" : ": " + e.detail()));
-    }
+  while (read_numbered_day(*in, day, w.counts.days + 1)) {
     ++w.counts.days;
     scale_prices(day);
     // The settles so far end with the day before: the average of a candle

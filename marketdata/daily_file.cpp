@@ -3,12 +3,27 @@
 // an appended day lands on a line of its own where every reader finds it).
 #include "marketdata/daily_file.h"
 
+#include <string>
 #include <tuple>
 
 #include "console/kit/scoped_file.h"
 #include "console/model/console.h"
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
 
 namespace qv {
+
+bool read_numbered_day(RecordFile& in, DailyRecord& rec, long record) {
+  try {
+    if (in.at_end()) return false;
+    for (float* v : daily_fields(rec)) *v = in.read_number();
+    return true;
+  } catch (const ConsoleError& e) {
+    throw ConsoleError(
+        e.failure(), e.name(),
+        "record " + std::to_string(record) + (e.detail().empty() ? "" : ": " + e.detail()));
+  }
+}
 
 void read_daily_record(Console& con, int number, DailyRecord& rec) {
   std::apply([&](auto*... field) { con.read_values(number, {field...}); }, daily_fields(rec));

@@ -7,6 +7,7 @@
 
 namespace qv {
 class Console;
+class RecordFile;
 class RecordFiles;
 
 // One record of seven values from an open file.
@@ -16,6 +17,10 @@ void read_daily_record(Console& con, int number, DailyRecord& rec);
 // (Console::read_to_last_record). An empty file or a failure leaves `rec`
 // untouched.
 void read_to_last_record(Console& con, int number, DailyRecord& rec);
+// The next day of a daily file open for reading into `rec`; false at its
+// end. A failure names the day by its number in the file, `record` (from 1):
+// the ConsoleError again, its detail "record 12" or "record 12: ...".
+bool read_numbered_day(RecordFile& in, DailyRecord& rec, long record);
 // Opens `file` for reading as `number`, runs the read loop and closes it.
 void read_last_record_of(Console& con, const char* file, int number, DailyRecord& rec);
 // One record line on a file opened for appending or replacing.

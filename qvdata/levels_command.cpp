@@ -155,17 +155,8 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   SettleWindow settles(o.days);
   DailyRecord day, found;
   bool have = false;
-  const auto values = daily_fields(day);
   try {
-    for (;;) {
-      try {
-        if (in->at_end()) break;
-        for (float* v : values) *v = in->read_number();
-      } catch (const ConsoleError& e) {
-        throw ConsoleError(e.failure(), e.name(),
-                           "record " + std::to_string(r.days_held + 1) +
-                               (e.detail().empty() ? "" : ": " + e.detail()));
-      }
+    while (read_numbered_day(*in, day, r.days_held + 1)) {
       ++r.days_held;
       DailyRecord scaled = day;
       scale_prices(scaled);
