@@ -9,7 +9,7 @@
 
 #include "chart/day_figures.h"
 #include "console/records/number_format.h"
-#include "marketdata/daily_file.h"
+#include "levels/sheet_rules.h"
 
 namespace qv::data {
 
@@ -117,7 +117,7 @@ void work_out_levels(LevelsReport& r, const DailyRecord& day, float forward) {
     // The futures levels do not depend on the cash form; only the cash
     // values can fail where the other form succeeds.
     DailyRecord scaled = day;
-    scale_prices(scaled);  // as the Fibonacci sheet does for every currency
+    scale_for_fibonacci(scaled);
     const FibCalculated<DailyFib> futures =
         daily_fibonacci(scaled.close, forward, CashForm::Additive);
     if (futures && f.fibonacci.failure() != FibFailure::LevelsTooLarge) {
@@ -128,9 +128,9 @@ void work_out_levels(LevelsReport& r, const DailyRecord& day, float forward) {
 }
 
 float fibonacci_ratio(std::size_t i) {
-  if (i < 7) return kDailyFibRatios[i];
+  if (i < 7) return resistance_fib_ratio(i);
   if (i == 7) return 0;
-  return kDailyFibRatios[6 - (i - 8)];
+  return support_fib_ratio(i - 8);
 }
 
 std::string fibonacci_tag(std::size_t i) {
