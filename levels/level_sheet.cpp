@@ -93,8 +93,10 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
   }
   const Calculated<LevelSheet> cash = cash_for_forward(*futures, forward, form);
   if (!cash) {
-    show_message(con,
-                 "CASH VALUE CANNOT BE COMPUTED FOR FORWARD " + trimmed(format_standard(forward)));
+    const std::string typed = trimmed(format_standard(forward));
+    show_message(con, cash.failure() == ArithmeticFailure::Overflow
+                          ? "CASH VALUES TOO LARGE FOR FORWARD " + typed
+                          : "CASH VALUE CANNOT BE COMPUTED FOR FORWARD " + typed);
     return std::nullopt;
   }
   return SheetFigures{*futures, *cash};
