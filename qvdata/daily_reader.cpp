@@ -101,9 +101,9 @@ DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string 
     files_.open(path.filename().string(), FileMode::Read, kNumber);
     file_ = &files_.file(kNumber);
   } catch (const ConsoleError& e) {
-    throw ToolError(where(name_) + (e.detail() == "it is a folder" ? "is a folder"
-                                    : e.detail().empty()           ? e.message()
-                                                                   : e.detail()));
+    throw ToolError(where(name_) + (e.cause() == Cause::IsAFolder ? "is a folder"
+                                    : e.detail().empty()          ? e.message()
+                                                                  : e.detail()));
   }
 }
 
@@ -181,7 +181,7 @@ bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
       throw ToolError(where(name_, f.value_line()) + "the last record has only " +
                       std::to_string(taken) + " of its 7 values");
     }
-    if (e.detail() == kValuesBehindMark) {
+    if (e.cause() == Cause::ValuesBehindMark) {
       // Hidden from every reader, and cut off by none: the user must look.
       throw ToolError(where(name_, f.mark_line()) + "values behind the end-of-file mark (code 26)");
     }

@@ -148,10 +148,10 @@ fs::path final_target(const fs::path& path, const std::string& name) {
     const fs::file_status st = fs::symlink_status(at, ec);
     if (ec || !fs::is_symlink(st)) return at;
     const fs::path to = fs::read_symlink(at, ec);
-    if (ec) throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+    if (ec) throw ConsoleError(Failure::CannotWrite, name, Cause::LinkLeadsNowhere);
     at = to.is_absolute() ? to : folder_of(at) / to;
   }
-  throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+  throw ConsoleError(Failure::CannotWrite, name, Cause::LinkLeadsNowhere);
 }
 
 // A file whose mode lets no one write it. Checked by the mode itself, for
@@ -321,7 +321,7 @@ void RecordFile::open_for_read() {
   if (posix().fstat(fd.get(), &st) != 0) {
     throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
   }
-  if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
+  if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, Cause::IsAFolder);
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
   opened_ = st;
   fd_ = std::move(fd);
@@ -401,7 +401,7 @@ void RecordFile::open_for_append() {
       if (records.values_behind_mark()) {
         // Cutting them off would lose them; appending behind them would hide
         // the new lines from every reader.
-        throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+        throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
       }
     }
     old_length_ = offset;
@@ -418,7 +418,7 @@ void RecordFile::open_for_append() {
 
 // Refuses a file the user has protected from writing, whoever runs this.
 void RecordFile::check_writable(const struct stat& st) {
-  if (write_protected(st)) throw ConsoleError(Failure::CannotWrite, name_, kWriteProtected);
+  if (write_protected(st)) throw ConsoleError(Failure::CannotWrite, name_, Cause::WriteProtected);
 }
 
 // Backups of this file (other names of it with the program's mark) that a
@@ -485,7 +485,7 @@ void RecordFile::open_for_replace() {
         throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
       }
       // A new file in its place would leave the other names with the old.
-      if (st.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+      if (st.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, Cause::OtherNames);
     }
     create_replacement(&st);
   } else if (errno == ENOENT) {
@@ -504,7 +504,7 @@ void RecordFile::start_rewrite(int fd, const struct stat& st) {
     if (posix().fstat(fd, &now) != 0) {
       throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
     }
-    if (now.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+    if (now.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, Cause::OtherNames);
   }
   create_replacement(&st);
   rewrite_ = true;
@@ -551,13 +551,13 @@ bool RecordFile::at_end() {
   // read that reaches the mark fails instead.
   if (!lex.at_end()) return false;
   if (lex.values_behind_mark())
-    throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+    throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   return true;
 }
 
 void RecordFile::fail_at_end() {
   if (lexer_->values_behind_mark())
-    throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+    throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
@@ -687,7 +687,7 @@ bool RecordFile::scan_from_here(const std::function<ScanOutcome(const ReadAt&)>&
     case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);
     case ScanOutcome::ValuesBehindMark:
-      throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+      throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   }
   return true;
 }

@@ -53,8 +53,8 @@ class RecordFile {
   // Writing keeps what the user set up: a symbolic link is followed and its
   // target written in the target's own folder; a replacement keeps the old
   // file's mode and, where the system allows, its owner. A file whose mode
-  // lets no one write it is refused (CannotWrite, kWriteProtected) whoever
-  // runs the program, and so is a file with other names (kOtherNames) where
+  // lets no one write it is refused (CannotWrite, Cause::WriteProtected) whoever
+  // runs the program, and so is a file with other names (Cause::OtherNames) where
   // a replacement would part it from them.
   static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir, std::string_view name,
                                           FileMode mode);
@@ -70,7 +70,7 @@ class RecordFile {
   // Reading. Values are taken in order across line ends; reading stops at
   // the end of the file or at an end-of-file mark (code 26). When values
   // stand behind the mark, a read that reaches it fails with BadValue
-  // (detail kValuesBehindMark) instead of ending there.
+  // (Cause::ValuesBehindMark) instead of ending there.
   bool at_end();
   float read_number();  // throws BadValue or ReadPastEnd
   // The next number as the file form writes it: the value's own text when it
