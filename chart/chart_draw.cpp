@@ -92,6 +92,18 @@ std::string label_of(const std::string& tag, float price) {
   return t + " " + price_text(price);
 }
 
+// The label of a row several levels fall on: their tags joined by "/", as
+// many as fit in `width` columns, then " +N" for those left out.
+std::string shared_label(const std::vector<const Rung*>& here, int width) {
+  for (std::size_t shown = here.size(); shown > 1; --shown) {
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? "/" : "") + here[i]->tag;
+    if (shown < here.size()) text += " +" + std::to_string(here.size() - shown);
+    if (static_cast<int>(text.size()) <= width) return text;
+  }
+  return here[0]->tag + " +" + std::to_string(here.size() - 1);
+}
+
 // The cursor's candle: its date (or first and last day), open, high, low,
 // settle, volume and open interest.
 std::vector<std::string> status_fields(const Candle& c, Period period) {
@@ -303,22 +315,31 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
 
   // Labels at the axis, each on its line's row: the pivot levels first, then
-  // the average, then the Fibonacci levels; a row keeps the first label that
-  // lands on it (the ladder lists them all).
-  const auto label = [&](const Rung& r) {
-    const int row = scale.row_of(r.price);
-    if (label_taken[static_cast<std::size_t>(row)]) return;
+  // the average, then the Fibonacci levels. A row that holds one level shows
+  // its tag and price; a row that holds several shows their tags, as many as
+  // fit, and " +N" for the rest (the ladder lists each with its price).
+  std::vector<std::vector<const Rung*>> on_row(static_cast<std::size_t>(plot_h));
+  for (const Rung& r : levels) {
+    if (is_pivot_level(r)) on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
+  }
+  for (const Rung& r : levels) {
+    if (r.kind == LevelKind::Average) {
+      on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
+    }
+  }
+  for (const Rung& r : levels) {
+    if (r.kind == LevelKind::Fibonacci) {
+      on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
+    }
+  }
+  const int label_w = width - plot_w - 1;
+  for (int row = 0; row < plot_h; ++row) {
+    const std::vector<const Rung*>& here = on_row[static_cast<std::size_t>(row)];
+    if (here.empty()) continue;
     label_taken[static_cast<std::size_t>(row)] = true;
-    g.put(plot_top + row, plot_w + 1, label_of(r.tag, r.price), role_of(r.kind));
-  };
-  for (const Rung& r : levels) {
-    if (is_pivot_level(r)) label(r);
-  }
-  for (const Rung& r : levels) {
-    if (r.kind == LevelKind::Average) label(r);
-  }
-  for (const Rung& r : levels) {
-    if (r.kind == LevelKind::Fibonacci) label(r);
+    const std::string text =
+        here.size() == 1 ? label_of(here[0]->tag, here[0]->price) : shared_label(here, label_w);
+    g.put(plot_top + row, plot_w + 1, text, role_of(here[0]->kind));
   }
   // Price ticks on every third row left free, and the last row.
   if (n > 0) {

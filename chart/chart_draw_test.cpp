@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "chart/candles.h"
+#include "chart/ladder.h"
 #include "console/testing/headless.h"
 
 namespace qv::chart {
@@ -53,6 +55,9 @@ const GoldenCase kCases[] = {
      overlays(true, false, AverageKind::Simple, 60, false), 0},
     {"days_60x16_unicode_help", 60, 16, Period::Day, Glyphs::Unicode, false,
      overlays(false, false, AverageKind::None, 20, false, true), 0},
+    // Twenty-four levels on eight rows: every row's label shares it.
+    {"days_40x12_ascii_shared_labels", 40, 12, Period::Day, Glyphs::Ascii, false,
+     overlays(true, true, AverageKind::Simple, 20, false), 0},
 };
 
 std::string drawn(const GoldenCase& c) {
@@ -81,6 +86,56 @@ TEST(ChartDrawing, WholeScreensAsTheGoldenFiles) {
     const std::filesystem::path file = kGolden / (std::string(c.name) + ".txt");
     if (update) std::ofstream(file, std::ios::binary) << text;
     EXPECT_EQ(text, read_file_bytes(file));
+  }
+}
+
+ChartView sample_view(const Window& w, const Overlays& o) {
+  ChartView v;
+  v.currency = &currency(1);
+  v.file = "DM.ASC";
+  v.candles = w.candles;
+  v.cursor = static_cast<int>(w.candles.size()) - 1;
+  v.first_index = w.first;
+  v.total = w.counts.candles;
+  v.overlays = o;
+  return v;
+}
+
+TEST(ChartDrawing, EveryLevelIsLabelledAtEverySize) {
+  // Each level's tag stands at the axis, alone with its price or among the
+  // tags of its row, or is counted by the row's "+N": none left out.
+  const Overlays all = overlays(true, true, AverageKind::Simple, 20, false);
+  const std::pair<int, int> sizes[] = {{40, 12}, {60, 16}, {80, 25}, {100, 30}, {41, 13}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const Window w =
+        read_window(kSample, "DM.ASC", Period::Day, all.average, -1, plot_columns(width));
+    const ChartView v = sample_view(w, all);
+    const Grid g = draw_chart(v, width, height, Glyphs::Ascii);
+    std::multiset<std::string> labelled;
+    long counted = 0;
+    for (int row = 1; row < height - 3; ++row) {
+      std::string label = g.row_text(row).substr(static_cast<std::size_t>(plot_columns(width) + 1));
+      label.erase(label.find_last_not_of(' ') + 1);
+      if (label.empty() || label[0] == ' ') continue;  // a price tick
+      const std::size_t more = label.find(" +");
+      if (more != std::string::npos) {
+        counted += std::stol(label.substr(more + 2));
+        label.erase(more);
+      }
+      if (label.find('/') == std::string::npos)
+        label.erase(label.find(' ') == std::string::npos ? label.size() : label.find(' '));
+      std::stringstream tags(label);
+      for (std::string tag; std::getline(tags, tag, '/');) labelled.insert(tag);
+    }
+    const Candle& day = w.candles.back();
+    const std::vector<Rung> levels =
+        tagged_levels(shown_figures(currency(1), day.last, 0), true, true, day.average);
+    ASSERT_EQ(levels.size(), 24u);
+    for (const Rung& r : levels) {
+      if (labelled.count(r.tag) == 0) --counted;
+    }
+    EXPECT_EQ(counted, 0) << g.text();
   }
 }
 
