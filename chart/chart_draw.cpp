@@ -8,6 +8,7 @@
 
 #include "chart/ladder.h"
 #include "console/records/number_format.h"
+#include "levels/sheet_rules.h"
 
 namespace qv::chart {
 
@@ -130,9 +131,9 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
 
 // Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle", "PgUp PgDn  one screen", "Home End   first, last",
-    "z  days/weeks/months",  "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
-    "a ladder  P print",     "? these keys  q quit",
+    "<- -> h l  one candle",  "PgUp PgDn  one screen", "Home End   first, last",
+    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
+    "a ladder [ ] c forward", "P print ? keys q quit",
 };
 
 }  // namespace
@@ -213,6 +214,36 @@ Grid too_small(int width, int height) {
   return g;
 }
 
+LadderPart ladder_part(const ChartView& v, int height) {
+  LadderPart part;
+  const int n = static_cast<int>(v.candles.size());
+  if (n == 0 || !v.currency) return part;
+  const int cursor = std::clamp(v.cursor, 0, n - 1);
+  const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
+  const DayFigures figures = shown_figures(*v.currency, day.last, v.forward);
+  const Calculated<float> settle_cash = cash_for_forward(day.close, v.forward, v.currency->cash);
+  part.rungs = ladder(tagged_levels(figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
+                                    v.forward, v.currency->cash),
+                      day.close, settle_cash ? std::optional<float>(*settle_cash) : std::nullopt);
+  const int total = static_cast<int>(part.rungs.size());
+  const int rows = height - 4;  // the plot's
+  if (total <= rows) {
+    part.shown = total;
+    return part;
+  }
+  part.shown = std::max(rows - 2, 1);
+  int first = v.ladder_top;
+  if (first < 0) {
+    int settle_at = 0;
+    for (int i = 0; i < total; ++i) {
+      if (part.rungs[static_cast<std::size_t>(i)].kind == LevelKind::Settle) settle_at = i;
+    }
+    first = settle_at - part.shown / 2;
+  }
+  part.first = std::clamp(first, 0, total - part.shown);
+  return part;
+}
+
 Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   if (width < kMinWidth || height < kMinHeight) return too_small(width, height);
   const GlyphSet& gl = glyphs == Glyphs::Unicode ? kUnicode : kAscii;
@@ -254,7 +285,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   if (n > 0 && v.currency) {
     const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
     figures = shown_figures(*v.currency, day.last, v.forward);
-    levels = tagged_levels(*figures, v.overlays.pivot, v.overlays.fibonacci, day.average);
+    levels = tagged_levels(*figures, v.overlays.pivot, v.overlays.fibonacci, day.average, v.forward,
+                           v.currency->cash);
   }
 
   // The price range: every candle drawn, every average and every level.
@@ -373,37 +405,44 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     if (!rest.empty() && v.message.empty()) g.put(help_row, 0, rest + "  ? keys");
   }
 
-  // The ladder over the left of the plot, centred on the settle.
+  // The ladder over the left of the plot.
   if (v.overlays.ladder && n > 0 && figures) {
-    const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
-    const std::vector<Rung> rungs = ladder(levels, day.close);
+    const LadderPart part = ladder_part(v, height);
+    const std::vector<Rung>& rungs = part.rungs;
+    const bool marks = part.shown < static_cast<int>(rungs.size());
     std::vector<std::string> lines;
-    std::size_t settle_at = 0;
-    for (std::size_t i = 0; i < rungs.size(); ++i) {
-      const Rung& r = rungs[i];
-      if (r.kind == LevelKind::Settle) settle_at = i;
+    if (marks) {
+      lines.push_back(part.first > 0 ? "^ " + std::to_string(part.first) + " MORE ABOVE" : "");
+    }
+    for (int i = part.first; i < part.first + part.shown; ++i) {
+      const Rung& r = rungs[static_cast<std::size_t>(i)];
       char points[16];
       std::snprintf(points, sizeof points, "%+6ld", r.points);
-      lines.push_back(label_of(r.tag, r.price) + points + " ");
+      std::string line = label_of(r.tag, r.price) + points;
+      if (v.cash) line += r.cash ? " " + price_text(*r.cash) : std::string("       -");
+      lines.push_back(line + " ");
     }
-    const int rows = std::min(plot_h, static_cast<int>(lines.size()));
-    const int first = std::clamp(static_cast<int>(settle_at) - rows / 2, 0,
-                                 static_cast<int>(lines.size()) - rows);
-    std::vector<std::string> shown(lines.begin() + first, lines.begin() + first + rows);
-    const int box_w = 19;  // the zone marks, a blank, the edge
-    draw_box(g, plot_top, 0, box_w, shown, rows, gl.ladder_edge);
-    for (int i = 0; i < rows; ++i) {
-      const Rung& r = rungs[static_cast<std::size_t>(first + i)];
+    if (marks) {
+      const int below = static_cast<int>(rungs.size()) - part.first - part.shown;
+      lines.push_back(below > 0 ? "v " + std::to_string(below) + " MORE BELOW" : "");
+    }
+    std::size_t longest = 0;
+    for (const std::string& l : lines) longest = std::max(longest, l.size());
+    const int box_w = static_cast<int>(longest) + 2;  // the zone marks, a blank, the edge
+    const int first_row = plot_top + (marks ? 1 : 0);
+    draw_box(g, plot_top, 0, box_w, lines, static_cast<int>(lines.size()), gl.ladder_edge);
+    for (int i = 0; i < part.shown; ++i) {
+      const int at = part.first + i;
+      const Rung& r = rungs[static_cast<std::size_t>(at)];
       if (r.kind == LevelKind::Settle) {
-        for (int c = 0; c < 3; ++c) g.at(plot_top + i, c).role = Role::Text;
+        for (int c = 0; c < 3; ++c) g.at(first_row + i, c).role = Role::Text;
       }
       if (r.zone < 0) continue;
-      const bool above =
-          first + i > 0 && rungs[static_cast<std::size_t>(first + i - 1)].zone == r.zone;
-      const bool below = first + i + 1 < static_cast<int>(rungs.size()) &&
-                         rungs[static_cast<std::size_t>(first + i + 1)].zone == r.zone;
+      const bool above = at > 0 && rungs[static_cast<std::size_t>(at - 1)].zone == r.zone;
+      const bool below = at + 1 < static_cast<int>(rungs.size()) &&
+                         rungs[static_cast<std::size_t>(at + 1)].zone == r.zone;
       const char32_t mark = !above ? gl.zone_top : below ? gl.zone_middle : gl.zone_bottom;
-      g.at(plot_top + i, box_w - 2) = {mark, Role::Zone};
+      g.at(first_row + i, box_w - 2) = {mark, Role::Zone};
     }
   }
 
@@ -417,7 +456,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
              gl.ladder_edge);
   }
 
-  if (!v.message.empty()) {
+  if (!v.prompt.empty()) {
+    for (int c = 0; c < width; ++c) g.at(help_row, c) = {U' ', Role::Text};
+    g.put(help_row, 0, v.prompt + "_");
+  } else if (!v.message.empty()) {
     g.put(help_row, 0, v.message, Role::Warning);
   } else if (g.at(help_row, 0).ch == U' ') {
     g.put(help_row, 0,

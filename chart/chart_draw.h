@@ -13,6 +13,7 @@
 
 #include "chart/candles.h"
 #include "chart/day_figures.h"
+#include "chart/ladder.h"
 #include "marketdata/currency.h"
 
 namespace qv::chart {
@@ -83,8 +84,11 @@ struct ChartView {
   long first_index = 0;  // of candles[0] among all the file's candles
   long total = 0;        // candles in the file
   float forward = 0;     // typed in points, for the ladder's cash figures
+  bool cash = false;     // the ladder shows each level's cash value for the forward
+  int ladder_top = -1;   // the first rung the ladder shows; -1 centred on the settle
   Overlays overlays;
   std::string message;  // shown in the help line's place when set
+  std::string prompt;   // a line being typed, shown in the help line's place
 };
 
 // The smallest terminal the chart is drawn in; below it one line of text.
@@ -97,6 +101,16 @@ inline constexpr int kAxisWidth = 12;
 int plot_columns(int width);
 
 Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
+
+// The ladder of the cursor's day and the part of it a chart of `height`
+// rows shows: every rung when they fit, else `shown` rungs from `first`
+// between a row that marks how many are above and one for those below.
+struct LadderPart {
+  std::vector<Rung> rungs;
+  int first = 0;
+  int shown = 0;
+};
+LadderPart ladder_part(const ChartView& view, int height);
 
 // The one line shown in a terminal smaller than the chart needs.
 Grid too_small(int width, int height);

@@ -28,7 +28,9 @@ struct GoldenCase {
   Glyphs glyphs;
   bool colour;  // the roles layer is part of the expectation
   Overlays overlays;
-  int cursor_from_end;  // 0: the last candle
+  int cursor_from_end;                          // 0: the last candle
+  std::optional<float> forward = std::nullopt;  // the ladder's cash values for it
+  int ladder_top = -1;
 };
 
 Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool ladder,
@@ -58,6 +60,9 @@ const GoldenCase kCases[] = {
     // Twenty-four levels on eight rows: every row's label shares it.
     {"days_40x12_ascii_shared_labels", 40, 12, Period::Day, Glyphs::Ascii, false,
      overlays(true, true, AverageKind::Simple, 20, false), 0},
+    // The ladder from its top with the cash values for a forward of 20.
+    {"days_80x25_ascii_ladder_cash_top", 80, 25, Period::Day, Glyphs::Ascii, false,
+     overlays(true, true, AverageKind::Simple, 20, true), 0, 20.0f, 0},
 };
 
 std::string drawn(const GoldenCase& c) {
@@ -72,6 +77,9 @@ std::string drawn(const GoldenCase& c) {
   v.first_index = w.first;
   v.total = w.counts.candles;
   v.overlays = c.overlays;
+  v.forward = c.forward.value_or(0);
+  v.cash = c.forward.has_value();
+  v.ladder_top = c.ladder_top;
   const Grid g = draw_chart(v, c.width, c.height, c.glyphs);
   EXPECT_EQ(g.width(), c.width);
   EXPECT_EQ(g.height(), c.height);

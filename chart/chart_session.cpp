@@ -6,6 +6,7 @@
 
 #include "chart/currency_name.h"
 #include "console/records/failure.h"
+#include "console/records/number_format.h"
 #include "console/records/record_file.h"
 
 namespace qv::chart {
@@ -29,6 +30,14 @@ Key key_of_char(int ch) {
     case 'a':
     case 'A': return Key::Ladder;
     case '?': return Key::Help;
+    case '[': return Key::LadderUp;
+    case ']': return Key::LadderDown;
+    case 'c':
+    case 'C': return Key::Forward;
+    case '\r':
+    case '\n': return Key::Enter;
+    case 127:
+    case 8: return Key::Backspace;
     case 'p':
     case 'P': return Key::Print;
     case 'q':
@@ -39,8 +48,8 @@ Key key_of_char(int ch) {
   }
 }
 
-ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency, float forward,
-                           AverageChoice average)
+ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
+                           std::optional<float> forward, AverageChoice average)
     : dir_(std::move(dir)),
       currency_(currency),
       file_(resolve_data_file(dir_, currency.daily_file).filename().string()),
@@ -123,8 +132,50 @@ void ChartSession::reload_all() {
   ensure_visible();
 }
 
-bool ChartSession::key(Key k, Printer* printer) {
+void ChartSession::scroll_ladder(int by) {
+  const LadderPart part = ladder_part(view(), height_);
+  const int most = static_cast<int>(part.rungs.size()) - part.shown;
+  ladder_top_ = most > 0 ? std::clamp(part.first + by, 0, most) : -1;
+}
+
+void ChartSession::typed_key(Key k, char32_t typed) {
+  if (k == Key::Enter) {
+    accept_typed();
+  } else if (typed == 27) {
+    prompt_.reset();
+  } else if (k == Key::Backspace) {
+    if (!prompt_->text.empty()) prompt_->text.pop_back();
+  } else if (typed >= 0x20 && typed < 0x7F && prompt_->text.size() < 16) {
+    prompt_->text.push_back(static_cast<char>(typed));
+  }
+}
+
+void ChartSession::accept_typed() {
+  const Prompt p = *prompt_;
+  prompt_.reset();
+  switch (p.asked) {
+    case Asked::Forward: {
+      if (p.text.empty()) {
+        forward_.reset();  // no cash values
+        break;
+      }
+      const std::optional<float> f = parse_typed_number(p.text);
+      if (!f) {
+        message_ = "THE FORWARD IS A NUMBER OF POINTS, NOT " + quoted_argument(p.text);
+        break;
+      }
+      forward_ = *f;
+      break;
+    }
+  }
+}
+
+bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
   message_.clear();
+  if (prompt_) {
+    typed_key(k, typed);
+    return true;
+  }
   const long page = visible();
   switch (k) {
     case Key::Left: move_cursor(cursor_ - 1); break;
@@ -174,7 +225,18 @@ bool ChartSession::key(Key k, Printer* printer) {
       if (overlays_.average.kind != AverageKind::None) load(view_first_);
       break;
     }
-    case Key::Ladder: overlays_.ladder = !overlays_.ladder; break;
+    case Key::Ladder:
+      overlays_.ladder = !overlays_.ladder;
+      ladder_top_ = -1;
+      break;
+    case Key::LadderUp: scroll_ladder(-1); break;
+    case Key::LadderDown: scroll_ladder(1); break;
+    case Key::Forward:
+      prompt_ = Prompt{Asked::Forward, ""};
+      overlays_.ladder = true;
+      break;
+    case Key::Enter:
+    case Key::Backspace:
     case Key::Help: overlays_.help = !overlays_.help; break;
     case Key::Print:
       if (!printer) break;
@@ -192,7 +254,7 @@ bool ChartSession::key(Key k, Printer* printer) {
   return true;
 }
 
-Grid ChartSession::draw(Glyphs glyphs) const {
+ChartView ChartSession::view() const {
   ChartView v;
   v.currency = &currency_;
   v.file = file_;
@@ -200,7 +262,15 @@ Grid ChartSession::draw(Glyphs glyphs) const {
   v.months = months_;
   v.first_index = view_first_;
   v.total = counts_.candles;
-  v.forward = forward_;
+  v.forward = forward_.value_or(0);
+  v.cash = forward_.has_value();
+  v.ladder_top = ladder_top_;
+  if (prompt_) {
+    switch (prompt_->asked) {
+      case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;
+    }
+    v.prompt += prompt_->text;
+  }
   v.overlays = overlays_;
   v.message = message_;
   const long n = std::min<long>(visible(), counts_.candles - view_first_);
@@ -210,14 +280,17 @@ Grid ChartSession::draw(Glyphs glyphs) const {
                     .subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
   }
   v.cursor = static_cast<int>(cursor_ - view_first_);
-  return draw_chart(v, width_, height_, glyphs);
+  return v;
 }
+
+Grid ChartSession::draw(Glyphs glyphs) const { return draw_chart(view(), width_, height_, glyphs); }
 
 std::vector<std::string> ChartSession::print_lines() const {
   // The printout never shows its own message; from a terminal too small for
   // the chart it is the chart of 80 x 25.
   ChartSession paper = *this;
   paper.message_.clear();
+  paper.prompt_.reset();
   if (width_ < kMinWidth || height_ < kMinHeight) paper.resize(80, 25);
   const Grid g = paper.draw(Glyphs::Ascii);
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 // nothing of the terminal: it is given keys and a size and draws a grid.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ enum class Key {
   MoreDays,
   FewerDays,
   Ladder,
+  LadderUp,    // the ladder one rung towards the higher levels
+  LadderDown,  // and towards the lower
+  Forward,     // type the forward for the cash values
+  Enter,
+  Backspace,
   Help,
   Print,
   Quit,
@@ -50,7 +56,9 @@ class ChartSession {
   // Reads the last candles of the currency's daily file in `dir`. Throws
   // ConsoleError when the file cannot be read (missing, damaged), and
   // EmptyFile when it holds no day.
-  ChartSession(std::filesystem::path dir, const Currency& currency, float forward = 0,
+  // With a `forward`, the ladder shows every level's cash value for it.
+  ChartSession(std::filesystem::path dir, const Currency& currency,
+               std::optional<float> forward = std::nullopt,
                AverageChoice average = {AverageKind::None, 20});
 
   struct EmptyFile {
@@ -58,8 +66,9 @@ class ChartSession {
   };
 
   void resize(int width, int height);
-  // False when the key ends the session.
-  bool key(Key k, Printer* printer = nullptr);
+  // False when the key ends the session. `typed` is the character the key
+  // was, for a line being typed on the status line (0 for none).
+  bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
   Grid draw(Glyphs glyphs) const;
 
   long cursor() const { return cursor_; }  // among all the file's candles
@@ -67,6 +76,8 @@ class ChartSession {
   Period period() const { return period_; }
   int months() const { return months_; }  // a candle's months when the period is Month
   const Overlays& overlays() const { return overlays_; }
+  std::optional<float> forward() const { return forward_; }
+  bool typing() const { return prompt_.has_value(); }
   const FileCounts& counts() const { return counts_; }
   std::size_t candles_held() const { return window_.candles.size(); }
   int reads() const { return reads_; }  // passes over the file so far
@@ -83,11 +94,24 @@ class ChartSession {
   void move_cursor(long to);
   void reload_all();
   const Candle* candle_at(long index) const;
+  ChartView view() const;
+  void scroll_ladder(int by);
+  void typed_key(Key k, char32_t typed);
+  void accept_typed();
+
+  // A line typed on the status line: what it is for and the text so far.
+  enum class Asked { Forward };
+  struct Prompt {
+    Asked asked;
+    std::string text;
+  };
+  std::optional<Prompt> prompt_;
+  int ladder_top_ = -1;
 
   std::filesystem::path dir_;
   const Currency& currency_;
   std::string file_;
-  float forward_;
+  std::optional<float> forward_;
   Span span() const { return Span(period_, months_); }
   int months_to_fit() const;  // months a candle for the whole file to fit
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "chart/chart_test_support.h"
 #include "console/testing/headless.h"
@@ -75,6 +77,91 @@ TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {
   EXPECT_EQ(s.period(), Period::Week);
   const Grid g = s.draw(Glyphs::Ascii);
   EXPECT_NE(g.text().find("MA  0."), std::string::npos) << g.text();
+}
+
+// The tags of the ladder's rungs as drawn, top to bottom, and its end marks.
+struct LadderShown {
+  std::vector<std::string> tags;
+  std::string above, below;
+};
+// Where the ladder does not fit, the plot's first and last rows are its marks.
+LadderShown ladder_shown(const ChartSession& s, int height) {
+  const Grid g = s.draw(Glyphs::Ascii);
+  const auto at = [&](int row) {
+    std::string text = g.row_text(row).substr(0, 16);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  LadderShown out{{}, at(1), at(height - 4)};
+  for (int row = 2; row < height - 4; ++row) out.tags.push_back(at(row).substr(0, 3));
+  for (std::string& t : out.tags) t.erase(t.find_last_not_of(' ') + 1);
+  return out;
+}
+
+TEST_F(Session, TheLadderScrollsToEveryLevelOfTheDayWithMarksAtItsEnds) {
+  ChartSession s = open(300);
+  for (Key k : {Key::Pivot, Key::Fibonacci, Key::Ladder}) s.key(k);
+  for (auto [width, height] : {std::pair{80, 25}, std::pair{40, 12}}) {
+    SCOPED_TRACE(height);
+    s.resize(width, height);
+    for (int i = 0; i < 30; ++i) s.key(Key::LadderUp);
+    LadderShown top = ladder_shown(s, height);
+    EXPECT_EQ(top.tags.front(), "F+7");
+    EXPECT_EQ(top.above, "");
+    EXPECT_NE(top.below.find("MORE BELOW"), std::string::npos);
+    // Down one rung at a time: every level and the settle, once each.
+    std::vector<std::string> seen = top.tags;
+    for (int i = 0; i < 30; ++i) {
+      s.key(Key::LadderDown);
+      const LadderShown now = ladder_shown(s, height);
+      if (now.tags.back() != seen.back()) seen.push_back(now.tags.back());
+    }
+    const LadderShown bottom = ladder_shown(s, height);
+    EXPECT_EQ(bottom.below, "");
+    EXPECT_EQ(bottom.above, "^ " + std::to_string(24 - bottom.tags.size()) + " MORE ABOVE");
+    EXPECT_EQ(seen.size(), 9u + 14u + 1u);  // the levels and the settle
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_EQ(seen.back(), "F-7");
+  }
+}
+
+TEST_F(Session, AForwardTypedGivesEveryRungItsCashValue) {
+  ChartSession s = open(300);
+  s.key(Key::Pivot);
+  // Typed on the status line: a blunder rubbed out, Enter takes it.
+  s.key(Key::Forward, nullptr, 'c');
+  EXPECT_TRUE(s.typing());
+  for (char32_t c : U"2x")
+    s.key(c == 'x' ? Key::Other : key_of_char(static_cast<int>(c)), nullptr, c);
+  s.key(Key::Backspace, nullptr, 127);
+  s.key(Key::Other, nullptr, '0');
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 36),
+            "FORWARD IN POINTS (ENTER: NONE): 20_");
+  s.key(Key::Enter, nullptr, '\r');
+  EXPECT_FALSE(s.typing());
+  ASSERT_EQ(s.forward(), 20.0f);
+  const Grid g = s.draw(Glyphs::Ascii);
+  // DM's cash is the reciprocal of the futures less the forward's 0.0020.
+  const std::string r1 = g.row_text(1 + [&] {
+    for (int row = 1;; ++row)
+      if (g.row_text(row).rfind("R4 ", 0) == 0) return row - 1;
+  }());
+  const float r4 = std::stof(r1.substr(4, 6));
+  EXPECT_EQ(r1.substr(17, 6), price_text(1 / (r4 - 0.0020f)).substr(0, 6)) << r1;
+  // Letters are not a forward: the forward stays, the message says why.
+  s.key(Key::Forward);
+  for (char32_t c : U"ab") s.key(Key::Other, nullptr, c);
+  s.key(Key::Enter);
+  EXPECT_EQ(s.forward(), 20.0f);
+  EXPECT_NE(s.draw(Glyphs::Ascii).row_text(24).find("NOT 'ab'"), std::string::npos);
+  // Escape leaves the prompt without a change; Enter on nothing, no cash.
+  s.key(Key::Forward);
+  s.key(Key::Other, nullptr, '5');
+  EXPECT_TRUE(s.key(Key::Quit, nullptr, 27));
+  EXPECT_EQ(s.forward(), 20.0f);
+  s.key(Key::Forward);
+  s.key(Key::Enter);
+  EXPECT_FALSE(s.forward().has_value());
 }
 
 TEST_F(Session, ZoomKeepsTheCursorsDay) {

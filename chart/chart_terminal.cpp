@@ -181,6 +181,8 @@ Key key_of(wint_t ch, int kind) {
       case KEY_NPAGE: return Key::PageDown;
       case KEY_HOME: return Key::Home;
       case KEY_END: return Key::End;
+      case KEY_ENTER: return Key::Enter;
+      case KEY_BACKSPACE: return Key::Backspace;
       default: return Key::Other;
     }
   }
@@ -282,7 +284,7 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
       // not know, or Alt with a key: only Escape alone ends the chart.
       if (kind == OK && ch == 27 && !escape_alone()) continue;
       changed = true;
-      if (!session.key(key_of(ch, kind), &printer)) {
+      if (!session.key(key_of(ch, kind), &printer, kind == OK ? static_cast<char32_t>(ch) : 0)) {
         more = false;
         break;
       }

@@ -24,12 +24,13 @@ constexpr const char* kUsage =
     "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
     "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
     "letter case. The daily files are in the current folder, or in DIR.\n"
-    "  --forward POINTS  the forward for the cash terms of the ladder (default 0)\n"
+    "  --forward POINTS  the forward: the ladder shows each level's cash value\n"
     "  --ascii           plain ASCII glyphs whatever the locale\n"
     "\n"
     "Keys: arrows or h l, PgUp PgDn, Home End move the day cursor; z zooms to\n"
     "weeks, months and the whole file; r pivot, f Fibonacci, m average (+ - its\n"
-    "days), a the ladder; P prints; ? the keys; q or Escape ends. See qvchart(1).\n";
+    "days), a the ladder ([ ] scroll it, c types a forward); P prints; ? the\n"
+    "keys; q or Escape ends. See qvchart(1).\n";
 
 struct Usage {
   std::string message;
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   using namespace qv;
   using namespace qv::chart;
   std::string dir = ".";
-  float forward = 0;
+  std::optional<float> forward;
   chart::TerminalChoices choices;
   std::optional<std::string> name;
   try {
