@@ -76,10 +76,21 @@ std::optional<Candle> CandleBuilder::finish() {
 
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageChoice average, long first, long count, std::optional<FileCounts> known) {
+  return read_window(dir, file, span, average, {}, first, count, known);
+}
+
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, AverageChoice second, long first, long count,
+                   std::optional<FileCounts> known) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   Window w;
   w.first = first;
   SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  const auto set_averages = [&](Candle& c) {
+    c.average = average_of(settles, average);
+    c.second_average = average_of(second_settles, second);
+  };
   CandleBuilder builder(span);
   std::deque<Candle> ring;  // the last `count` candles when reading to the end
   long index = 0;           // of the next completed candle
@@ -101,7 +112,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
     // completed by this day.
     std::optional<Candle> done = builder.add(day);
     if (done) {
-      if (wanted()) done->average = average_of(settles, average);
+      if (wanted()) set_averages(*done);
       keep(std::move(*done));
       if (known && first >= 0 && index >= first + count) {
         w.counts = *known;
@@ -109,9 +120,10 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
       }
     }
     settles.push(day.close);
+    second_settles.push(day.close);
   }
   if (std::optional<Candle> done = builder.finish()) {
-    if (wanted()) done->average = average_of(settles, average);
+    if (wanted()) set_averages(*done);
     keep(std::move(*done));
   }
   w.counts.candles = index;

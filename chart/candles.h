@@ -42,6 +42,7 @@ struct Candle {
   float open = 0, high = 0, low = 0, close = 0;
   float volume = 0;
   std::optional<float> average;  // of the settles up to `last`, when there are enough
+  std::optional<float> second_average = std::nullopt;  // the second average's, likewise
   bool up() const { return close >= open; }
 };
 
@@ -90,6 +91,10 @@ struct Window {
 // (the detail names the record), ReadPastEnd for a last record cut short.
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageChoice average, long first, long count,
+                   std::optional<FileCounts> known = std::nullopt);
+// The same with a second average beside the first.
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, AverageChoice second, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
 
 }  // namespace qv::chart

@@ -31,11 +31,12 @@ void append_utf8(std::string& out, char32_t c) {
 struct GlyphSet {
   char32_t wick, up_body, down_body, level_line, fib_line, average, cursor, axis, ladder_edge;
   char32_t zone_top, zone_middle, zone_bottom, zone_alone;
+  char32_t second_average;
 };
 
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+', '<'};
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+', '<', 'o'};
 constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊',
-                            U'│', U'│', U'┐', U'│', U'┘', U'<'};
+                            U'│', U'│', U'┐', U'│', U'┘', U'<', U'◦'};
 
 const char* period_name(Period p) {
   switch (p) {
@@ -76,16 +77,19 @@ Role role_of(LevelKind kind) {
     case LevelKind::Support: return Role::Support;
     case LevelKind::Fibonacci: return Role::Fibonacci;
     case LevelKind::Average: return Role::Average;
+    case LevelKind::SecondAverage: return Role::SecondAverage;
     case LevelKind::Settle: break;
   }
   return Role::Text;
 }
 
+bool is_average(const Rung& r) {
+  return r.kind == LevelKind::Average || r.kind == LevelKind::SecondAverage;
+}
+
 // The pivot and its resistance and support levels: drawn and labelled
 // before the average and the Fibonacci levels.
-bool is_pivot_level(const Rung& r) {
-  return r.kind != LevelKind::Fibonacci && r.kind != LevelKind::Average;
-}
+bool is_pivot_level(const Rung& r) { return r.kind != LevelKind::Fibonacci && !is_average(r); }
 
 std::string label_of(const std::string& tag, float price) {
   std::string t = tag;
@@ -132,7 +136,7 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
 // Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
     "<- -> h l  one candle",  "PgUp PgDn  one screen", "Home End   first, last",
-    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m SMA/LMA  + - its days",
+    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m n averages + - : days",
     "a ladder [ ] c forward", "P print ? keys q quit",
 };
 
@@ -173,7 +177,7 @@ std::string Grid::text() const {
 }
 
 std::string Grid::roles() const {
-  static constexpr char kLetters[] = "tudaxprsfmbzw";
+  static constexpr char kLetters[] = "tudaxprsfmbzwn";
   std::string out;
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) out.push_back(kLetters[static_cast<int>(at(r, c).role)]);
@@ -223,7 +227,7 @@ LadderPart ladder_part(const ChartView& v, int height) {
   const DayFigures figures = shown_figures(*v.currency, day.last, v.forward);
   const Calculated<float> settle_cash = cash_for_forward(day.close, v.forward, v.currency->cash);
   part.rungs = ladder(tagged_levels(figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
-                                    v.forward, v.currency->cash),
+                                    day.second_average, v.forward, v.currency->cash),
                       day.close, settle_cash ? std::optional<float>(*settle_cash) : std::nullopt);
   const int total = static_cast<int>(part.rungs.size());
   const int rows = height - 4;  // the plot's
@@ -267,9 +271,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
-  if (v.overlays.average.kind != AverageKind::None) {
-    title += std::string(v.overlays.average.kind == AverageKind::Simple ? "  SMA " : "  LMA ") +
-             std::to_string(v.overlays.average.days);
+  for (const AverageChoice& a : {v.overlays.average, v.overlays.second}) {
+    if (a.kind == AverageKind::None) continue;
+    title +=
+        std::string(a.kind == AverageKind::Simple ? "  SMA " : "  LMA ") + std::to_string(a.days);
   }
   g.put(0, 0, title);
 
@@ -285,8 +290,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   if (n > 0 && v.currency) {
     const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
     figures = shown_figures(*v.currency, day.last, v.forward);
-    levels = tagged_levels(*figures, v.overlays.pivot, v.overlays.fibonacci, day.average, v.forward,
-                           v.currency->cash);
+    levels = tagged_levels(*figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
+                           day.second_average, v.forward, v.currency->cash);
   }
 
   // The price range: every candle drawn, every average and every level.
@@ -295,9 +300,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     const Candle& c = v.candles[static_cast<std::size_t>(i)];
     top = std::max(top, c.high);
     bottom = std::min(bottom, c.low);
-    if (c.average) {
-      top = std::max(top, *c.average);
-      bottom = std::min(bottom, *c.average);
+    for (const std::optional<float>& a : {c.average, c.second_average}) {
+      if (!a) continue;
+      top = std::max(top, *a);
+      bottom = std::min(bottom, *a);
     }
   }
   for (const Rung& r : levels) {
@@ -320,11 +326,6 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   for (const Rung& r : levels) {
     if (is_pivot_level(r)) draw_level(r, gl.level_line);
   }
-  // The average, one point a candle.
-  for (int i = 0; i < n; ++i) {
-    const Candle& c = v.candles[static_cast<std::size_t>(i)];
-    if (c.average) g.at(plot_top + scale.row_of(*c.average), i) = {gl.average, Role::Average};
-  }
   // The candles: the wick from high to low, the body from open to settle.
   for (int i = 0; i < n; ++i) {
     const Candle& c = v.candles[static_cast<std::size_t>(i)];
@@ -337,6 +338,16 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     for (int r = body_top; r <= body_bottom; ++r) {
       g.at(plot_top + r, i) = {c.up() ? gl.up_body : gl.down_body, role};
     }
+  }
+  // The averages over the candles, one point a candle, so that a day's
+  // average shows whatever its candle spans.
+  for (int i = 0; i < n; ++i) {
+    const Candle& c = v.candles[static_cast<std::size_t>(i)];
+    if (c.second_average) {
+      g.at(plot_top + scale.row_of(*c.second_average), i) = {gl.second_average,
+                                                             Role::SecondAverage};
+    }
+    if (c.average) g.at(plot_top + scale.row_of(*c.average), i) = {gl.average, Role::Average};
   }
   // The cursor's column where nothing else is drawn.
   if (n > 0) {
@@ -355,7 +366,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     if (is_pivot_level(r)) on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
   }
   for (const Rung& r : levels) {
-    if (r.kind == LevelKind::Average) {
+    if (is_average(r)) {
       on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
     }
   }

@@ -21,19 +21,20 @@ namespace qv::chart {
 // What a cell shows, named by its role; the terminal gives each role its
 // colour (or none).
 enum class Role : std::uint8_t {
-  Text,        // titles, labels, status
-  Up,          // an up day's candle
-  Down,        // a down day's candle
-  Axis,        // the price axis and its ticks
-  Cursor,      // the day cursor's column
-  Pivot,       // the pivot line and label
-  Resistance,  // R1-R4
-  Support,     // S1-S4
-  Fibonacci,   // the daily Fibonacci levels
-  Average,     // the moving average
-  Panel,       // the ladder and the help box
-  Zone,        // a zone mark of the ladder
-  Warning,     // a message
+  Text,           // titles, labels, status
+  Up,             // an up day's candle
+  Down,           // a down day's candle
+  Axis,           // the price axis and its ticks
+  Cursor,         // the day cursor's column
+  Pivot,          // the pivot line and label
+  Resistance,     // R1-R4
+  Support,        // S1-S4
+  Fibonacci,      // the daily Fibonacci levels
+  Average,        // the moving average
+  Panel,          // the ladder and the help box
+  Zone,           // a zone mark of the ladder
+  Warning,        // a message
+  SecondAverage,  // the second moving average
 };
 
 struct Cell {
@@ -67,7 +68,8 @@ class Grid {
 struct Overlays {
   bool pivot = false;
   bool fibonacci = false;
-  AverageChoice average;  // kind None: no line
+  AverageChoice average;                        // kind None: no line
+  AverageChoice second{AverageKind::None, 50};  // a second average beside it
   bool ladder = false;
   bool help = false;
 };

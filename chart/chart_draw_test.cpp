@@ -44,6 +44,12 @@ Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool
   return o;
 }
 
+Overlays two_averages() {
+  Overlays o = overlays(false, false, AverageKind::Simple, 10, true);
+  o.second = {AverageKind::Linear, 30};
+  return o;
+}
+
 const GoldenCase kCases[] = {
     {"days_80x25_unicode_colour", 80, 25, Period::Day, Glyphs::Unicode, true,
      overlays(true, false, AverageKind::Simple, 20, false), 0},
@@ -60,14 +66,17 @@ const GoldenCase kCases[] = {
     // Twenty-four levels on eight rows: every row's label shares it.
     {"days_40x12_ascii_shared_labels", 40, 12, Period::Day, Glyphs::Ascii, false,
      overlays(true, true, AverageKind::Simple, 20, false), 0},
+    // Two averages over the candles, each on every day it has.
+    {"days_80x25_unicode_colour_two_averages", 80, 25, Period::Day, Glyphs::Unicode, true,
+     two_averages(), 0},
     // The ladder from its top with the cash values for a forward of 20.
     {"days_80x25_ascii_ladder_cash_top", 80, 25, Period::Day, Glyphs::Ascii, false,
      overlays(true, true, AverageKind::Simple, 20, true), 0, 20.0f, 0},
 };
 
 std::string drawn(const GoldenCase& c) {
-  const Window w =
-      read_window(kSample, "DM.ASC", c.period, c.overlays.average, -1, plot_columns(c.width));
+  const Window w = read_window(kSample, "DM.ASC", c.period, c.overlays.average, c.overlays.second,
+                               -1, plot_columns(c.width));
   ChartView v;
   v.currency = &currency(1);
   v.file = "DM.ASC";
@@ -145,6 +154,34 @@ TEST(ChartDrawing, EveryLevelIsLabelledAtEverySize) {
     }
     EXPECT_EQ(counted, 0) << g.text();
   }
+}
+
+TEST(ChartDrawing, BothAveragesShowOnEveryDayOverTheCandles) {
+  Overlays o = two_averages();
+  o.ladder = false;
+  const Window w = read_window(kSample, "DM.ASC", Period::Day, o.average, o.second, -1, 68);
+  const Grid g = draw_chart(sample_view(w, o), 80, 25, Glyphs::Ascii);
+  int first_seen = 0, second_seen = 0;
+  for (std::size_t i = 0; i < w.candles.size(); ++i) {
+    const int col = static_cast<int>(i);
+    bool first = false, second = false;
+    for (int row = 1; row < 22; ++row) {
+      first = first || g.at(row, col).ch == U'*';
+      second = second || g.at(row, col).ch == U'o';
+    }
+    // Where both averages fall on one cell the first is drawn.
+    EXPECT_EQ(first, w.candles[i].average.has_value()) << i;
+    if (w.candles[i].second_average && !second) {
+      EXPECT_TRUE(first) << i;
+    } else {
+      EXPECT_EQ(second, w.candles[i].second_average.has_value()) << i;
+    }
+    first_seen += first;
+    second_seen += second;
+  }
+  EXPECT_GT(first_seen, 50);
+  EXPECT_GT(second_seen, 30);
+  EXPECT_EQ(g.row_text(0).substr(0, 52), "D MARK  DM.ASC  DAYS  184-251 OF 251  SMA 10  LMA 30");
 }
 
 TEST(ChartDrawing, UpAndDownDaysDifferByGlyphAsWellAsByRole) {

@@ -3,6 +3,7 @@
 #include "chart/chart_session.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "chart/currency_name.h"
 #include "console/records/failure.h"
@@ -23,6 +24,9 @@ Key key_of_char(int ch) {
     case 'F': return Key::Fibonacci;
     case 'm':
     case 'M': return Key::Average;
+    case 'n':
+    case 'N': return Key::SecondAverage;
+    case ':': return Key::AverageDays;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -49,12 +53,14 @@ Key key_of_char(int ch) {
 }
 
 ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
-                           std::optional<float> forward, AverageChoice average)
+                           std::optional<float> forward, AverageChoice average,
+                           AverageChoice second)
     : dir_(std::move(dir)),
       currency_(currency),
       file_(resolve_data_file(dir_, currency.daily_file).filename().string()),
       forward_(forward) {
   overlays_.average = average;
+  overlays_.second = second;
   load(-1);
   if (counts_.days == 0) throw EmptyFile{file_};
   cursor_ = counts_.candles - 1;
@@ -66,19 +72,21 @@ int ChartSession::visible() const { return plot_columns(width_); }
 void ChartSession::load(long first) {
   const long count = 3L * visible();
   ++reads_;
-  if (first < 0 && overlays_.average.kind != AverageKind::None) {
+  const AverageChoice& a = overlays_.average;
+  const AverageChoice& b = overlays_.second;
+  if (first < 0 && averaging()) {
     // The average is worked out only for the candles kept: a first pass
     // counts them, a second reads the last ones with their averages.
     counts_ = read_window(dir_, file_, span(), {}, -1, 1).counts;
     ++reads_;
-    window_ = read_window(dir_, file_, span(), overlays_.average,
-                          std::max<long>(0, counts_.candles - count), count, counts_);
+    window_ = read_window(dir_, file_, span(), a, b, std::max<long>(0, counts_.candles - count),
+                          count, counts_);
   } else if (first < 0) {
-    window_ = read_window(dir_, file_, span(), overlays_.average, -1, count);
+    window_ = read_window(dir_, file_, span(), a, b, -1, count);
     counts_ = window_.counts;
   } else {
     const long start = std::max<long>(0, first - visible());
-    window_ = read_window(dir_, file_, span(), overlays_.average, start, count, counts_);
+    window_ = read_window(dir_, file_, span(), a, b, start, count, counts_);
   }
 }
 
@@ -167,6 +175,31 @@ void ChartSession::accept_typed() {
       forward_ = *f;
       break;
     }
+    case Asked::AverageDays: {
+      // One length for the first average, or two for both; an average that
+      // was off is drawn simple.
+      std::size_t days[2] = {0, 0};
+      int given = 0;
+      bool sound = true;
+      std::istringstream words(p.text);
+      for (std::string word; sound && words >> word;) {
+        const std::optional<float> value = parse_typed_number(word);
+        sound = given < 2 && value && *value >= 1 && *value <= 9999 &&
+                *value == static_cast<float>(static_cast<int>(*value));
+        if (sound) days[given++] = static_cast<std::size_t>(*value);
+      }
+      if (!sound || given == 0) {
+        message_ = "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO";
+        break;
+      }
+      AverageChoice* choices[2] = {&overlays_.average, &overlays_.second};
+      for (int i = 0; i < given; ++i) {
+        choices[i]->days = days[i];
+        if (choices[i]->kind == AverageKind::None) choices[i]->kind = AverageKind::Simple;
+      }
+      load(view_first_);
+      break;
+    }
   }
 }
 
@@ -209,14 +242,16 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       break;
     case Key::Pivot: overlays_.pivot = !overlays_.pivot; break;
     case Key::Fibonacci: overlays_.fibonacci = !overlays_.fibonacci; break;
-    case Key::Average: {
-      AverageKind& kind = overlays_.average.kind;
+    case Key::Average:
+    case Key::SecondAverage: {
+      AverageKind& kind = (k == Key::Average ? overlays_.average : overlays_.second).kind;
       kind = kind == AverageKind::None     ? AverageKind::Simple
              : kind == AverageKind::Simple ? AverageKind::Linear
                                            : AverageKind::None;
       load(view_first_);
       break;
     }
+    case Key::AverageDays: prompt_ = Prompt{Asked::AverageDays, ""}; break;
     case Key::MoreDays:
     case Key::FewerDays: {
       std::size_t& days = overlays_.average.days;
@@ -268,6 +303,7 @@ ChartView ChartSession::view() const {
   if (prompt_) {
     switch (prompt_->asked) {
       case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;
+      case Asked::AverageDays: v.prompt = "AVERAGE DAYS (ONE, OR TWO FOR BOTH): "; break;
     }
     v.prompt += prompt_->text;
   }

@@ -28,6 +28,8 @@ enum class Key {
   Pivot,
   Fibonacci,
   Average,
+  SecondAverage,
+  AverageDays,  // type the averages' lengths
   MoreDays,
   FewerDays,
   Ladder,
@@ -59,7 +61,8 @@ class ChartSession {
   // With a `forward`, the ladder shows every level's cash value for it.
   ChartSession(std::filesystem::path dir, const Currency& currency,
                std::optional<float> forward = std::nullopt,
-               AverageChoice average = {AverageKind::None, 20});
+               AverageChoice average = {AverageKind::None, 20},
+               AverageChoice second = {AverageKind::None, 50});
 
   struct EmptyFile {
     std::string file;
@@ -77,6 +80,10 @@ class ChartSession {
   int months() const { return months_; }  // a candle's months when the period is Month
   const Overlays& overlays() const { return overlays_; }
   std::optional<float> forward() const { return forward_; }
+  bool averaging() const {
+    return overlays_.average.kind != AverageKind::None ||
+           overlays_.second.kind != AverageKind::None;
+  }
   bool typing() const { return prompt_.has_value(); }
   const FileCounts& counts() const { return counts_; }
   std::size_t candles_held() const { return window_.candles.size(); }
@@ -100,7 +107,7 @@ class ChartSession {
   void accept_typed();
 
   // A line typed on the status line: what it is for and the text so far.
-  enum class Asked { Forward };
+  enum class Asked { Forward, AverageDays };
   struct Prompt {
     Asked asked;
     std::string text;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,44 @@ TEST_F(Session, AForwardTypedGivesEveryRungItsCashValue) {
   s.key(Key::Forward);
   s.key(Key::Enter);
   EXPECT_FALSE(s.forward().has_value());
+}
+
+TEST_F(Session, TheAveragesLengthsAreTyped) {
+  ChartSession s = open(300);
+  const auto type = [&](const char* text) {
+    s.key(Key::AverageDays, nullptr, ':');
+    for (const char* c = text; *c; ++c) s.key(Key::Other, nullptr, static_cast<char32_t>(*c));
+    s.key(Key::Enter, nullptr, '\r');
+  };
+  struct Case {
+    const char* typed;
+    const char* title_end;  // the title after the file's place
+    const char* message;
+  };
+  const Case cases[] = {
+      {"35", "  SMA 35", ""},
+      {" 12  200 ", "  SMA 12  SMA 200", ""},
+      {"7", "  SMA 7  SMA 200", ""},
+      {"0", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"1 2 3", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"2.5", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"x", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(c.typed);
+    std::string title = s.draw(Glyphs::Ascii).row_text(0);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title.substr(title.find("OF 300") + 6), c.title_end);
+    EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, std::strlen(c.message)), c.message);
+  }
+  EXPECT_EQ(s.overlays().average.days, 7u);
+  EXPECT_EQ(s.overlays().second.days, 200u);
+  // n turns the second one linear, then off.
+  s.key(Key::SecondAverage);
+  EXPECT_EQ(s.overlays().second.kind, AverageKind::Linear);
+  s.key(Key::SecondAverage);
+  EXPECT_EQ(s.overlays().second.kind, AverageKind::None);
 }
 
 TEST_F(Session, ZoomKeepsTheCursorsDay) {

@@ -105,6 +105,7 @@ void set_up_colours() {
       -1,             // Panel
       COLOR_YELLOW,   // Zone
       COLOR_RED,      // Warning
+      COLOR_WHITE,    // SecondAverage
   };
   start_color();
   use_default_colors();
@@ -117,6 +118,7 @@ attr_t attributes_of(Role role) {
   switch (role) {
     case Role::Pivot:
     case Role::Average:
+    case Role::SecondAverage:
     case Role::Zone:
     case Role::Warning: return A_BOLD;
     case Role::Cursor: return A_DIM;

@@ -10,7 +10,8 @@
 namespace qv::chart {
 
 std::vector<Rung> tagged_levels(const DayFigures& f, bool pivot, bool fibonacci,
-                                std::optional<float> average, float forward, CashForm cash_form) {
+                                std::optional<float> average, std::optional<float> second_average,
+                                float forward, CashForm cash_form) {
   std::vector<Rung> out;
   if (pivot && f.pivot) {
     const LevelSheet& s = *f.pivot;
@@ -40,11 +41,14 @@ std::vector<Rung> tagged_levels(const DayFigures& f, bool pivot, bool fibonacci,
                          0, -1, fib.support[i].cash});
     }
   }
-  if (average) {
-    const Calculated<float> cash = cash_for_forward(*average, forward, cash_form);
-    out.push_back(Rung{LevelKind::Average, "MA", *average, 0, -1,
-                       cash ? std::optional<float>(*cash) : std::nullopt});
-  }
+  const auto add_average = [&](LevelKind kind, const char* tag, std::optional<float> price) {
+    if (!price) return;
+    const Calculated<float> cash = cash_for_forward(*price, forward, cash_form);
+    out.push_back(
+        Rung{kind, tag, *price, 0, -1, cash ? std::optional<float>(*cash) : std::nullopt});
+  };
+  add_average(LevelKind::Average, "MA", average);
+  add_average(LevelKind::SecondAverage, "MA2", second_average);
   return out;
 }
 

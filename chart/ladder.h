@@ -18,7 +18,15 @@ inline constexpr long kZonePoints = 5;
 
 // What a level is: its line, its label's colour and its place among the
 // labels follow from its kind, never from the text of its tag.
-enum class LevelKind : std::uint8_t { Resistance, Pivot, Support, Fibonacci, Average, Settle };
+enum class LevelKind : std::uint8_t {
+  Resistance,
+  Pivot,
+  Support,
+  Fibonacci,
+  Average,
+  Settle,
+  SecondAverage
+};
 
 struct Rung {
   LevelKind kind;
@@ -31,11 +39,13 @@ struct Rung {
 
 // The tag of each level as the chart labels it: R4 to R1, P, S1 to S4 in the
 // sheet's order; the Fibonacci levels F+1 (nearest the settle) to F+7 above
-// and F-1 to F-7 below. Each with its cash value from its own sheet; the
-// average's by the one step for a forward (`cash_form`).
+// and F-1 to F-7 below; the averages MA and MA2. Each with its cash value
+// from its own sheet; the averages' by the one step for a forward
+// (`cash_form`).
 std::vector<Rung> tagged_levels(const DayFigures& figures, bool pivot, bool fibonacci,
-                                std::optional<float> average, float forward = 0,
-                                CashForm cash_form = CashForm::Reciprocal);
+                                std::optional<float> average,
+                                std::optional<float> second_average = std::nullopt,
+                                float forward = 0, CashForm cash_form = CashForm::Reciprocal);
 
 // The rungs of `levels` and the settle (with its cash value), highest price
 // first, with distances and zones.
