@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -55,8 +55,7 @@ constexpr const char* kLevelsUsage =
 
 float number_argument(std::string_view option, const std::string& value) {
   const std::optional<float> v = value.empty() ? std::nullopt : parse_typed_number(value);
-  if (!v)
-    throw Usage{std::string(option) + " takes a number, not " + chart::quoted_argument(value)};
+  if (!v) throw Usage{std::string(option) + " takes a number, not " + cli::quoted_argument(value)};
   return *v;
 }
 
@@ -83,8 +82,7 @@ LevelsOptions parse(int argc, const char* const* argv) {
       const std::string text = value();
       const std::optional<std::size_t> n = whole_days(number_argument(a, text));
       if (!n)
-        throw Usage{"--ma takes a whole number of days from 1, not " +
-                    chart::quoted_argument(text)};
+        throw Usage{"--ma takes a whole number of days from 1, not " + cli::quoted_argument(text)};
       o.days = *n;
     } else if (a == "--format") {
       const std::string f = value();
@@ -95,17 +93,17 @@ LevelsOptions parse(int argc, const char* const* argv) {
       } else if (f == "json") {
         o.format = Format::Json;
       } else {
-        throw Usage{"--format takes text, csv or json, not " + chart::quoted_argument(f)};
+        throw Usage{"--format takes text, csv or json, not " + cli::quoted_argument(f)};
       }
     } else if (a.size() > 1 && a[0] == '-') {
-      throw Usage{"unknown option " + chart::quoted_argument(a)};
+      throw Usage{"unknown option " + cli::quoted_argument(a)};
     } else if (!command_seen) {
       command_seen = true;  // "levels"
     } else if (o.currency.empty()) {
       o.currency = a;
       if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
     } else {
-      throw Usage{"levels takes one CURRENCY, not also " + chart::quoted_argument(a)};
+      throw Usage{"levels takes one CURRENCY, not also " + cli::quoted_argument(a)};
     }
   }
   return o;
@@ -139,7 +137,7 @@ void read_rsi_files(const fs::path& dir, const Currency& cur, LevelsReport& r, s
 int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
   const Currency* cur = currency_named(o.currency);
-  if (!cur) throw Usage{chart::no_such_currency(o.currency)};
+  if (!cur) throw Usage{cli::no_such_currency(o.currency)};
   LevelsReport r;
   r.currency = cur;
   r.file = resolve_data_file(o.dir, cur->daily_file).filename().string();
@@ -149,7 +147,7 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   try {
     in = RecordFile::open(o.dir, r.file, FileMode::Read);
   } catch (const ConsoleError& e) {
-    throw Failed{chart::read_failure_text(e, o.dir.string())};
+    throw Failed{cli::read_failure_text(e, o.dir.string())};
   }
   // The settles of the averages, scaled as the averages screen scales them.
   SettleWindow settles(o.days);
@@ -166,7 +164,7 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
       if (o.date && day.date == *o.date) break;
     }
   } catch (const ConsoleError& e) {
-    throw Failed{chart::read_failure_text(e, o.dir.string())};
+    throw Failed{cli::read_failure_text(e, o.dir.string())};
   }
   if (!have) throw Failed{r.file + ": holds no days yet"};
   if (o.date && found.date != *o.date) {

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cli/quote.h"
 #include "console/platform/program_options.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
@@ -45,7 +46,6 @@
 #include "qvdata/file_form.h"
 #include "qvdata/levels_command.h"
 #include "qvdata/line_reader.h"
-#include "qvdata/quote.h"
 
 namespace qv::data {
 

@@ -18,8 +18,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
   namespace fs = std::filesystem;
   std::vector<fs::path> programs;
   using Names = std::span<const std::string_view>;
-  for (Names list :
-       {Names(installed::kPrograms), Names(installed::kScripts), Names(installed::kHelpPrograms)}) {
+  for (Names list : {Names(installed::kPrograms), Names(installed::kHelpPrograms)}) {
     for (std::string_view p : list) programs.push_back(program_path(std::string(p).c_str()));
   }
   for (const fs::path& p : programs) {

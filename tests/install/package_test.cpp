@@ -98,7 +98,6 @@ TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
   }
   std::set<std::string> listed;
   for (std::string_view p : installed::kPrograms) listed.emplace(p);
-  for (std::string_view p : installed::kScripts) listed.emplace(p);
   EXPECT_EQ(on_path, listed);
   for (std::string_view p : installed::kManualPages) {
     EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1.gz"))) << p;

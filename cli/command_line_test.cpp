@@ -1,0 +1,2 @@
+#include "cli/command_line.h"
+#include <gtest/gtest.h>
