@@ -151,8 +151,8 @@ Command& Command::option(const std::string& names, const std::string& value_name
   return *this;
 }
 
-Command& Command::text(const std::string& names, std::string& target,
-                       const std::string& value_name, const std::string& help, Offer offer) {
+Command& Command::text(const std::string& names, std::string& target, const std::string& value_name,
+                       const std::string& help, Offer offer) {
   return option(
       names, value_name, help, [&target](const std::string& v) { target = v; }, offer);
 }
@@ -233,7 +233,8 @@ Command& Command::subcommand(const std::string& name, const std::string& what) {
     copy.either.clear();
     parts->options.push_back(copy);
   }
-  parts_->subcommands.push_back(std::unique_ptr<Command>(new Command(tool_, this, std::move(parts))));
+  parts_->subcommands.push_back(
+      std::unique_ptr<Command>(new Command(tool_, this, std::move(parts))));
   return *parts_->subcommands.back();
 }
 
@@ -272,26 +273,33 @@ Tool& Tool::footer(const std::string& text) {
 
 namespace {
 
-// The synopsis words of a command's options: "[--dir DIR]", "[--merge | --replace]".
+// The synopsis words of a command's options: "[--dir DIR]", and a pair
+// that does not go together as "[--merge | --replace]" where the first of
+// the two stands.
 std::vector<std::string> option_synopsis(const std::vector<OptionDef>& options, bool inherited) {
+  const auto one = [](const OptionDef& o) {
+    return o.long_name + (o.value_name.empty() ? "" : " " + o.value_name);
+  };
+  const auto named = [&](const std::string& name) -> const OptionDef* {
+    for (const OptionDef& o : options) {
+      if (o.long_name == name) return &o;
+    }
+    return nullptr;
+  };
   std::vector<std::string> out;
   std::set<std::string> shown;
   for (const OptionDef& d : options) {
     if (d.inherited != inherited || shown.count(d.long_name)) continue;
-    const auto one = [](const OptionDef& o) {
-      std::string value = o.value_name;
-      if (!o.words.empty() && o.value_name.empty()) value = "";
-      return o.long_name + (value.empty() ? "" : " " + value);
-    };
-    std::string word = "[" + one(d);
-    shown.insert(d.long_name);
-    if (!d.either.empty()) {
-      for (const OptionDef& e : options) {
-        if (e.long_name == d.either) {
-          word += " | " + one(e);
-          shown.insert(e.long_name);
-        }
-      }
+    const OptionDef* first = &d;
+    for (const OptionDef& o : options) {
+      if (o.either == d.long_name) first = &o;
+    }
+    const OptionDef* second = first->either.empty() ? nullptr : named(first->either);
+    std::string word = "[" + one(*first);
+    shown.insert(first->long_name);
+    if (second) {
+      word += " | " + one(*second);
+      shown.insert(second->long_name);
     }
     out.push_back(word + "]");
   }
@@ -330,10 +338,8 @@ std::string Tool::help(const std::vector<std::string>& path) const {
       for (const std::string& w : option_synopsis(top_->parts_->options, false)) words.push_back(w);
       words.push_back(p.name);
     }
-    // Continuation lines start under the first word after the command's name.
-    std::string prefix;
-    for (const std::string& w : words) prefix += w + " ";
-    const std::size_t indent = line.size() + prefix.size();
+    // Continuation lines start two columns in from the tool's name.
+    const std::size_t indent = line.size() + name_.size() + 3;
     if (command != top_.get() || p.subcommands.empty()) {
       for (const std::string& w : option_synopsis(p.options, false)) words.push_back(w);
       for (const OperandDef& o : p.operands) {
@@ -345,7 +351,9 @@ std::string Tool::help(const std::vector<std::string>& path) const {
     for (std::size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
     out += line + wrapped(joined, line.size(), indent) + "\n";
   }
-  out += wrapped(c == top_.get() ? parts_->what : c->parts_->what, 0, 0) + "\n";
+  std::string what = c == top_.get() ? parts_->what : c->parts_->what;
+  if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  out += wrapped(what, 0, 0) + "\n";
   if (any_currency) {
     std::string paragraph = currency_paragraph();
     if (parts_->folder) paragraph += " The daily files are in the current folder, or in DIR.";
@@ -419,8 +427,12 @@ std::string Tool::bash_completion() const {
       skip_cases += "      " + pattern + ") ((i++)) ;;\n";
       std::string reply;
       switch (d.offer) {
-        case Offer::Folders: reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))"; break;
-        case Offer::Files: reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))"; break;
+        case Offer::Folders:
+          reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
+          break;
+        case Offer::Files:
+          reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+          break;
         case Offer::Words:
           reply = "COMPREPLY=($(compgen -W \"" + shell_words(d.words) + "\" -- \"$cur\"))";
           break;
@@ -439,8 +451,12 @@ std::string Tool::bash_completion() const {
       const OperandDef& o = p.operands[i];
       std::string reply;
       switch (o.offer) {
-        case Offer::Folders: reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))"; break;
-        case Offer::Files: reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))"; break;
+        case Offer::Folders:
+          reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
+          break;
+        case Offer::Files:
+          reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+          break;
         case Offer::Words:
           reply = "COMPREPLY=($(compgen -W \"" + shell_words(o.words) + "\" -- \"$cur\"))";
           break;
@@ -449,9 +465,10 @@ std::string Tool::bash_completion() const {
       operand_cases += "    " + key + ":" + std::to_string(i) + ") " + reply + " ;;\n";
     }
   }
-  std::string is_subcommand = "[[ -z $command && \" " + shell_words(subcommand_names) +
-                              " \" == *\" $word \"* ]]";
-  return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" + fn + "() {\n" +
+  std::string is_subcommand =
+      "[[ -z $command && \" " + shell_words(subcommand_names) + " \" == *\" $word \"* ]]";
+  return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" + fn +
+         "() {\n" +
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "  local command= word i operands=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -538,7 +555,8 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     const std::string said = chain.size() > 1 ? p.name + " " : "";
     for (const std::string& word : parts_->app.remaining(true)) {
       if (word == "--") continue;
-      if (word.size() > 1 && word[0] == '-') throw UsageError{"unknown option " + quoted_argument(word)};
+      if (word.size() > 1 && word[0] == '-')
+        throw UsageError{"unknown option " + quoted_argument(word)};
       if (!p.subcommands.empty()) throw UsageError{"unknown command " + quoted_argument(word)};
     }
     for (const OptionDef& d : p.options) {

@@ -67,8 +67,8 @@ class Command {
   Command& number(const std::string& names, std::optional<float>& target,
                   const std::string& value_name, const std::string& help);
   // An option whose value is read by `take`; `words` are what bash offers.
-  Command& option(const std::string& names, const std::string& value_name,
-                  const std::string& help, TakeValue take, Offer offer = Offer::Nothing,
+  Command& option(const std::string& names, const std::string& value_name, const std::string& help,
+                  TakeValue take, Offer offer = Offer::Nothing,
                   std::vector<std::string> words = {});
   // An option taking one of the words of `choices`, in any letter case:
   // anything else is "--format takes text, csv or json, not 'xml'".

@@ -1,2 +1,3 @@
 #include "cli/command_line.h"
+
 #include <gtest/gtest.h>

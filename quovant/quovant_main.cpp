@@ -192,7 +192,8 @@ void tell_printouts(const fs::path& note) {
 // Runs QVMAIN in the current folder; Ctrl-C belongs to QVMAIN, which ends
 // cleanly on it. Its exit status, 128 + the signal when one ended it.
 int run_qvmain(const fs::path& qvmain, const std::string& note) {
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);

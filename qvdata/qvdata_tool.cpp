@@ -31,8 +31,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/currency_argument.h"
 #include "cli/quote.h"
-#include "console/platform/program_options.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -57,53 +58,22 @@ namespace {
 constexpr std::size_t kNameBytes = 4096;
 constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
 
-constexpr const char* kUsage =
-    "Usage: qvdata [--dir DIR] import [--merge | --replace] [--skip-bad] [--dry-run]\n"
-    "                [--date-format FORM] [--no-volume] [--no-oi] CURRENCY FILE.csv\n"
-    "       qvdata [--dir DIR] export CURRENCY\n"
-    "       qvdata [--dir DIR] check CURRENCY\n"
-    "       qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
-    "                                 [--ma N] [--format text|csv|json]\n"
-    "Puts the days of a CSV file into a currency's daily file, writes a daily file\n"
-    "as CSV, lists the records of a daily file that look wrong, or gives every\n"
-    "level of one day.\n"
-    "\n"
-    "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
-    "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
-    "letter case. The daily files are in the current folder, or in DIR.\n"
-    "\n"
-    "import    appends the rows dated after the daily file's last day. The header\n"
-    "          row names the columns in any order: date, open, high, low, settle\n"
-    "          or close or last, volume, open interest or oi (and the names of\n"
-    "          exchange settlement files). Dates YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY,\n"
-    "          MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to 2069;\n"
-    "          commas or semicolons; rows oldest or newest first. Rows that cannot\n"
-    "          be taken are listed with their line numbers and nothing is written.\n"
-    "  --replace     puts the file's days in place of the daily file's\n"
-    "  --merge       puts the file's days in date order among those already there\n"
-    "  --skip-bad    writes the good rows all the same\n"
-    "  --dry-run     shows what would be written, and writes nothing\n"
-    "  --date-format DMY, MDY, YMD or YYMMDD: the dates' form\n"
-    "  --no-volume   stores 0 as every day's volume\n"
-    "  --no-oi       stores 0 as every day's open interest\n"
-    "export    writes the daily file on standard output as CSV, with a header\n"
-    "          and ISO dates.\n"
-    "check     lists the records that look wrong, with their line numbers.\n"
-    "levels    every level of one day, as text, CSV or JSON (qvdata levels --help).\n"
-    "\n"
+constexpr const char* kWhat =
+    "Puts the days of a CSV file into a currency's daily file, writes a daily file as CSV, "
+    "lists the records of a daily file that look wrong, or gives every level of one day.";
+
+constexpr const char* kFooter =
     "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
     "records that look wrong, 2 a bad command line. See qvdata(1).\n";
 
-struct UsageError {
-  std::string message;
-};
+using cli::UsageError;
 
 enum class ImportMode { Append, Merge, Replace };
 
 struct Options {
-  std::string command;
-  std::vector<std::string> operands;
-  fs::path dir = ".";
+  const Currency* currency = nullptr;
+  std::string csv;  // import's FILE.csv as typed
+  fs::path dir;     // empty: the current folder
   bool dir_given = false;
   bool skip_bad = false;
   bool dry_run = false;
@@ -112,69 +82,7 @@ struct Options {
   bool no_volume = false;
   bool no_oi = false;
   std::optional<DateFormat> date_format;
-  bool help = false;
-  bool version = false;
 };
-
-DateFormat date_format_of(std::string_view name) {
-  const std::optional<DateFormat> f = date_format_named(name);
-  if (!f) {
-    throw UsageError{"no date form '" + quoted(name) + "' (DMY, MDY, YMD or YYMMDD)"};
-  }
-  return *f;
-}
-
-Options parse_options(int argc, const char* const* argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--skip-bad") {
-      o.skip_bad = true;
-    } else if (a == "--dry-run" || a == "-n") {
-      o.dry_run = true;
-    } else if (a == "--merge") {
-      o.merge = true;
-    } else if (a == "--replace") {
-      o.replace = true;
-    } else if (a == "--no-volume") {
-      o.no_volume = true;
-    } else if (a == "--no-oi") {
-      o.no_oi = true;
-    } else if (a == "--date-format") {
-      if (i + 1 >= argc) throw UsageError{"--date-format needs DMY, MDY, YMD or YYMMDD"};
-      o.date_format = date_format_of(argv[++i]);
-    } else if (a.substr(0, 14) == "--date-format=") {
-      o.date_format = date_format_of(a.substr(14));
-    } else if (a == "--dir" || a == "-d") {
-      if (i + 1 >= argc) throw UsageError{"--dir needs a folder"};
-      o.dir = argv[++i];
-      o.dir_given = true;
-    } else if (a.substr(0, 6) == "--dir=") {
-      o.dir = std::string(a.substr(6));
-      o.dir_given = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError{"unknown option '" + quoted(a) + "'"};
-    } else if (o.command.empty()) {
-      o.command = a;
-    } else {
-      o.operands.emplace_back(a);
-    }
-  }
-  if (o.merge && o.replace) throw UsageError{"--merge and --replace do not go together"};
-  return o;
-}
-
-// A daily file's name (with or without ".ASC") or a currency's name,
-// case-blind; blanks do not count, so "D MARK", "DMARK" and "dmark" are one
-// currency.
-const Currency& find_currency(std::string_view text) {
-  if (const Currency* c = currency_named(text)) return *c;
-  throw UsageError{"no currency '" + quoted(text) + "' (" + currency_names() + ")"};
-}
 
 // The folder of the daily files, named before anything is read: it must be
 // there, and be writable when something is to be written in it.
@@ -881,14 +789,13 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
 }
 
 int run_import(const Options& o, std::FILE* out, std::FILE* err) {
-  if (o.operands.size() != 2) throw UsageError{"import takes CURRENCY and FILE.csv"};
   const ImportMode mode = o.merge     ? ImportMode::Merge
                           : o.replace ? ImportMode::Replace
                                       : ImportMode::Append;
-  const Currency& cur = find_currency(o.operands[0]);
+  const Currency& cur = *o.currency;
   check_folder(o, !o.dry_run);
-  const fs::path csv = o.operands[1];
-  const std::string shown = quoted(o.operands[1], kNameBytes);
+  const fs::path csv = o.csv;
+  const std::string shown = quoted(o.csv, kNameBytes);
   const fs::path daily_path = resolve_data_file(o.dir, cur.daily_file);
   const std::string daily_name = daily_path.filename().string();
 
@@ -1045,9 +952,8 @@ int run_import(const Options& o, std::FILE* out, std::FILE* err) {
 }
 
 // The daily file named by the command line, which must be there.
-fs::path existing_daily_file(const Options& o, const char* command) {
-  if (o.operands.size() != 1) throw UsageError{std::string(command) + " takes CURRENCY"};
-  const Currency& cur = find_currency(o.operands[0]);
+fs::path existing_daily_file(const Options& o) {
+  const Currency& cur = *o.currency;
   check_folder(o, false);
   const fs::path path = resolve_data_file(o.dir, cur.daily_file);
   std::error_code ec;
@@ -1061,7 +967,7 @@ fs::path existing_daily_file(const Options& o, const char* command) {
 // Export checks every record before it writes a line: a file it cannot
 // convert whole gives no CSV at all.
 int run_export(const Options& o, std::FILE* out, std::FILE* err) {
-  const fs::path path = existing_daily_file(o, "export");
+  const fs::path path = existing_daily_file(o);
   const std::string name = path.filename().string();
   Problems problems;
   {
@@ -1124,7 +1030,7 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
 
 // The records of a daily file that look wrong, listed with their lines.
 int run_check(const Options& o, std::FILE* out) {
-  const fs::path path = existing_daily_file(o, "check");
+  const fs::path path = existing_daily_file(o);
   const std::string name = path.filename().string();
   long records = 0;
   long findings = 0;
@@ -1193,35 +1099,74 @@ int run_check(const Options& o, std::FILE* out) {
   return 1;
 }
 
+// One command's work: a failure told in one line, exit status 1.
+int guarded(std::FILE* err, const std::function<int()>& command) {
+  try {
+    return command();
+  } catch (const ToolError& e) {
+    say(err, e.what());
+    return cli::kFailed;
+  } catch (const ConsoleError& e) {
+    say(err, "qvdata: " + e.message());
+    return cli::kFailed;
+  }
+}
+
 }  // namespace
 
 int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  if (levels_requested(argc, argv)) return run_levels(argc, argv, out, err);
-  try {
-    const Options o = parse_options(argc, argv);
-    if (o.help) {
-      std::fputs(kUsage, out);
-      return 0;
-    }
-    if (o.version) {
-      std::fprintf(out, "qvdata (QUOVANT) %s\n", quovant_version());
-      return 0;
-    }
-    if (o.command == "import") return run_import(o, out, err);
-    if (o.command == "export") return run_export(o, out, err);
-    if (o.command == "check") return run_check(o, out);
-    if (o.command.empty()) throw UsageError{"needs a command, import, export or check"};
-    throw UsageError{"unknown command '" + quoted(o.command) + "'"};
-  } catch (const UsageError& e) {
-    say(err, "qvdata: " + e.message + " (try 'qvdata --help')");
-    return 2;
-  } catch (const ToolError& e) {
-    say(err, e.what());
-    return 1;
-  } catch (const ConsoleError& e) {
-    say(err, "qvdata: " + e.message());
-    return 1;
+  Options o;
+  cli::Tool tool("qvdata", kWhat);
+  tool.folder_option(o.dir);
+  tool.footer(kFooter);
+  const auto ready = [&o] {
+    o.dir_given = !o.dir.empty();
+    if (!o.dir_given) o.dir = ".";
+  };
+
+  cli::Command& import = tool.top().subcommand(
+      "import",
+      "appends the rows dated after the daily file's last day. The header row names the "
+      "columns in any order: date, open, high, low, settle or close or last, volume, open "
+      "interest or oi (and the names of exchange settlement files). Dates YYYY-MM-DD, "
+      "YYYYMMDD, DD/MM/YYYY, MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to 2069; "
+      "commas or semicolons; rows oldest or newest first. Rows that cannot be taken are listed "
+      "with their line numbers and nothing is written.");
+  import.flag("--replace", o.replace, "puts the file's days in place of the daily file's")
+      .flag("--merge", o.merge, "puts the file's days in date order among those already there")
+      .either("--merge", "--replace")
+      .flag("--skip-bad", o.skip_bad, "writes the good rows all the same")
+      .flag("-n,--dry-run", o.dry_run, "shows what would be written, and writes nothing")
+      .option(
+          "--date-format", "FORM", "DMY, MDY, YMD or YYMMDD: the dates' form",
+          [&o](const std::string& name) {
+            o.date_format = date_format_named(name);
+  if (!o.date_format) {
+    throw UsageError{"--date-format takes DMY, MDY, YMD or YYMMDD, not " +
+                     cli::quoted_argument(name)};
   }
-}
+},
+          cli::Offer::Words, {"DMY", "MDY", "YMD", "YYMMDD"})
+      .flag("--no-volume", o.no_volume, "stores 0 as every day's volume")
+      .flag("--no-oi", o.no_oi, "stores 0 as every day's open interest")
+      .currency(o.currency)
+      .operand("FILE.csv", o.csv, cli::Offer::Files)
+      .action([&] {
+  return ready(), guarded(err, [&] { return run_import(o, out, err); }); });
+
+tool.top()
+    .subcommand("export",
+                "writes the daily file on standard output as CSV, with a header and ISO dates.")
+    .currency(o.currency)
+    .action([&] { return ready(), guarded(err, [&] { return run_export(o, out, err); }); });
+tool.top()
+    .subcommand("check", "lists the records that look wrong, with their line numbers.")
+    .currency(o.currency)
+    .action([&] { return ready(), guarded(err, [&] { return run_check(o, out); }); });
+
+LevelsOptions levels;
+add_levels_command(tool.top(), levels, o.dir, out, err);
+return tool.run(argc, argv, out, err);
+}  // namespace qv::data
 
 }  // namespace qv::data
