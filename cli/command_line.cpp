@@ -129,7 +129,7 @@ Command& Command::flag(const std::string& names, bool& target, const std::string
   d.names = names;
   d.long_name = long_name(names);
   d.help = help;
-  d.option = parts_->app->add_flag(names, target, help);
+  d.option = parts_->app->add_flag(names, target, help)->disable_flag_override();
   parts_->options.push_back(std::move(d));
   return *this;
 }
@@ -428,10 +428,12 @@ std::string Tool::bash_completion() const {
       std::string reply;
       switch (d.offer) {
         case Offer::Folders:
-          reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
+          reply =
+              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")";
           break;
         case Offer::Files:
-          reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+          reply =
+              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
           break;
         case Offer::Words:
           reply = "COMPREPLY=($(compgen -W \"" + shell_words(d.words) + "\" -- \"$cur\"))";
@@ -452,10 +454,12 @@ std::string Tool::bash_completion() const {
       std::string reply;
       switch (o.offer) {
         case Offer::Folders:
-          reply = "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
+          reply =
+              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")";
           break;
         case Offer::Files:
-          reply = "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+          reply =
+              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
           break;
         case Offer::Words:
           reply = "COMPREPLY=($(compgen -W \"" + shell_words(o.words) + "\" -- \"$cur\"))";
@@ -516,10 +520,17 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     }
     return chain;
   };
+  std::vector<std::string> after_dashes;
   try {
     try {
+      // The words after "--" are operands whatever they look like; the kit
+      // adds them itself, as CLI11 reads them after a first operand as
+      // unknown options.
+      int end = 1;
+      while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
+      for (int i = end + 1; i < argc; ++i) after_dashes.emplace_back(argv[i]);
       std::vector<std::string> words;
-      for (int i = argc - 1; i >= 1; --i) words.emplace_back(argv[i]);
+      for (int i = end - 1; i >= 1; --i) words.emplace_back(argv[i]);
       parts_->app.parse(words);
     } catch (const CLI::CallForHelp&) {
       std::vector<std::string> path;
@@ -532,9 +543,13 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
       const std::string what = e.what();
       for (const Command* c : chosen()) {
         for (const OptionDef& d : c->parts_->options) {
-          if (!d.value_name.empty() && what.find(d.long_name) != std::string::npos) {
-            throw UsageError{d.long_name + " needs " + d.value_name};
+          // CLI11 names the option with or without its dashes.
+          const std::string bare = d.long_name.substr(d.long_name.find_first_not_of('-'));
+          if (what.find(d.long_name) == std::string::npos && what.rfind(bare + " ", 0) != 0) {
+            continue;
           }
+          if (d.value_name.empty()) throw UsageError{d.long_name + " takes no value"};
+          throw UsageError{d.long_name + " needs " + d.value_name};
         }
       }
       throw UsageError{quoted(what)};
@@ -554,7 +569,6 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     Command::Parts& p = *c.parts_;
     const std::string said = chain.size() > 1 ? p.name + " " : "";
     for (const std::string& word : parts_->app.remaining(true)) {
-      if (word == "--") continue;
       if (word.size() > 1 && word[0] == '-')
         throw UsageError{"unknown option " + quoted_argument(word)};
       if (!p.subcommands.empty()) throw UsageError{"unknown command " + quoted_argument(word)};
@@ -573,6 +587,7 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
       throw UsageError{"needs a command, " + Command::listed(names)};
     }
     std::vector<std::string>& typed = p.typed_operands;
+    typed.insert(typed.end(), after_dashes.begin(), after_dashes.end());
     if (typed.size() > p.operands.size()) {
       std::string takes;
       if (p.operands.size() == 1) takes = "one " + p.operands[0].name;
