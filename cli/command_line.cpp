@@ -406,6 +406,8 @@ std::string Tool::help(const std::vector<std::string>& path) const {
 
 std::string Tool::bash_completion() const {
   const std::string fn = "_" + name_;
+  // Currencies and choices are read in any letter case, so offered so.
+  const std::string words_fn = fn + "_words";
   std::string value_cases, option_cases, operand_cases, skip_cases;
   std::vector<std::string> subcommand_names;
   for (const auto& sub : top_->parts_->subcommands) subcommand_names.push_back(sub->parts_->name);
@@ -435,9 +437,7 @@ std::string Tool::bash_completion() const {
           reply =
               "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
           break;
-        case Offer::Words:
-          reply = "COMPREPLY=($(compgen -W \"" + shell_words(d.words) + "\" -- \"$cur\"))";
-          break;
+        case Offer::Words: reply = words_fn + " " + shell_words(d.words); break;
         case Offer::Nothing: reply = "COMPREPLY=()"; break;
       }
       value_cases += "    " + pattern + ") " + reply + "; return ;;\n";
@@ -461,9 +461,7 @@ std::string Tool::bash_completion() const {
           reply =
               "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
           break;
-        case Offer::Words:
-          reply = "COMPREPLY=($(compgen -W \"" + shell_words(o.words) + "\" -- \"$cur\"))";
-          break;
+        case Offer::Words: reply = words_fn + " " + shell_words(o.words); break;
         case Offer::Nothing: reply = "COMPREPLY=()"; break;
       }
       operand_cases += "    " + key + ":" + std::to_string(i) + ") " + reply + " ;;\n";
@@ -471,8 +469,14 @@ std::string Tool::bash_completion() const {
   }
   std::string is_subcommand =
       "[[ -z $command && \" " + shell_words(subcommand_names) + " \" == *\" $word \"* ]]";
-  return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" + fn +
-         "() {\n" +
+  return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" +
+         words_fn +
+         "() {\n"
+         "  local w\n"
+         "  COMPREPLY=()\n"
+         "  for w in \"$@\"; do [[ ${w,,} == \"${cur,,}\"* ]] && COMPREPLY+=(\"$w\"); done\n"
+         "}\n" +
+         fn + "() {\n" +
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "  local command= word i operands=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -482,7 +486,7 @@ std::string Tool::bash_completion() const {
          "      *:-*) ;;\n"
          "      *) if " +
          (subcommand_names.empty() ? std::string("false") : is_subcommand) +
-         "; then command=$word; else ((operands++)); fi ;;\n"
+         "; then command=$word; else operands=$((operands + 1)); fi ;;\n"
          "    esac\n"
          "  done\n"
          "  case \"$command:$prev\" in\n" +

@@ -213,7 +213,7 @@ TEST(CommandLine, TheCompletionScriptOffersWhatTheDefinitionsSay) {
       {{"take", "--f"}, "--forward --form"},
       {{"take", "--form", ""}, "text csv"},
       {{"take", "-q", "y"}, "yen"},
-      {{"take", "--forward", "5", "S"}, "SF.ASC"},
+      {{"take", "--forward", "5", "S"}, "SF.ASC swiss sterling"},
       {{"-d", "/x", "show", "st"}, "sterling"},
       {{"take", "dm", "i"}, "in.csv"},
       {{"--dir", "a"}, "a folder"},
