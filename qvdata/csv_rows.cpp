@@ -9,7 +9,7 @@
 #include "cli/quote.h"
 #include "console/records/number_format.h"
 #include "qvdata/file_form.h"
-#include "qvdata/line_reader.h"
+#include "qvdata/tool_error.h"
 
 namespace qv::data {
 
