@@ -308,45 +308,104 @@ std::vector<std::string> option_synopsis(const std::vector<OptionDef>& options, 
 
 }  // namespace
 
-// The help of one command, its parents' words before its name.
+namespace {
+
+// The commands under `c` (itself first), each with the words that name it
+// from the tool: "", "levels", "watch add".
+void walk(const Command* c, const std::string& path,
+          std::vector<std::pair<std::string, const Command*>>& out,
+          const std::function<const std::vector<std::unique_ptr<Command>>&(const Command*)>& subs,
+          const std::function<const std::string&(const Command*)>& name) {
+  out.emplace_back(path, c);
+  for (const auto& sub : subs(c)) {
+    walk(sub.get(), path.empty() ? name(sub.get()) : path + " " + name(sub.get()), out, subs, name);
+  }
+}
+
+std::string option_rows(const std::vector<OptionDef>& options) {
+  std::vector<std::pair<std::string, const OptionDef*>> rows;
+  std::size_t column = 0;
+  for (const OptionDef& d : options) {
+    if (d.inherited) continue;
+    std::string names;
+    std::istringstream parts(d.names);
+    for (std::string n; std::getline(parts, n, ',');) names += (names.empty() ? "" : ", ") + n;
+    std::string row = "  " + names + (d.value_name.empty() ? "" : " " + d.value_name);
+    column = std::max(column, row.size() + 2);
+    rows.emplace_back(row, &d);
+  }
+  column = std::min<std::size_t>(column, 24);
+  std::string lines;
+  for (const auto& [row, d] : rows) {
+    std::string text = row;
+    if (row.size() + 2 > column) {
+      text += "\n" + std::string(column, ' ');
+    } else {
+      text += std::string(column - row.size(), ' ');
+    }
+    lines += text + wrapped(d->help, column, column) + "\n";
+  }
+  return lines;
+}
+
+std::string offer_reply(Offer offer, const std::vector<std::string>& words,
+                        const std::string& words_fn) {
+  switch (offer) {
+    case Offer::Folders:
+      return "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")";
+    case Offer::Files:
+      return "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
+    case Offer::Words: return words_fn + " " + shell_words(words);
+    case Offer::Nothing: break;
+  }
+  return "COMPREPLY=()";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, const Command*>> Tool::commands(const Command* from) const {
+  std::vector<std::pair<std::string, const Command*>> out;
+  walk(
+      from, "", out, [](const Command* c) -> const auto& { return c->parts_->subcommands; },
+      [](const Command* c) -> const std::string& { return c->parts_->name; });
+  return out;
+}
+
+// The help of one command: its usage lines (one for each command under it
+// that runs), what it is, the CURRENCY paragraph, then its options and
+// those of each command under it.
 std::string Tool::help(const std::vector<std::string>& path) const {
   const Command* c = top_.get();
-  std::vector<const Command*> chain{c};
   for (const std::string& word : path) {
     for (const auto& sub : c->parts_->subcommands) {
       if (sub->parts_->name == word) c = sub.get();
     }
-    chain.push_back(c);
   }
-  // The commands this help covers: the one asked for, or for the tool
-  // itself each of its subcommands too.
-  std::vector<const Command*> covered;
-  if (c->parts_->action || c->parts_->subcommands.empty()) covered.push_back(c);
-  for (const auto& sub : c->parts_->subcommands) covered.push_back(sub.get());
-
+  const auto under = commands(c);
   std::string out;
-  bool first = true;
   bool any_currency = false;
-  for (const Command* command : covered) {
-    std::string line = first ? "Usage: " : "       ";
-    first = false;
-    std::vector<std::string> words{name_};
+  for (const auto& [below, command] : under) {
     const Command::Parts& p = *command->parts_;
+    if (!p.action && !p.subcommands.empty()) continue;
+    std::vector<std::string> words{name_};
     if (command == top_.get() && !p.subcommands.empty()) {
       words.push_back("[--help | --version]");
-    } else if (command != top_.get()) {
-      for (const std::string& w : option_synopsis(top_->parts_->options, false)) words.push_back(w);
-      words.push_back(p.name);
-    }
-    // Continuation lines start two columns in from the tool's name.
-    const std::size_t indent = line.size() + name_.size() + 3;
-    if (command != top_.get() || p.subcommands.empty()) {
-      for (const std::string& w : option_synopsis(p.options, false)) words.push_back(w);
+    } else {
+      // The words from the tool down: each command's name and own options.
+      std::vector<const Command*> chain;
+      for (const Command* k = command; k; k = k->parent_) chain.insert(chain.begin(), k);
+      for (const Command* k : chain) {
+        if (k != top_.get()) words.push_back(k->parts_->name);
+        for (const std::string& w : option_synopsis(k->parts_->options, false)) words.push_back(w);
+      }
       for (const OperandDef& o : p.operands) {
         words.push_back(o.name);
         if (o.currency) any_currency = true;
       }
     }
+    const std::string line = out.empty() ? "Usage: " : "       ";
+    // Continuation lines start two columns in from the tool's name.
+    const std::size_t indent = line.size() + name_.size() + 3;
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
     out += line + wrapped(joined, line.size(), indent) + "\n";
@@ -359,65 +418,52 @@ std::string Tool::help(const std::vector<std::string>& path) const {
     if (parts_->folder) paragraph += " The daily files are in the current folder, or in DIR.";
     out += "\n" + wrapped(paragraph, 0, 0) + "\n";
   }
-  const auto option_lines = [&](const std::vector<OptionDef>& options) {
-    std::string lines;
-    std::vector<std::pair<std::string, const OptionDef*>> rows;
-    std::size_t column = 0;
-    for (const OptionDef& d : options) {
-      if (d.inherited) continue;
-      std::string names;
-      std::istringstream parts(d.names);
-      for (std::string n; std::getline(parts, n, ',');) names += (names.empty() ? "" : ", ") + n;
-      std::string row = "  " + names + (d.value_name.empty() ? "" : " " + d.value_name);
-      column = std::max(column, row.size() + 2);
-      rows.emplace_back(row, &d);
-    }
-    column = std::min<std::size_t>(column, 24);
-    for (const auto& [row, d] : rows) {
-      std::string text = row;
-      if (row.size() + 2 > column) {
-        text += "\n" + std::string(column, ' ');
-      } else {
-        text += std::string(column - row.size(), ' ');
-      }
-      lines += text + wrapped(d->help, column, column) + "\n";
-    }
-    return lines;
-  };
   if (c == top_.get()) {
-    const std::string own = option_lines(top_->parts_->options);
+    const std::string own = option_rows(top_->parts_->options);
     if (!own.empty()) out += (any_currency ? "" : "\n") + own;
+  } else {
+    out += option_rows(c->parts_->options);
   }
-  std::size_t name_column = 0;
-  for (const auto& sub : c->parts_->subcommands) {
-    name_column = std::max(name_column, sub->parts_->name.size() + 4);
+  // Each command under it: its words, what it is, its options.
+  std::size_t column = 0;
+  for (const auto& [below, command] : under) {
+    if (command != c) column = std::max(column, below.size() + 4);
   }
-  if (!c->parts_->subcommands.empty()) out += "\n";
-  for (const auto& sub : c->parts_->subcommands) {
-    const Command::Parts& p = *sub->parts_;
-    out += p.name + std::string(name_column - p.name.size(), ' ') +
-           wrapped(p.what, name_column, name_column) + "\n";
-    out += option_lines(p.options);
+  column = std::min<std::size_t>(column, 10);
+  if (under.size() > 1) out += "\n";
+  for (const auto& [below, command] : under) {
+    if (command == c) continue;
+    const Command::Parts& p = *command->parts_;
+    out += below;
+    if (below.size() + 2 > column) {
+      out += "\n" + std::string(column, ' ');
+    } else {
+      out += std::string(column - below.size(), ' ');
+    }
+    out += wrapped(p.what, column, column) + "\n" + option_rows(p.options);
   }
-  if (c != top_.get()) out += option_lines(c->parts_->options);
   if (!parts_->footer.empty()) out += "\n" + parts_->footer;
   return out;
 }
 
+// The script finds the command typed so far by its words (a subcommand's
+// name after its parent's), skips the values of options, counts the
+// operands, then offers what the definitions say for the word at hand.
 std::string Tool::bash_completion() const {
   const std::string fn = "_" + name_;
   // Currencies and choices are read in any letter case, so offered so.
   const std::string words_fn = fn + "_words";
-  std::string value_cases, option_cases, operand_cases, skip_cases;
-  std::vector<std::string> subcommand_names;
-  for (const auto& sub : top_->parts_->subcommands) subcommand_names.push_back(sub->parts_->name);
-  std::vector<const Command*> commands{top_.get()};
-  for (const auto& sub : top_->parts_->subcommands) commands.push_back(sub.get());
-  for (const Command* c : commands) {
-    const Command::Parts& p = *c->parts_;
-    const std::string key = c == top_.get() ? "" : p.name;
+  std::string word_cases, value_cases, option_cases, operand_cases;
+  for (const auto& [below, command] : commands(top_.get())) {
+    const Command::Parts& p = *command->parts_;
+    std::string key = below;
+    std::replace(key.begin(), key.end(), ' ', '/');
+    for (const auto& sub : p.subcommands) {
+      word_cases += "      " + key + ":" + sub->parts_->name +
+                    ") command=" + (key.empty() ? "" : "$command/") + sub->parts_->name + " ;;\n";
+    }
     std::vector<std::string> names{"-h", "--help"};
-    if (c == top_.get()) names.push_back("--version");
+    if (command == top_.get()) names.push_back("--version");
     for (const OptionDef& d : p.options) {
       std::vector<std::string> own;
       std::istringstream parts(d.names);
@@ -426,49 +472,25 @@ std::string Tool::bash_completion() const {
       if (d.value_name.empty()) continue;
       std::string pattern;
       for (const std::string& n : own) pattern += (pattern.empty() ? "" : "|") + key + ":" + n;
-      skip_cases += "      " + pattern + ") ((i++)) ;;\n";
-      std::string reply;
-      switch (d.offer) {
-        case Offer::Folders:
-          reply =
-              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")";
-          break;
-        case Offer::Files:
-          reply =
-              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
-          break;
-        case Offer::Words: reply = words_fn + " " + shell_words(d.words); break;
-        case Offer::Nothing: reply = "COMPREPLY=()"; break;
-      }
-      value_cases += "    " + pattern + ") " + reply + "; return ;;\n";
+      word_cases += "      " + pattern + ") i=$((i + 1)) ;;\n";
+      value_cases +=
+          "    " + pattern + ") " + offer_reply(d.offer, d.words, words_fn) + "; return ;;\n";
     }
     option_cases += "    " + key + ":-*) COMPREPLY=($(compgen -W \"" + shell_words(names) +
                     "\" -- \"$cur\")) ;;\n";
-    if (c == top_.get() && !subcommand_names.empty()) {
-      operand_cases += "    :*) COMPREPLY=($(compgen -W \"" + shell_words(subcommand_names) +
+    if (!p.subcommands.empty()) {
+      std::vector<std::string> subs;
+      for (const auto& sub : p.subcommands) subs.push_back(sub->parts_->name);
+      operand_cases += "    " + key + ":0) COMPREPLY=($(compgen -W \"" + shell_words(subs) +
                        "\" -- \"$cur\")) ;;\n";
       continue;
     }
     for (std::size_t i = 0; i < p.operands.size(); ++i) {
       const OperandDef& o = p.operands[i];
-      std::string reply;
-      switch (o.offer) {
-        case Offer::Folders:
-          reply =
-              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")";
-          break;
-        case Offer::Files:
-          reply =
-              "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
-          break;
-        case Offer::Words: reply = words_fn + " " + shell_words(o.words); break;
-        case Offer::Nothing: reply = "COMPREPLY=()"; break;
-      }
-      operand_cases += "    " + key + ":" + std::to_string(i) + ") " + reply + " ;;\n";
+      operand_cases += "    " + key + ":" + std::to_string(i) + ") " +
+                       offer_reply(o.offer, o.words, words_fn) + " ;;\n";
     }
   }
-  std::string is_subcommand =
-      "[[ -z $command && \" " + shell_words(subcommand_names) + " \" == *\" $word \"* ]]";
   return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" +
          words_fn +
          "() {\n"
@@ -476,17 +498,15 @@ std::string Tool::bash_completion() const {
          "  COMPREPLY=()\n"
          "  for w in \"$@\"; do [[ ${w,,} == \"${cur,,}\"* ]] && COMPREPLY+=(\"$w\"); done\n"
          "}\n" +
-         fn + "() {\n" +
+         fn +
+         "() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "  local command= word i operands=0\n"
+         "  local command= i operands=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-         "    word=${COMP_WORDS[i]}\n"
-         "    case \"$command:$word\" in\n" +
-         skip_cases +
+         "    case \"$command:${COMP_WORDS[i]}\" in\n" +
+         word_cases +
          "      *:-*) ;;\n"
-         "      *) if " +
-         (subcommand_names.empty() ? std::string("false") : is_subcommand) +
-         "; then command=$word; else operands=$((operands + 1)); fi ;;\n"
+         "      *) operands=$((operands + 1)) ;;\n"
          "    esac\n"
          "  done\n"
          "  case \"$command:$prev\" in\n" +
@@ -576,6 +596,7 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
       if (word.size() > 1 && word[0] == '-')
         throw UsageError{"unknown option " + quoted_argument(word)};
       if (!p.subcommands.empty()) throw UsageError{"unknown command " + quoted_argument(word)};
+      throw UsageError{said + "takes no arguments, not " + quoted_argument(word)};
     }
     for (const OptionDef& d : p.options) {
       if (d.either.empty() || d.option->count() == 0) continue;
@@ -588,7 +609,7 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     if (!p.subcommands.empty() && !p.action) {
       std::vector<std::string> names;
       for (const auto& sub : p.subcommands) names.push_back(sub->parts_->name);
-      throw UsageError{"needs a command, " + Command::listed(names)};
+      throw UsageError{said + "needs a command, " + Command::listed(names)};
     }
     std::vector<std::string>& typed = p.typed_operands;
     typed.insert(typed.end(), after_dashes.begin(), after_dashes.end());

@@ -155,6 +155,8 @@ class Tool {
  private:
   friend class Command;
   struct Parts;
+  // The commands under `from`, itself first, with the words naming each.
+  std::vector<std::pair<std::string, const Command*>> commands(const Command* from) const;
   std::string name_;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<Command> top_;

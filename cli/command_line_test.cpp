@@ -57,6 +57,18 @@ struct SampleTool {
       ran = "show";
       return kDone;
     });
+    Command& watch = tool.top().subcommand("watch", "keeps a list.");
+    watch.subcommand("add", "adds a currency.")
+        .flag("--early", early, "at the top")
+        .currency(currency)
+        .action([this] {
+          ran = "watch add";
+          return kDone;
+        });
+    watch.subcommand("list", "lists them.").action([this] {
+      ran = "watch list";
+      return kDone;
+    });
     args.insert(args.begin(), "qvtool");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -85,7 +97,11 @@ TEST(CommandLine, BadLinesSayOneLineOnStandardErrorWithStatus2) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, "qvtool: needs a command, take or show" + kTry},
+      {{}, "qvtool: needs a command, take, show or watch" + kTry},
+      {{"watch"}, "qvtool: watch needs a command, add or list" + kTry},
+      {{"watch", "bogus"}, "qvtool: unknown command 'bogus'" + kTry},
+      {{"watch", "add"}, "qvtool: add needs a CURRENCY" + kTry},
+      {{"watch", "list", "dm"}, "qvtool: list takes no arguments, not 'dm'" + kTry},
       {{"bogus"}, "qvtool: unknown command 'bogus'" + kTry},
       {{"--bogus"}, "qvtool: unknown option '--bogus'" + kTry},
       {{"take", "-x", "dm", "f"}, "qvtool: unknown option '-x'" + kTry},
@@ -145,6 +161,14 @@ TEST(CommandLine, GoodLinesRunTheCommandWithWhatTheyName) {
   EXPECT_EQ(b.dir, "/x");
   EXPECT_EQ(b.forward, 0.5f);
   EXPECT_EQ(b.file, "-in.csv");
+
+  SampleTool c;
+  EXPECT_EQ(c.run({"watch", "add", "--early", "-d", "/w", "aussie"}).status, kDone);
+  EXPECT_EQ(c.ran, "watch add");
+  EXPECT_TRUE(c.early);
+  EXPECT_EQ(c.dir, "/w");
+  ASSERT_NE(c.currency, nullptr);
+  EXPECT_STREQ(c.currency->daily_file, "AD.ASC");
 }
 
 TEST(CommandLine, AFailureIsOneLineWithStatus1) {
@@ -165,12 +189,15 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndRunNothing) {
       "Usage: qvtool [--dir DIR] take [--early | --late] [--quiet] [--forward POINTS]\n"
       "                [--form text|csv] CURRENCY FILE\n"
       "       qvtool [--dir DIR] show CURRENCY\n"
+      "       qvtool [--dir DIR] watch add [--early] CURRENCY\n"
+      "       qvtool [--dir DIR] watch list\n"
       "Does what a test needs.\n"
       "\n"
       "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n";
   EXPECT_EQ(help.out.substr(0, expected_start.size()), expected_start) << help.out;
-  for (const char* line : {"\ntake    takes a file for a currency.\n", "\n  -q, --quiet ",
-                           "\n  --forward POINTS  the forward\n", "\nshow    shows a currency.\n",
+  for (const char* line : {"\ntake      takes a file for a currency.\n", "\n  -q, --quiet ",
+                           "\n  --forward POINTS  the forward\n", "\nshow      shows a currency.\n",
+                           "\nwatch add\n          adds a currency.\n  --early  at the top\n",
                            "\n  -d, --dir DIR  ", "\nExit status: 0, 1 or 2.\n"}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line << " in\n" << help.out;
   }
@@ -207,7 +234,11 @@ TEST(CommandLine, TheCompletionScriptOffersWhatTheDefinitionsSay) {
     std::string offered;
   };
   const Case cases[] = {
-      {{""}, "take show"},
+      {{""}, "take show watch"},
+      {{"watch", ""}, "add list"},
+      {{"watch", "add", "--"}, "--help --dir --early"},
+      {{"watch", "add", "au"}, "aussie"},
+      {{"watch", "list", ""}, ""},
       {{"s"}, "show"},
       {{"--d"}, "--dir"},
       {{"take", "--f"}, "--forward --form"},
