@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/captured_streams.h"
+
 namespace qv::cli {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = qv::test::Captured;
 
 // A tool of the shape of ours: a folder option, a subcommand with flags,
 // a pair that does not go together, a number, a choice, a CURRENCY and a
@@ -72,20 +70,9 @@ struct SampleTool {
     args.insert(args.begin(), "qvtool");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    char* out = nullptr;
-    char* err = nullptr;
-    std::size_t out_n = 0, err_n = 0;
-    FILE* fo = open_memstream(&out, &out_n);
-    FILE* fe = open_memstream(&err, &err_n);
-    Outcome o;
-    o.status = tool.run(static_cast<int>(argv.size()), argv.data(), fo, fe);
-    std::fclose(fo);
-    std::fclose(fe);
-    o.out.assign(out, out_n);
-    o.err.assign(err, err_n);
-    std::free(out);
-    std::free(err);
-    return o;
+    return qv::test::capture_streams([&](std::FILE* out, std::FILE* err) {
+      return tool.run(static_cast<int>(argv.size()), argv.data(), out, err);
+    });
   }
 };
 
