@@ -189,9 +189,11 @@ void tell_printouts(const fs::path& note) {
   }
 }
 
-// Runs QVMAIN in the current folder; Ctrl-C belongs to QVMAIN, which ends
-// cleanly on it. Its exit status, 128 + the signal when one ended it.
-int run_qvmain(const fs::path& qvmain, const std::string& note) {
+// Runs one of the programs beside quovant in the current folder, with
+// `note` as its QV_PRINT_REPORT; Ctrl-C belongs to the program (QVMAIN ends
+// cleanly on it). Its exit status, 128 + the signal when one ended it.
+int run_program(const fs::path& program, const std::vector<std::string>& args,
+                const std::string& note) {
   struct sigaction ignore {
   }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
@@ -202,12 +204,14 @@ int run_qvmain(const fs::path& qvmain, const std::string& note) {
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
     if (!note.empty()) ::setenv("QV_PRINT_REPORT", note.c_str(), 1);
-    const char* const args[] = {qvmain.c_str(), nullptr};
-    ::execv(qvmain.c_str(), const_cast<char* const*>(args));
-    std::fprintf(stderr, "quovant: cannot start %s: %s\n", qvmain.c_str(), std::strerror(errno));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "quovant: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     ::_exit(127);
   }
-  if (pid < 0) throw Failed{std::string("cannot start QVMAIN: ") + std::strerror(errno)};
+  if (pid < 0) throw Failed{"cannot start " + program.string() + ": " + std::strerror(errno)};
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -229,7 +233,7 @@ int start_qvmain(const fs::path& here) {
   } else {
     ::close(fd);
   }
-  const int status = run_qvmain(here / "qvmain", note);
+  const int status = run_program(here / "qvmain", {}, note);
   std::printf("QUOVANT data folder: %s\n", data.c_str());
   if (!note.empty()) {
     tell_printouts(note);
