@@ -2,10 +2,14 @@
 // help guide runs, while a print command runs, after the help guide ran),
 // the signals that mean nothing to it (SIGUSR1, SIGUSR2, SIGALRM) as well:
 // the terminal comes back as it was and no program it started is left
-// running. Keys that are no keys (NUL, Ctrl-S), a terminal too small to
-// show the screen, and a print command that takes its time.
+// running. Every signal that would end a program, sent to QVMAIN and to
+// qvchart alike; Ctrl-Z and fg at qvchart under a shell. Keys that are no
+// keys (NUL, Ctrl-S), a terminal too small to show the screen, and a print
+// command that takes its time.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,8 +51,11 @@ void expect_own_colours(PtyTerminal& term, const std::string& what) {
   EXPECT_FALSE(look.bold) << what << ": bold left set";
 }
 
-// Every mode the program set is undone after the last time it was set.
-void expect_terminal_given_back(PtyTerminal& term, const std::string& what) {
+// Every mode the program set is undone after the last time it was set, the
+// alternate screen left exactly once since it was last entered, and nothing
+// showing `ours` (a text only a screen of ours holds) stays behind.
+void expect_terminal_given_back(PtyTerminal& term, const std::string& what,
+                                const std::string& ours = "QUOVANT") {
   const struct termios t = term.modes();
   EXPECT_TRUE(t.c_lflag & ICANON) << what;
   EXPECT_TRUE(t.c_lflag & ECHO) << what;
@@ -65,9 +72,17 @@ void expect_terminal_given_back(PtyTerminal& term, const std::string& what) {
   EXPECT_TRUE(undone("\x1b[?1049h", "\x1b[?1049l")) << what << ": alternate screen left on";
   EXPECT_TRUE(undone("\x1b[?1h", "\x1b[?1l")) << what << ": keypad mode left on";
   EXPECT_TRUE(undone("\x1b[?25l", "\x1b[?25h")) << what << ": cursor left hidden";
+  if (const auto entered = out.rfind("\x1b[?1049h"); entered != std::string::npos) {
+    std::size_t left = 0;
+    for (auto at = out.find("\x1b[?1049l", entered); at != std::string::npos;
+         at = out.find("\x1b[?1049l", at + 1)) {
+      ++left;
+    }
+    EXPECT_EQ(left, 1u) << what << ": the terminal not given back exactly once";
+  }
   // No screen of ours stays behind: the start-up batch file's banner was
   // painted on the terminal's own screen while it ran.
-  EXPECT_EQ(term.screen_text().find("QUOVANT"), std::string::npos)
+  EXPECT_EQ(term.screen_text().find(ours), std::string::npos)
       << what << ": a screen of ours left behind\n"
       << term.screen_text();
   expect_own_colours(term, what);
@@ -204,6 +219,210 @@ TEST_F(QvmainInTerminal, ASlowPrintCommandShowsItPrintsAndEscStopsIt) {
   EXPECT_TRUE(command > 0 && gone(command));
   term->type(" ");
   ASSERT_TRUE(term->wait_for("CHART POINTS", 7, 3s)) << term->screen_text();
+}
+
+// A full-screen program in a pseudo-terminal, at a screen that answers a key.
+struct FullScreenProgram {
+  const char* name;
+  const char* ours;    // a text only a screen of its own shows
+  const char* key;     // a key it answers there ...
+  const char* answer;  // ... with this text
+  int answer_row;      // on this row
+};
+
+const FullScreenProgram kPrograms[] = {
+    {"qvmain", "QUOVANT", "1\r", "<H>ELP  <C>ONTINUE  <M>ENU", 10},
+    {"qvchart", "D MARK", "h", "251230 O ", 24},
+};
+
+// A script in `dir` that starts qvchart on the D MARK file there.
+fs::path chart_script(const fs::path& dir) {
+  const fs::path script = dir / "chart.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program_path("qvchart").string() << "' dm\n";
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+std::unique_ptr<PtyTerminal> start_program(const FullScreenProgram& p, const fs::path& dir,
+                                           std::string* failure) {
+  if (std::string(p.name) == "qvmain") return start_qvmain_to_menu(dir, {}, failure);
+  auto term = std::make_unique<PtyTerminal>(chart_script(dir), dir);
+  if (!term->wait_for("D MARK  DM.ASC  DAYS", 1) || !term->wait_for("251231 O ", 24)) {
+    *failure = "no chart:\n" + term->screen_text();
+    return nullptr;
+  }
+  term->settle();
+  return term;
+}
+
+enum class Outcome {
+  EndsCleanly,  // exit status 130, files closed
+  DiesOfIt,     // a crash: the terminal given back first
+  GoesOn,       // the program takes no notice
+};
+
+struct EndingSignal {
+  int sig;
+  const char* name;
+  Outcome outcome;
+};
+void PrintTo(const EndingSignal& e, std::ostream* os) { *os << e.name; }
+
+class EveryEndingSignal : public ::testing::TestWithParam<EndingSignal> {
+ protected:
+  // A crash signal would leave a core file behind.
+  void SetUp() override {
+    const struct rlimit none {};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
+};
+
+// Each signal that would end a program where it stands, sent to each
+// full-screen program: the terminal is given back once, in its own modes
+// and on its own screen, whether the signal ends the program cleanly or it
+// dies of a crash; SIGPIPE and SIGXFSZ end nothing, and the next key is
+// answered as ever.
+TEST_P(EveryEndingSignal, GivesTheTerminalBackOnce) {
+  const EndingSignal& e = GetParam();
+  for (const FullScreenProgram& p : kPrograms) {
+    const std::string what = std::string(p.name) + ", " + e.name;
+    const fs::path dir = fresh_sample_copy();
+    std::string failure;
+    auto term = start_program(p, dir, &failure);
+    ASSERT_TRUE(term) << what << ": " << failure;
+    ::kill(term->pid(), e.sig);
+    switch (e.outcome) {
+      case Outcome::EndsCleanly: EXPECT_EQ(term->wait_exit(5s), 130) << what; break;
+      case Outcome::DiesOfIt: EXPECT_EQ(term->wait_exit(5s), 128 + e.sig) << what; break;
+      case Outcome::GoesOn:
+        term->type(p.key);
+        EXPECT_TRUE(term->wait_for(p.answer, p.answer_row, 5s)) << what << term->screen_text();
+        ::kill(term->pid(), SIGTERM);
+        EXPECT_EQ(term->wait_exit(5s), 130) << what;
+        break;
+    }
+    expect_terminal_given_back(*term, what, p.ours);
+    fs::remove_all(dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QvmainAndChart, EveryEndingSignal,
+    ::testing::Values(EndingSignal{SIGINT, "SIGINT", Outcome::EndsCleanly},
+                      EndingSignal{SIGTERM, "SIGTERM", Outcome::EndsCleanly},
+                      EndingSignal{SIGHUP, "SIGHUP", Outcome::EndsCleanly},
+                      EndingSignal{SIGQUIT, "SIGQUIT", Outcome::EndsCleanly},
+                      EndingSignal{SIGUSR1, "SIGUSR1", Outcome::EndsCleanly},
+                      EndingSignal{SIGUSR2, "SIGUSR2", Outcome::EndsCleanly},
+                      EndingSignal{SIGALRM, "SIGALRM", Outcome::EndsCleanly},
+                      EndingSignal{SIGVTALRM, "SIGVTALRM", Outcome::EndsCleanly},
+                      EndingSignal{SIGPROF, "SIGPROF", Outcome::EndsCleanly},
+                      EndingSignal{SIGIO, "SIGIO", Outcome::EndsCleanly},
+                      EndingSignal{SIGPWR, "SIGPWR", Outcome::EndsCleanly},
+                      EndingSignal{SIGSTKFLT, "SIGSTKFLT", Outcome::EndsCleanly},
+                      EndingSignal{SIGRTMIN, "SIGRTMIN", Outcome::EndsCleanly},
+                      EndingSignal{SIGRTMAX, "SIGRTMAX", Outcome::EndsCleanly},
+                      EndingSignal{SIGSEGV, "SIGSEGV", Outcome::DiesOfIt},
+                      EndingSignal{SIGBUS, "SIGBUS", Outcome::DiesOfIt},
+                      EndingSignal{SIGFPE, "SIGFPE", Outcome::DiesOfIt},
+                      EndingSignal{SIGILL, "SIGILL", Outcome::DiesOfIt},
+                      EndingSignal{SIGABRT, "SIGABRT", Outcome::DiesOfIt},
+                      EndingSignal{SIGTRAP, "SIGTRAP", Outcome::DiesOfIt},
+                      EndingSignal{SIGSYS, "SIGSYS", Outcome::DiesOfIt},
+                      EndingSignal{SIGXCPU, "SIGXCPU", Outcome::DiesOfIt},
+                      EndingSignal{SIGPIPE, "SIGPIPE", Outcome::GoesOn},
+                      EndingSignal{SIGXFSZ, "SIGXFSZ", Outcome::GoesOn}),
+    [](const ::testing::TestParamInfo<EndingSignal>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// The state letter of a process ('T' when it is stopped).
+char state_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const auto paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
+}
+
+// qvchart started from an interactive shell with job control: Ctrl-Z typed
+// at it (and SIGTSTP sent to it) gives the shell the terminal back in its
+// own modes and on its own screen and stops the chart; fg takes the
+// terminal again and redraws the chart, at the size the terminal has now
+// when it was resized meanwhile, and keys move it again.
+TEST(ChartUnderAShell, CtrlZStopsItAndFgRedrawsIt) {
+  const fs::path dir = fresh_sample_copy();
+  const fs::path shell = dir / "shell.sh";
+  std::ofstream(shell) << "#!/bin/sh\nexec /bin/sh -i\n";
+  ::chmod(shell.c_str(), 0755);
+  PtyTerminal term(shell, dir, {{"PS1", "$ "}, {"ENV", ""}});
+  ASSERT_TRUE(term.wait_for("$ ", 0, 5s)) << term.screen_text();
+  term.type(program_path("qvchart").string() + " dm\r");
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("251231 O ", 24)) << term.screen_text();
+  term.settle();
+  ASSERT_EQ(children_of(term.pid()).size(), 1u);
+  const pid_t chart = children_of(term.pid())[0];
+
+  struct Stop {
+    const char* how;
+    bool typed;        // Ctrl-Z at the terminal, else SIGTSTP sent
+    int rows, cols;    // the terminal's size at fg
+    const char* days;  // the days the title shows then
+    const char* shown_day;
+  };
+  const Stop stops[] = {
+      {"Ctrl-Z", true, 25, 80, "DAYS  184-251 OF 251", "251231 O "},
+      {"SIGTSTP, resized meanwhile", false, 30, 100, "DAYS  164-251 OF 251", "251231 O "},
+  };
+  // The shell's word that a job stopped, the `n`th time.
+  auto shell_says_stopped = [&term](std::size_t n) {
+    for (int quiet = 0; quiet < 30; ++quiet) {
+      const std::string text = term.screen_text();
+      std::size_t said = 0;
+      for (auto at = text.find("Stopped"); at != std::string::npos;
+           at = text.find("Stopped", at + 1))
+        ++said;
+      if (said >= n) return true;
+      term.settle();
+    }
+    return false;
+  };
+  std::size_t stopped = 0;
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.how);
+    if (s.typed) {
+      term.type("\x1a");
+    } else {
+      ::kill(chart, SIGTSTP);
+    }
+    ASSERT_TRUE(shell_says_stopped(++stopped)) << term.screen_text();
+    term.settle();
+    EXPECT_EQ(state_of(chart), 'T');
+    expect_terminal_given_back(term, s.how, "D MARK");
+    term.resize(s.rows, s.cols);
+    const std::size_t before_fg = term.bytes_received();
+    term.type("fg\r");
+    ASSERT_TRUE(term.wait_for(s.days, 1, 5s)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for(s.shown_day, s.rows - 1, 5s)) << term.screen_text();
+    term.settle();
+    // The terminal taken again and painted whole.
+    EXPECT_NE(term.tail().rfind("\x1b[?1049h"), std::string::npos);
+    EXPECT_GT(term.bytes_received() - before_fg, 2000u);
+    // Keys are the chart's again, not echoed.
+    term.type("h");
+    ASSERT_TRUE(term.wait_for("251230 O ", s.rows - 1, 5s)) << term.screen_text();
+    term.type("l");
+    ASSERT_TRUE(term.wait_for("251231 O ", s.rows - 1, 5s)) << term.screen_text();
+    term.settle();
+  }
+  term.type("q");
+  ASSERT_TRUE(term.wait_for("$ ", 0, 5s)) << term.screen_text();
+  term.settle();
+  expect_terminal_given_back(term, "after q", "D MARK");
+  term.type("exit\r");
+  EXPECT_EQ(term.wait_exit(5s), 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace
