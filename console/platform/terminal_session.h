@@ -14,8 +14,9 @@
 // and SIGXFSZ end nothing (a print command that dies is "printer not
 // ready", a file grown to the size limit fails its write). Ctrl-Z gives the
 // terminal back and stops the program; fg takes it again and repaints the
-// screen as it was (the terminal library's own stop). A resize wakes every
-// wait (Woken::Resized).
+// screen as it was (the terminal library's own stop), a terminal resized
+// meanwhile followed as any resize. A resize wakes every wait
+// (Woken::Resized).
 #pragma once
 
 #include <functional>
