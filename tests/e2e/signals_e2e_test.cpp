@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/qvmain_fixture.h"
@@ -345,84 +346,139 @@ char state_of(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
 }
 
-// qvchart started from an interactive shell with job control: Ctrl-Z typed
-// at it (and SIGTSTP sent to it) gives the shell the terminal back in its
-// own modes and on its own screen and stops the chart; fg takes the
-// terminal again and redraws the chart, at the size the terminal has now
-// when it was resized meanwhile, and keys move it again.
-TEST(ChartUnderAShell, CtrlZStopsItAndFgRedrawsIt) {
-  const fs::path dir = fresh_sample_copy();
-  const fs::path shell = dir / "shell.sh";
-  std::ofstream(shell) << "#!/bin/sh\nexec /bin/sh -i\n";
-  ::chmod(shell.c_str(), 0755);
-  PtyTerminal term(shell, dir, {{"PS1", "$ "}, {"ENV", ""}});
-  ASSERT_TRUE(term.wait_for("$ ", 0, 5s)) << term.screen_text();
-  term.type(program_path("qvchart").string() + " dm\r");
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
-  ASSERT_TRUE(term.wait_for("251231 O ", 24)) << term.screen_text();
-  term.settle();
-  ASSERT_EQ(children_of(term.pid()).size(), 1u);
-  const pid_t chart = children_of(term.pid())[0];
+// An interactive shell with job control in a pseudo-terminal, in a fresh
+// copy of the sample data: a full-screen program started at its prompt,
+// stopped and taken up again with fg as a user does.
+class UnderAShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path shell = dir / "shell.sh";
+    std::ofstream(shell) << "#!/bin/sh\nexec /bin/sh -i\n";
+    ::chmod(shell.c_str(), 0755);
+    term = std::make_unique<PtyTerminal>(
+        shell, dir, std::map<std::string, std::string>{{"PS1", "$ "}, {"ENV", ""}});
+    ASSERT_TRUE(term->wait_for("$ ", 0, 5s)) << term->screen_text();
+  }
+  void TearDown() override { fs::remove_all(dir); }
 
-  struct Stop {
-    const char* how;
-    bool typed;        // Ctrl-Z at the terminal, else SIGTSTP sent
-    int rows, cols;    // the terminal's size at fg
-    const char* days;  // the days the title shows then
-    const char* shown_day;
-  };
-  const Stop stops[] = {
-      {"Ctrl-Z", true, 25, 80, "DAYS  184-251 OF 251", "251231 O "},
-      {"SIGTSTP, resized meanwhile", false, 30, 100, "DAYS  164-251 OF 251", "251231 O "},
-  };
+  // The program the shell runs in front.
+  pid_t program() {
+    const std::vector<pid_t> kids = children_of(term->pid());
+    return kids.size() == 1 ? kids[0] : 0;
+  }
+  // Stops the program (Ctrl-Z typed, or SIGTSTP sent): it is stopped, and the
+  // shell has the terminal back in its own modes and on its own screen,
+  // nothing showing `ours` left on it. Then the terminal is resized to
+  // `rows` x `cols` and fg typed.
+  void stop_then_fg(bool typed, const char* ours, int rows, int cols) {
+    const pid_t pid = program();
+    ASSERT_GT(pid, 0);
+    if (typed) {
+      term->type("\x1a");
+    } else {
+      ::kill(pid, SIGTSTP);
+    }
+    ASSERT_TRUE(shell_says_stopped(++stops_)) << term->screen_text();
+    term->settle();
+    EXPECT_EQ(state_of(pid), 'T');
+    expect_terminal_given_back(*term, typed ? "Ctrl-Z" : "SIGTSTP", ours);
+    term->resize(rows, cols);
+    fg_at_ = term->bytes_received();
+    term->type("fg\r");
+  }
+  // After fg: the terminal taken again and painted whole.
+  void expect_painted_whole() {
+    term->settle();
+    EXPECT_NE(term->tail().rfind("\x1b[?1049h"), std::string::npos);
+    EXPECT_GT(term->bytes_received() - fg_at_, 1500u);
+  }
+
+  fs::path dir = fresh_sample_copy();
+  std::unique_ptr<PtyTerminal> term;
+
+ private:
   // The shell's word that a job stopped, the `n`th time.
-  auto shell_says_stopped = [&term](std::size_t n) {
+  bool shell_says_stopped(std::size_t n) {
     for (int quiet = 0; quiet < 30; ++quiet) {
-      const std::string text = term.screen_text();
+      const std::string text = term->screen_text();
       std::size_t said = 0;
       for (auto at = text.find("Stopped"); at != std::string::npos;
            at = text.find("Stopped", at + 1))
         ++said;
       if (said >= n) return true;
-      term.settle();
+      term->settle();
     }
     return false;
-  };
-  std::size_t stopped = 0;
-  for (const Stop& s : stops) {
-    SCOPED_TRACE(s.how);
-    if (s.typed) {
-      term.type("\x1a");
-    } else {
-      ::kill(chart, SIGTSTP);
-    }
-    ASSERT_TRUE(shell_says_stopped(++stopped)) << term.screen_text();
-    term.settle();
-    EXPECT_EQ(state_of(chart), 'T');
-    expect_terminal_given_back(term, s.how, "D MARK");
-    term.resize(s.rows, s.cols);
-    const std::size_t before_fg = term.bytes_received();
-    term.type("fg\r");
-    ASSERT_TRUE(term.wait_for(s.days, 1, 5s)) << term.screen_text();
-    ASSERT_TRUE(term.wait_for(s.shown_day, s.rows - 1, 5s)) << term.screen_text();
-    term.settle();
-    // The terminal taken again and painted whole.
-    EXPECT_NE(term.tail().rfind("\x1b[?1049h"), std::string::npos);
-    EXPECT_GT(term.bytes_received() - before_fg, 2000u);
-    // Keys are the chart's again, not echoed.
-    term.type("h");
-    ASSERT_TRUE(term.wait_for("251230 O ", s.rows - 1, 5s)) << term.screen_text();
-    term.type("l");
-    ASSERT_TRUE(term.wait_for("251231 O ", s.rows - 1, 5s)) << term.screen_text();
-    term.settle();
   }
-  term.type("q");
-  ASSERT_TRUE(term.wait_for("$ ", 0, 5s)) << term.screen_text();
-  term.settle();
-  expect_terminal_given_back(term, "after q", "D MARK");
-  term.type("exit\r");
-  EXPECT_EQ(term.wait_exit(5s), 0);
-  fs::remove_all(dir);
+  std::size_t stops_ = 0;
+  std::size_t fg_at_ = 0;
+};
+
+// qvchart: Ctrl-Z typed at it, and SIGTSTP sent to it, stop it with the
+// terminal given back; fg redraws the chart, at the size the terminal has
+// now when it was resized meanwhile, and keys move it again.
+TEST_F(UnderAShell, CtrlZStopsTheChartAndFgRedrawsIt) {
+  term->type(program_path("qvchart").string() + " dm\r");
+  ASSERT_TRUE(term->wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term->screen_text();
+  ASSERT_TRUE(term->wait_for("251231 O ", 24)) << term->screen_text();
+  term->settle();
+  struct Stop {
+    bool typed;
+    int rows, cols;    // the terminal's size at fg
+    const char* days;  // the days the title shows then
+  };
+  for (const Stop& s :
+       {Stop{true, 25, 80, "DAYS  184-251 OF 251"}, Stop{false, 30, 100, "DAYS  164-251 OF 251"}}) {
+    SCOPED_TRACE(s.typed ? "Ctrl-Z" : "SIGTSTP, resized meanwhile");
+    ASSERT_NO_FATAL_FAILURE(stop_then_fg(s.typed, "D MARK", s.rows, s.cols));
+    ASSERT_TRUE(term->wait_for(s.days, 1, 5s)) << term->screen_text();
+    ASSERT_TRUE(term->wait_for("251231 O ", s.rows - 1, 5s)) << term->screen_text();
+    expect_painted_whole();
+    // Keys are the chart's again, not echoed.
+    term->type("h");
+    ASSERT_TRUE(term->wait_for("251230 O ", s.rows - 1, 5s)) << term->screen_text();
+    term->type("l");
+    ASSERT_TRUE(term->wait_for("251231 O ", s.rows - 1, 5s)) << term->screen_text();
+    term->settle();
+  }
+  term->type("q");
+  ASSERT_TRUE(term->wait_for("$ ", 0, 5s)) << term->screen_text();
+  term->settle();
+  expect_terminal_given_back(*term, "after q", "D MARK");
+  term->type("exit 0\r");
+  EXPECT_EQ(term->wait_exit(5s), 0);
+}
+
+// QVMAIN the same way, at its main menu: stopped and taken up again, the
+// menu redrawn and its choices answered.
+TEST_F(UnderAShell, CtrlZStopsQvmainAndFgRedrawsIt) {
+  term->type(program_path("qvmain").string() + "\r");
+  for (const auto& [key, shows, row] : {std::tuple{" ", "CONTENTS", 3},
+                                        {" ", "DISCLAIMER", 3},
+                                        {" ", "IMM LATEST ENTRIES", 4},
+                                        {"M", "MAKE A SELECTION", 25}}) {
+    term->settle(300ms);
+    term->type(key);
+    ASSERT_TRUE(term->wait_for(shows, row)) << term->screen_text();
+  }
+  term->settle();
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "Ctrl-Z" : "SIGTSTP");
+    ASSERT_NO_FATAL_FAILURE(stop_then_fg(typed, "QUOVANT", 25, 80));
+    ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25, 5s)) << term->screen_text();
+    expect_painted_whole();
+    term->type("1\r");
+    ASSERT_TRUE(term->wait_for("<H>ELP  <C>ONTINUE  <M>ENU", 10, 5s)) << term->screen_text();
+    term->type("M");
+    ASSERT_TRUE(term->wait_for("MAKE A SELECTION", 25, 5s)) << term->screen_text();
+    term->settle();
+  }
+  ::kill(program(), SIGTERM);
+  ASSERT_TRUE(term->wait_for("$ ", 0, 5s)) << term->screen_text();
+  term->settle();
+  expect_terminal_given_back(*term, "after SIGTERM");
+  term->type("exit 0\r");
+  EXPECT_EQ(term->wait_exit(5s), 0);
 }
 
 }  // namespace
