@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -169,7 +169,7 @@ void ChartSession::accept_typed() {
       }
       const std::optional<float> f = parse_typed_number(p.text);
       if (!f) {
-        message_ = "THE FORWARD IS A NUMBER OF POINTS, NOT " + quoted_argument(p.text);
+        message_ = "THE FORWARD IS A NUMBER OF POINTS, NOT " + cli::quoted_argument(p.text);
         break;
       }
       forward_ = *f;
@@ -342,9 +342,9 @@ std::string printouts_told(int printouts, std::string_view destination) {
   if (printouts <= 0) return "";
   std::string text = std::to_string(printouts) + (printouts == 1 ? " printout" : " printouts");
   if (!destination.empty() && destination.front() == '|') {
-    return text + " sent to the print command " + quoted_argument(destination.substr(1));
+    return text + " sent to the print command " + cli::quoted_argument(destination.substr(1));
   }
-  return text + " appended to " + quoted_argument(destination);
+  return text + " appended to " + cli::quoted_argument(destination);
 }
 
 }  // namespace qv::chart
