@@ -138,8 +138,12 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
 
 namespace qv::chart {
 
-std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Span span, float yymmdd) {
+namespace {
+
+// The index of the candle of the first day `wanted` takes, read streaming.
+template <typename Wanted>
+std::optional<long> first_candle_where(const std::filesystem::path& dir, const std::string& file,
+                                       Span span, Wanted wanted) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   CandleBuilder builder(span);
   long index = -1;  // of the candle the last day joined
@@ -151,9 +155,27 @@ std::optional<long> candle_index_of(const std::filesystem::path& dir, const std:
     scale_prices(day);
     if (builder.add(day) || first) ++index;
     first = false;
-    if (day.date == yymmdd) return index;
+    if (wanted(day.date)) return index;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
+                                    Span span, float yymmdd) {
+  return first_candle_where(dir, file, span, [&](float date) { return date == yymmdd; });
+}
+
+std::optional<long> candle_index_from(const std::filesystem::path& dir, const std::string& file,
+                                      Span span, float yymmdd) {
+  const std::optional<int> from = day_of_yymmdd(yymmdd);
+  if (!from) return std::nullopt;
+  const long from_day = days_since_1970(*from);
+  return first_candle_where(dir, file, span, [&](float date) {
+    const std::optional<int> day = day_of_yymmdd(date);
+    return day && days_since_1970(*day) >= from_day;
+  });
 }
 
 }  // namespace qv::chart

@@ -106,4 +106,9 @@ namespace qv::chart {
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
                                     Span span, float yymmdd);
 
+// The index of the candle that holds the first day on or after the calendar
+// day `yymmdd`; none when no day is that late or `yymmdd` is no calendar day.
+std::optional<long> candle_index_from(const std::filesystem::path& dir, const std::string& file,
+                                      Span span, float yymmdd);
+
 }  // namespace qv::chart

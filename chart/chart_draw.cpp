@@ -9,6 +9,7 @@
 #include "chart/ladder.h"
 #include "console/records/number_format.h"
 #include "levels/sheet_rules.h"
+#include "marketdata/calendar.h"
 
 namespace qv::chart {
 
@@ -32,11 +33,14 @@ struct GlyphSet {
   char32_t wick, up_body, down_body, level_line, fib_line, average, cursor, axis, ladder_edge;
   char32_t zone_top, zone_middle, zone_bottom, zone_alone;
   char32_t second_average;
+  char32_t open_tick, close_tick, bar_both;  // a bar's open and settle
+  char32_t contract_line;
 };
 
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+', '<', 'o'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊',
-                            U'│', U'│', U'┐', U'│', U'┘', U'<', U'◦'};
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|',
+                          '+', '|', '+', '<', 'o', '-', '-', '+', '~'};
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│',
+                            U'┐', U'│', U'┘', U'<', U'◦', U'╴', U'╶', U'┼', U'═'};
 
 const char* period_name(Period p) {
   switch (p) {
@@ -78,9 +82,15 @@ Role role_of(LevelKind kind) {
     case LevelKind::Fibonacci: return Role::Fibonacci;
     case LevelKind::Average: return Role::Average;
     case LevelKind::SecondAverage: return Role::SecondAverage;
+    case LevelKind::ContractHigh:
+    case LevelKind::ContractLow: return Role::Contract;
     case LevelKind::Settle: break;
   }
   return Role::Text;
+}
+
+bool is_contract(const Rung& r) {
+  return r.kind == LevelKind::ContractHigh || r.kind == LevelKind::ContractLow;
 }
 
 bool is_average(const Rung& r) {
@@ -89,7 +99,9 @@ bool is_average(const Rung& r) {
 
 // The pivot and its resistance and support levels: drawn and labelled
 // before the average and the Fibonacci levels.
-bool is_pivot_level(const Rung& r) { return r.kind != LevelKind::Fibonacci && !is_average(r); }
+bool is_pivot_level(const Rung& r) {
+  return r.kind != LevelKind::Fibonacci && !is_average(r) && !is_contract(r);
+}
 
 std::string label_of(const std::string& tag, float price) {
   std::string t = tag;
@@ -109,12 +121,30 @@ std::string shared_label(const std::vector<const Rung*>& here, int width) {
   return here[0]->tag + " +" + std::to_string(here.size() - 1);
 }
 
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A date under the plot: "Aug 27" (a month's candle "Aug"), led by the
+// year where it is the first label of its year: "2026 Jan 05".
+std::string axis_date(float yymmdd, Period period, bool with_year) {
+  const std::optional<int> day = day_of_yymmdd(yymmdd);
+  if (!day) return date_text(yymmdd);
+  std::string text = with_year ? std::to_string(*day / 10000) + " " : "";
+  text += kMonths[*day / 100 % 100 - 1];
+  if (period != Period::Month) {
+    char dd[8];
+    std::snprintf(dd, sizeof dd, " %02d", *day % 100);
+    text += dd;
+  }
+  return text;
+}
+
 // The cursor's candle: its date (or first and last day), open, high, low,
 // settle, volume and open interest.
 std::vector<std::string> status_fields(const Candle& c, Period period) {
   return {period == Period::Day || c.first_date == c.last.date
-              ? date_text(c.last.date)
-              : date_text(c.first_date) + "-" + date_text(c.last.date),
+              ? readable_date(c.last.date)
+              : readable_date(c.first_date) + " TO " + readable_date(c.last.date),
           "O " + price_text(c.open),
           "H " + price_text(c.high),
           "L " + price_text(c.low),
@@ -133,11 +163,11 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
   }
 }
 
-// Eight lines, so that the keys fit the plot of the smallest chart.
+// Seven lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle",  "PgUp PgDn  one screen", "Home End   first, last",
-    "z  days/weeks/months",   "r pivot  f Fibonacci",  "m n averages + - : days",
-    "a ladder [ ] c forward", "P print ? keys q quit",
+    "<- -> h l  one candle",   "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
+    "r pivot  f Fibonacci",    "m n averages + - : days",   "a ladder [ ] c forward",
+    "P print  ? keys  q quit",
 };
 
 }  // namespace
@@ -177,7 +207,7 @@ std::string Grid::text() const {
 }
 
 std::string Grid::roles() const {
-  static constexpr char kLetters[] = "tudaxprsfmbzwn";
+  static constexpr char kLetters[] = "tudaxprsfmbzwnc";
   std::string out;
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) out.push_back(kLetters[static_cast<int>(at(r, c).role)]);
@@ -187,6 +217,11 @@ std::string Grid::roles() const {
 }
 
 int plot_columns(int width) { return std::max(width - kAxisWidth, 1); }
+
+int candle_slot(int width, long total, bool bars) {
+  const long fit = plot_columns(width) / std::max<long>(total, 1);
+  return static_cast<int>(std::clamp<long>(fit, bars ? 4 : 2, 12));
+}
 
 std::string date_text(float yymmdd) {
   if (yymmdd >= 0 && yymmdd <= 999999 && yymmdd == std::floor(yymmdd)) {
@@ -198,6 +233,14 @@ std::string date_text(float yymmdd) {
 }
 
 std::string price_text(float price) { return format_masked("#.####", price); }
+
+std::string readable_date(float yymmdd) {
+  const std::optional<int> day = day_of_yymmdd(yymmdd);
+  if (!day) return date_text(yymmdd);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", *day / 10000, *day / 100 % 100, *day % 100);
+  return buf;
+}
 
 Grid too_small(int width, int height) {
   Grid g(std::max(width, 1), std::max(height, 1));
@@ -218,17 +261,38 @@ Grid too_small(int width, int height) {
   return g;
 }
 
+namespace {
+
+std::optional<float> cash_of(const ChartView& v, float price) {
+  const Calculated<float> cash = cash_for_forward(price, v.forward, v.currency->cash);
+  return cash ? std::optional<float>(*cash) : std::nullopt;
+}
+
+// Every level drawn for the day `day`: its sheets' levels and averages, and
+// the contract's high and low where they are shown.
+std::vector<Rung> levels_of(const ChartView& v, const Candle& day) {
+  const DayFigures figures = shown_figures(*v.currency, day.last, v.forward);
+  std::vector<Rung> levels =
+      tagged_levels(figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
+                    day.second_average, v.forward, v.currency->cash);
+  if (v.overlays.contract && v.contract) {
+    levels.push_back(
+        Rung{LevelKind::ContractHigh, "CH", v.contract->high, 0, -1, cash_of(v, v.contract->high)});
+    levels.push_back(
+        Rung{LevelKind::ContractLow, "CL", v.contract->low, 0, -1, cash_of(v, v.contract->low)});
+  }
+  return levels;
+}
+
+}  // namespace
+
 LadderPart ladder_part(const ChartView& v, int height) {
   LadderPart part;
   const int n = static_cast<int>(v.candles.size());
   if (n == 0 || !v.currency) return part;
   const int cursor = std::clamp(v.cursor, 0, n - 1);
   const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
-  const DayFigures figures = shown_figures(*v.currency, day.last, v.forward);
-  const Calculated<float> settle_cash = cash_for_forward(day.close, v.forward, v.currency->cash);
-  part.rungs = ladder(tagged_levels(figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
-                                    day.second_average, v.forward, v.currency->cash),
-                      day.close, settle_cash ? std::optional<float>(*settle_cash) : std::nullopt);
+  part.rungs = ladder(levels_of(v, day), day.close, cash_of(v, day.close));
   const int total = static_cast<int>(part.rungs.size());
   const int rows = height - 4;  // the plot's
   if (total <= rows) {
@@ -258,7 +322,14 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   const int date_row = plot_top + plot_h;
   const int status_row = date_row + 1;
   const int help_row = status_row + 1;
-  const int n = std::min(static_cast<int>(v.candles.size()), plot_w);
+  const int slot = std::max(v.slot, 1);
+  const int n = std::min(static_cast<int>(v.candles.size()), plot_w / slot);
+  // Each candle's columns: a body `body_w` wide from `left(i)`, its wick or
+  // bar line in the middle, and (when a candle has more than one column) a
+  // blank column after it.
+  const int body_w = slot == 1 ? 1 : slot - 1;
+  const auto left = [&](int i) { return i * slot; };
+  const auto middle = [&](int i) { return left(i) + (body_w - 1) / 2; };
 
   // The title: currency, file, period, where the view stands, overlays.
   std::string title =
@@ -271,6 +342,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
+  if (v.overlays.contract) title += v.contract ? "  CONTRACT" : "  NO CONTRACT HIGH/LOW";
   for (const AverageChoice& a : {v.overlays.average, v.overlays.second}) {
     if (a.kind == AverageKind::None) continue;
     title +=
@@ -285,14 +357,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     g.put(plot_top + plot_h / 2, 1, "NO DAYS TO DRAW", Role::Warning);
   }
   const int cursor = std::clamp(v.cursor, 0, std::max(n - 1, 0));
-  std::optional<DayFigures> figures;
   std::vector<Rung> levels;
-  if (n > 0 && v.currency) {
-    const Candle& day = v.candles[static_cast<std::size_t>(cursor)];
-    figures = shown_figures(*v.currency, day.last, v.forward);
-    levels = tagged_levels(*figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
-                           day.second_average, v.forward, v.currency->cash);
-  }
+  if (n > 0 && v.currency) levels = levels_of(v, v.candles[static_cast<std::size_t>(cursor)]);
 
   // The price range: every candle drawn, every average and every level.
   float top = -INFINITY, bottom = INFINITY;
@@ -324,35 +390,54 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     if (r.kind == LevelKind::Fibonacci) draw_level(r, gl.fib_line);
   }
   for (const Rung& r : levels) {
+    if (is_contract(r)) draw_level(r, gl.contract_line);
+  }
+  for (const Rung& r : levels) {
     if (is_pivot_level(r)) draw_level(r, gl.level_line);
   }
-  // The candles: the wick from high to low, the body from open to settle.
   for (int i = 0; i < n; ++i) {
     const Candle& c = v.candles[static_cast<std::size_t>(i)];
     const Role role = c.up() ? Role::Up : Role::Down;
     for (int r = scale.row_of(c.high); r <= scale.row_of(c.low); ++r) {
-      g.at(plot_top + r, i) = {gl.wick, role};
+      g.at(plot_top + r, middle(i)) = {gl.wick, role};
     }
+    if (v.bars) {
+      // A bar: the line from high to low, the open a tick on its left, the
+      // settle a tick on its right (on the line itself where the bar has
+      // one column).
+      const int open_col = std::max(middle(i) - 1, left(i));
+      const int close_col = std::min(middle(i) + 1, left(i) + body_w - 1);
+      g.at(plot_top + scale.row_of(c.open), open_col) = {
+          open_col == middle(i) ? gl.bar_both : gl.open_tick, role};
+      g.at(plot_top + scale.row_of(c.close), close_col) = {
+          close_col == middle(i) ? gl.bar_both : gl.close_tick, role};
+      continue;
+    }
+    // A candle: the wick from high to low, the body from open to settle.
     const int body_top = scale.row_of(std::max(c.open, c.close));
     const int body_bottom = scale.row_of(std::min(c.open, c.close));
     for (int r = body_top; r <= body_bottom; ++r) {
-      g.at(plot_top + r, i) = {c.up() ? gl.up_body : gl.down_body, role};
+      for (int col = left(i); col < left(i) + body_w; ++col) {
+        g.at(plot_top + r, col) = {c.up() ? gl.up_body : gl.down_body, role};
+      }
     }
   }
-  // The averages over the candles, one point a candle, so that a day's
-  // average shows whatever its candle spans.
+  // The averages over the candles, across each candle's width, so that a
+  // day's average shows whatever its candle spans.
   for (int i = 0; i < n; ++i) {
     const Candle& c = v.candles[static_cast<std::size_t>(i)];
-    if (c.second_average) {
-      g.at(plot_top + scale.row_of(*c.second_average), i) = {gl.second_average,
-                                                             Role::SecondAverage};
+    for (int col = left(i); col < left(i) + slot && col < plot_w; ++col) {
+      if (c.second_average) {
+        g.at(plot_top + scale.row_of(*c.second_average), col) = {gl.second_average,
+                                                                 Role::SecondAverage};
+      }
+      if (c.average) g.at(plot_top + scale.row_of(*c.average), col) = {gl.average, Role::Average};
     }
-    if (c.average) g.at(plot_top + scale.row_of(*c.average), i) = {gl.average, Role::Average};
   }
   // The cursor's column where nothing else is drawn.
   if (n > 0) {
     for (int r = plot_top; r < plot_top + plot_h; ++r) {
-      Cell& cell = g.at(r, cursor);
+      Cell& cell = g.at(r, middle(cursor));
       if (cell.ch == U' ') cell = {gl.cursor, Role::Cursor};
     }
   }
@@ -366,7 +451,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     if (is_pivot_level(r)) on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
   }
   for (const Rung& r : levels) {
-    if (is_average(r)) {
+    if (is_average(r) || is_contract(r)) {
       on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
     }
   }
@@ -393,17 +478,32 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     }
   }
 
-  // Date labels under every tenth candle; the cursor's date under it in its
-  // own colour, the labels it would overlap left out.
+  // Date labels as a trader reads them ("Aug 27", the year where it
+  // changes), as many as fit with two blanks between; the cursor's date
+  // whole under it in its own colour, the labels it would overlap left out.
   if (n > 0) {
-    const int cursor_label = std::clamp(cursor, 0, std::max(plot_w - 6, 0));
-    for (int i = 0; i < n; i += 10) {
-      if (i + 6 > plot_w) break;
-      if (i + 6 >= cursor_label && i <= cursor_label + 6) continue;
-      g.put(date_row, i, date_text(v.candles[static_cast<std::size_t>(i)].first_date));
-    }
     const Candle& at = v.candles[static_cast<std::size_t>(cursor)];
-    g.put(date_row, cursor_label, date_text(at.first_date), Role::Cursor);
+    const std::string cursor_text = readable_date(at.first_date);
+    const int cursor_w = static_cast<int>(cursor_text.size());
+    const int cursor_label =
+        std::clamp(middle(cursor) - cursor_w / 2, 0, std::max(width - cursor_w, 0));
+    int free_from = 0;
+    std::optional<int> year_shown;
+    for (int i = 0; i < n; ++i) {
+      const Candle& c = v.candles[static_cast<std::size_t>(i)];
+      const std::optional<int> day = day_of_yymmdd(c.first_date);
+      const int col = left(i);
+      if (col < free_from) continue;
+      const bool new_year = day && (!year_shown || *year_shown != *day / 10000);
+      std::string text = axis_date(c.first_date, v.period, new_year);
+      const int w = static_cast<int>(text.size());
+      if (col + w > plot_w) break;
+      if (col + w + 2 > cursor_label && col < cursor_label + cursor_w + 2) continue;
+      g.put(date_row, col, text);
+      if (day) year_shown = *day / 10000;
+      free_from = col + w + 2;
+    }
+    g.put(date_row, cursor_label, cursor_text, Role::Cursor);
     // The status line; where it is too long for one row, the rest goes on
     // the help line's row.
     std::string first, rest;
@@ -417,7 +517,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
 
   // The ladder over the left of the plot.
-  if (v.overlays.ladder && n > 0 && figures) {
+  if (v.overlays.ladder && n > 0 && v.currency) {
     const LadderPart part = ladder_part(v, height);
     const std::vector<Rung>& rungs = part.rungs;
     const bool marks = part.shown < static_cast<int>(rungs.size());
@@ -461,9 +561,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   if (v.overlays.help) {
     std::vector<std::string> lines;
     for (const char* l : kHelpLines) lines.push_back(std::string(" ") + l);
-    const int box_w = 25;
-    const int left = std::max((plot_w - box_w) / 2, 0);
-    draw_box(g, plot_top, left, box_w, lines, std::min(plot_h, static_cast<int>(lines.size())),
+    const int box_w = 27;
+    const int box_left = std::max((plot_w - box_w) / 2, 0);
+    draw_box(g, plot_top, box_left, box_w, lines, std::min(plot_h, static_cast<int>(lines.size())),
              gl.ladder_edge);
   }
 

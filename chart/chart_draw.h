@@ -35,6 +35,7 @@ enum class Role : std::uint8_t {
   Zone,           // a zone mark of the ladder
   Warning,        // a message
   SecondAverage,  // the second moving average
+  Contract,       // the contract's high and low
 };
 
 struct Cell {
@@ -72,6 +73,13 @@ struct Overlays {
   AverageChoice second{AverageKind::None, 50};  // a second average beside it
   bool ladder = false;
   bool help = false;
+  bool contract = false;  // the contract's high and low as two lines
+};
+
+// The high and the low of the current futures contract, in the display
+// scaling.
+struct ContractRange {
+  float high = 0, low = 0;
 };
 
 // What is drawn: the visible candles (oldest first, at most one a column of
@@ -88,6 +96,9 @@ struct ChartView {
   float forward = 0;     // typed in points, for the ladder's cash figures
   bool cash = false;     // the ladder shows each level's cash value for the forward
   int ladder_top = -1;   // the first rung the ladder shows; -1 centred on the settle
+  int slot = 1;          // columns a candle takes, the blank after it counted
+  bool bars = false;     // open-high-low-close bars instead of candles
+  std::optional<ContractRange> contract;  // from the contract file, when it has one
   Overlays overlays;
   std::string message;  // shown in the help line's place when set
   std::string prompt;   // a line being typed, shown in the help line's place
@@ -99,8 +110,14 @@ inline constexpr int kMinHeight = 12;
 
 // Columns of the price axis at the right; the plot has the rest.
 inline constexpr int kAxisWidth = 12;
-// How many candles a terminal of `width` columns shows.
+// Columns of the plot in a terminal of `width` columns.
 int plot_columns(int width);
+
+// Columns each candle takes (its blank after it counted) in a terminal of
+// `width` columns for a file of `total` candles: as wide as the screen
+// allows, 2 at least (one for the candle, one blank), 4 for bars (a tick
+// either side of the line), 12 at most.
+int candle_slot(int width, long total, bool bars);
 
 Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
 
@@ -120,6 +137,10 @@ Grid too_small(int width, int height);
 // A date YYMMDD as six digits (050612), or as the file form when it is not
 // a whole number.
 std::string date_text(float yymmdd);
+
+// A date YYMMDD as the calendar day it stands for, "2025-08-27"; the
+// file form for one that is none.
+std::string readable_date(float yymmdd);
 
 // The price as the sheets print it: the mask "#.####".
 std::string price_text(float price);

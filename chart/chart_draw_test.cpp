@@ -31,6 +31,8 @@ struct GoldenCase {
   int cursor_from_end;                          // 0: the last candle
   std::optional<float> forward = std::nullopt;  // the ladder's cash values for it
   int ladder_top = -1;
+  bool bars = false;
+  bool contract = false;  // the sample's contract high and low drawn
 };
 
 Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool ladder,
@@ -41,6 +43,12 @@ Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool
   o.average = {kind, days};
   o.ladder = ladder;
   o.help = help;
+  return o;
+}
+
+Overlays contract_lines() {
+  Overlays o = overlays(false, false, AverageKind::None, 20, false);
+  o.contract = true;
   return o;
 }
 
@@ -72,12 +80,23 @@ const GoldenCase kCases[] = {
     // The ladder from its top with the cash values for a forward of 20.
     {"days_80x25_ascii_ladder_cash_top", 80, 25, Period::Day, Glyphs::Ascii, false,
      overlays(true, true, AverageKind::Simple, 20, true), 0, 20.0f, 0},
+    // Bars instead of candles, a tick either side of the line.
+    {"weeks_80x25_unicode_bars", 80, 25, Period::Week, Glyphs::Unicode, false,
+     overlays(true, false, AverageKind::None, 20, false), 4, std::nullopt, -1, true},
+    // The contract's high and low over a year of wide month candles.
+    {"months_80x25_ascii_colour_contract", 80, 25, Period::Month, Glyphs::Ascii, true,
+     contract_lines(), 2, std::nullopt, -1, false, true},
 };
 
 std::string drawn(const GoldenCase& c) {
+  const long total = read_window(kSample, "DM.ASC", c.period, {}, -1, 1).counts.candles;
+  const int slot = candle_slot(c.width, total, c.bars);
   const Window w = read_window(kSample, "DM.ASC", c.period, c.overlays.average, c.overlays.second,
-                               -1, plot_columns(c.width));
+                               -1, plot_columns(c.width) / slot);
   ChartView v;
+  v.slot = slot;
+  v.bars = c.bars;
+  if (c.contract) v.contract = ContractRange{.6918f, .6292f};  // sample/CHM.ASC
   v.currency = &currency(1);
   v.file = "DM.ASC";
   v.period = c.period;
@@ -247,7 +266,7 @@ TEST(ChartDrawing, AFileOfOneDayAndOneFlatDayDraw) {
   v.overlays.ladder = true;
   const Grid g = draw_chart(v, 40, 12, Glyphs::Ascii);
   // The status line too long for 40 columns goes on over the help line.
-  EXPECT_EQ(g.row_text(10), "910611 O 0.6500 H 0.6500 L 0.6500       ");
+  EXPECT_EQ(g.row_text(10), "1991-06-11 O 0.6500 H 0.6500 L 0.6500   ");
   EXPECT_EQ(g.row_text(11), "S 0.6500 V 1 OI 1  ? keys               ");
   EXPECT_NE(g.text().find("SET 0.6500    +0"), std::string::npos) << g.text();
 }
@@ -266,6 +285,14 @@ TEST(ChartDrawing, DatesAndPricesInTheScreensForms) {
   const std::pair<float, const char*> dates[] = {
       {910612, "910612"}, {50612, "050612"}, {0, "000000"}, {9106.5f, "9106.5"}, {-3, "-3"}};
   for (auto [d, text] : dates) EXPECT_EQ(date_text(d), text) << d;
+  // As calendar days: two-digit years 70 to 99 are the 1900s, the rest the
+  // 2000s; a date that is no calendar day keeps the file's form.
+  const std::pair<float, const char*> days[] = {{250827, "2025-08-27"},
+                                                {700101, "1970-01-01"},
+                                                {691231, "2069-12-31"},
+                                                {910229, "910229"},
+                                                {9106.5f, "9106.5"}};
+  for (auto [d, text] : days) EXPECT_EQ(readable_date(d), text) << d;
   EXPECT_EQ(price_text(.6543f), "0.6543");
   EXPECT_EQ(price_text(12.5f), "%12.5000");
 }

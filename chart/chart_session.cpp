@@ -9,6 +9,8 @@
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
+#include "marketdata/calendar.h"
+#include "marketdata/daily_file.h"
 
 namespace qv::chart {
 
@@ -27,6 +29,12 @@ Key key_of_char(int ch) {
     case 'n':
     case 'N': return Key::SecondAverage;
     case ':': return Key::AverageDays;
+    case 'g':
+    case 'G': return Key::GoTo;
+    case 'b':
+    case 'B': return Key::Bars;
+    case 'k':
+    case 'K': return Key::Contract;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -65,12 +73,53 @@ ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
   if (counts_.days == 0) throw EmptyFile{file_};
   cursor_ = counts_.candles - 1;
   view_first_ = std::max<long>(0, counts_.candles - visible());
+  ensure_visible();  // the candles' width follows from the count just read
 }
 
-int ChartSession::visible() const { return plot_columns(width_); }
+void ChartSession::go_to(const std::string& typed) {
+  const std::optional<float> date = parse_typed_number(typed);
+  if (!date || typed.empty() || !day_of_yymmdd(*date)) {
+    message_ = "A DATE IS YYMMDD, NOT " + cli::quoted_argument(typed);
+    return;
+  }
+  const std::optional<long> index = candle_index_from(dir_, file_, span(), *date);
+  ++reads_;
+  if (!index) {
+    message_ = "NO DAY ON OR AFTER " + readable_date(*date);
+    return;
+  }
+  cursor_ = *index;
+  view_first_ = cursor_ - visible() / 2;
+  ensure_visible();
+}
+
+void ChartSession::show_contract() {
+  contract_.reset();
+  try {
+    const std::unique_ptr<RecordFile> in =
+        RecordFile::open(dir_, currency_.contract_file, FileMode::Read);
+    DailyRecord pair{};
+    if (!in->at_end()) pair.high = in->read_number();
+    if (!in->at_end()) pair.low = in->read_number();
+    if (pair.high == 0 && pair.low == 0) {
+      message_ = std::string(currency_.contract_file) + " HOLDS NO CONTRACT HIGH AND LOW";
+      return;
+    }
+    scale_prices(pair);  // as the days are shown
+    contract_ = ContractRange{pair.high, pair.low};
+  } catch (const ConsoleError& e) {
+    message_ = e.failure() == Failure::FileNotFound
+                   ? "NO CONTRACT FILE " + std::string(currency_.contract_file)
+                   : e.message();
+  }
+}
+
+int ChartSession::visible() const { return std::max(plot_columns(width_) / slot(), 1); }
 
 void ChartSession::load(long first) {
-  const long count = 3L * visible();
+  // Three screens of the narrowest candles, whatever the count of the file
+  // (not known before the first read) makes their width.
+  const long count = 3L * most_visible();
   ++reads_;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
@@ -101,8 +150,12 @@ void ChartSession::resize(int width, int height) {
   ensure_visible();
 }
 
+int ChartSession::most_visible() const {
+  return std::max(plot_columns(width_) / (bars_ ? 4 : 2), 1);
+}
+
 int ChartSession::months_to_fit() const {
-  const long vis = visible();
+  const long vis = most_visible();
   return static_cast<int>(std::max<long>(1, (month_total_ + vis - 1) / vis));
 }
 
@@ -175,6 +228,7 @@ void ChartSession::accept_typed() {
       forward_ = *f;
       break;
     }
+    case Asked::Date: go_to(p.text); break;
     case Asked::AverageDays: {
       // One length for the first average, or two for both; an average that
       // was off is drawn simple.
@@ -231,7 +285,7 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       } else if (period_ == Period::Week) {
         period_ = Period::Month;
         months_ = 1;
-      } else if (months_ == 1 && counts_.candles > visible()) {
+      } else if (months_ == 1 && counts_.candles > most_visible()) {
         month_total_ = counts_.candles;
         months_ = months_to_fit();
       } else {
@@ -252,6 +306,15 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       break;
     }
     case Key::AverageDays: prompt_ = Prompt{Asked::AverageDays, ""}; break;
+    case Key::GoTo: prompt_ = Prompt{Asked::Date, ""}; break;
+    case Key::Bars:
+      bars_ = !bars_;
+      ensure_visible();
+      break;
+    case Key::Contract:
+      overlays_.contract = !overlays_.contract;
+      if (overlays_.contract) show_contract();
+      break;
     case Key::MoreDays:
     case Key::FewerDays: {
       std::size_t& days = overlays_.average.days;
@@ -300,10 +363,14 @@ ChartView ChartSession::view() const {
   v.forward = forward_.value_or(0);
   v.cash = forward_.has_value();
   v.ladder_top = ladder_top_;
+  v.slot = slot();
+  v.bars = bars_;
+  v.contract = contract_;
   if (prompt_) {
     switch (prompt_->asked) {
       case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;
       case Asked::AverageDays: v.prompt = "AVERAGE DAYS (ONE, OR TWO FOR BOTH): "; break;
+      case Asked::Date: v.prompt = "GO TO THE DAY (YYMMDD): "; break;
     }
     v.prompt += prompt_->text;
   }

@@ -30,6 +30,9 @@ enum class Key {
   Average,
   SecondAverage,
   AverageDays,  // type the averages' lengths
+  GoTo,         // type a date to go to
+  Bars,         // bars or candles
+  Contract,     // the contract's high and low
   MoreDays,
   FewerDays,
   Ladder,
@@ -84,6 +87,7 @@ class ChartSession {
     return overlays_.average.kind != AverageKind::None ||
            overlays_.second.kind != AverageKind::None;
   }
+  bool bars() const { return bars_; }
   bool typing() const { return prompt_.has_value(); }
   const FileCounts& counts() const { return counts_; }
   std::size_t candles_held() const { return window_.candles.size(); }
@@ -96,7 +100,8 @@ class ChartSession {
 
  private:
   int visible() const;
-  void load(long first);  // a window around `first`, or the file's end for -1
+  int most_visible() const;  // candles on the screen at their narrowest
+  void load(long first);     // a window around `first`, or the file's end for -1
   void ensure_visible();
   void move_cursor(long to);
   void reload_all();
@@ -107,13 +112,18 @@ class ChartSession {
   void accept_typed();
 
   // A line typed on the status line: what it is for and the text so far.
-  enum class Asked { Forward, AverageDays };
+  enum class Asked { Forward, AverageDays, Date };
   struct Prompt {
     Asked asked;
     std::string text;
   };
   std::optional<Prompt> prompt_;
   int ladder_top_ = -1;
+  bool bars_ = false;
+  std::optional<ContractRange> contract_;
+  int slot() const { return candle_slot(width_, counts_.candles, bars_); }
+  void go_to(const std::string& typed);
+  void show_contract();
 
   std::filesystem::path dir_;
   const Currency& currency_;

@@ -30,7 +30,7 @@ class Session : public testing::Test {
 
 TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
   ChartSession s = open(500);
-  const long vis = plot_columns(80);
+  const long vis = plot_columns(80) / 2;  // a column a candle and one blank
   EXPECT_EQ(s.cursor(), 499);
   EXPECT_EQ(s.view_first(), 500 - vis);
   struct Step {
@@ -56,7 +56,7 @@ TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
 
 TEST_F(Session, TheFileIsReadAgainOnlyWhenTheViewLeavesTheWindow) {
   ChartSession s = open(100000);
-  const int vis = plot_columns(80);
+  const int vis = plot_columns(80) / 2;
   EXPECT_EQ(s.reads(), 1);
   for (int i = 0; i < vis; ++i) s.key(Key::Left);  // within the window held
   EXPECT_EQ(s.reads(), 1);
@@ -203,21 +203,77 @@ TEST_F(Session, TheAveragesLengthsAreTyped) {
   EXPECT_EQ(s.overlays().second.kind, AverageKind::None);
 }
 
+TEST_F(Session, GoToADayTypedAfterG) {
+  ChartSession s = open(2000);  // 1980-01-07 on, weekdays
+  const auto go = [&](const char* text) {
+    s.key(Key::GoTo, nullptr, 'g');
+    for (const char* c = text; *c; ++c) s.key(Key::Other, nullptr, static_cast<char32_t>(*c));
+    s.key(Key::Enter, nullptr, '\r');
+  };
+  struct Case {
+    const char* typed;
+    const char* status;  // the start of the status line after it
+  };
+  const Case cases[] = {
+      {"800107", "1980-01-07 O"},  // the first day
+      {"800105", "1980-01-07 O"},  // a Saturday: the Monday after
+      {"820615", "1982-06-15 O"},  //
+      {"991231", "1982-06-15 O"},  // past the last day: the cursor stays
+      {"820230", "1982-06-15 O"},  // no calendar day
+      {"", "1982-06-15 O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    go(c.typed);
+    EXPECT_EQ(status(s).substr(0, 12), c.status);
+  }
+  go("991231");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 29), "NO DAY ON OR AFTER 1999-12-31");
+  go("820230");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 31), "A DATE IS YYMMDD, NOT '820230' ");
+  // In weeks the cursor goes to the week that holds the day.
+  s.key(Key::Zoom);
+  go("800116");
+  EXPECT_EQ(status(s).substr(0, 24), "1980-01-14 TO 1980-01-18");
+}
+
+TEST_F(Session, BarsTakeWiderColumnsThanCandles) {
+  ChartSession s = open(500);
+  EXPECT_EQ(s.view_first(), 500 - plot_columns(80) / 2);
+  s.key(Key::Bars);
+  EXPECT_TRUE(s.bars());
+  EXPECT_EQ(s.view_first(), 500 - plot_columns(80) / 4);  // the cursor still on the last day
+  EXPECT_EQ(s.cursor(), 499);
+}
+
+TEST_F(Session, TheContractsHighAndLowFromItsFile) {
+  ChartSession s = open(300);
+  s.key(Key::Contract);  // no contract file yet
+  EXPECT_TRUE(s.overlays().contract);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 23), "NO CONTRACT FILE CHM.AS");
+  s.key(Key::Contract);
+  h.write_file("CHM.ASC", "69.18,62.92\r\n");  // typed in points
+  s.key(Key::Contract);
+  const std::string text = s.draw(Glyphs::Ascii).text();
+  EXPECT_NE(text.find("|CH  0.6918"), std::string::npos) << text;
+  EXPECT_NE(text.find("|CL  0.6292"), std::string::npos) << text;
+}
+
 TEST_F(Session, ZoomKeepsTheCursorsDay) {
   ChartSession s = open(400);
   for (int i = 0; i < 100; ++i) s.key(Key::Left);
-  const std::string day = status(s).substr(0, 6);
+  const std::string day = status(s).substr(0, 10);  // 1998-06-30
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Week);
-  const std::string week = status(s);
-  EXPECT_LE(week.substr(0, 6), day);
-  EXPECT_GE(week.substr(7, 6), day) << week;
+  const std::string week = status(s);  // its first day TO its last
+  EXPECT_LE(week.substr(0, 10), day);
+  EXPECT_GE(week.substr(14, 10), day) << week;
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Month);
-  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));
+  EXPECT_EQ(status(s).substr(0, 7), day.substr(0, 7));
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Day);
-  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));  // the month's last day
+  EXPECT_EQ(status(s).substr(0, 7), day.substr(0, 7));  // the month's last day
 }
 
 TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
@@ -226,17 +282,17 @@ TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
   EXPECT_EQ(s.period(), Period::Month);
   EXPECT_EQ(s.counts().candles, 240);
   s.key(Key::Zoom);
-  EXPECT_EQ(s.months(), 4);  // 240 months in 68 columns
-  EXPECT_EQ(s.counts().candles, 60);
+  EXPECT_EQ(s.months(), 8);  // 240 months in 34 candles of two columns
+  EXPECT_EQ(s.counts().candles, 30);
   EXPECT_EQ(s.view_first(), 0);
   const std::string title = s.draw(Glyphs::Ascii).row_text(0);
-  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  4-MONTH CANDLES  1-60 OF 60 ") << title;
-  EXPECT_EQ(status(s).substr(0, 13), "990901-991210");  // September to December
+  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  8-MONTH CANDLES  1-30 OF 30 ") << title;
+  EXPECT_EQ(status(s).substr(0, 28), "1999-05-03 TO 1999-12-10 O 0");  // May to December
   // A wider terminal takes candles of fewer months, the whole file still
   // on one screen.
   s.resize(160, 40);
-  EXPECT_EQ(s.months(), 2);
-  EXPECT_EQ(s.counts().candles, 120);
+  EXPECT_EQ(s.months(), 4);
+  EXPECT_EQ(s.counts().candles, 60);
   EXPECT_EQ(s.view_first(), 0);
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Day);
@@ -304,7 +360,7 @@ TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
   const Grid g = s.draw(Glyphs::Unicode);
   EXPECT_EQ(g.width(), 120);
   EXPECT_EQ(s.cursor(), 299);
-  EXPECT_EQ(s.view_first(), 300 - plot_columns(120));
+  EXPECT_EQ(s.view_first(), 300 - plot_columns(120) / 2);
   EXPECT_NE(g.row_text(38).find("OI "), std::string::npos);
 }
 

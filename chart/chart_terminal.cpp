@@ -31,6 +31,7 @@ Look look_of(Role role) {
     case Role::Zone: return {Ink::Yellow, true};
     case Role::Warning: return {Ink::Red, true};
     case Role::SecondAverage: return {Ink::White, true};
+    case Role::Contract: return {Ink::Magenta, true};
   }
   return {};
 }

@@ -25,7 +25,9 @@ enum class LevelKind : std::uint8_t {
   Fibonacci,
   Average,
   Settle,
-  SecondAverage
+  SecondAverage,
+  ContractHigh,
+  ContractLow
 };
 
 struct Rung {
