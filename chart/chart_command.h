@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "cli/command_line.h"
 #include "marketdata/currency.h"
@@ -14,6 +15,12 @@ struct ChartCommandLine {
   const Currency* currency = nullptr;
   std::optional<float> forward;  // given: the ladder shows the cash values
   bool ascii = false;
+  // --text: the chart written to standard output as plain text of
+  // width x height, the cursor on `date`, after the `keys` typed.
+  bool text = false;
+  std::optional<int> width, height;  // 80 x 25 when not given
+  std::optional<float> date;
+  std::string keys;
 };
 
 // What the chart is, for the --help of qvchart and of quovant chart.

@@ -513,7 +513,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
       line += (line.empty() ? "" : " ") + field;
     }
     g.put(status_row, 0, first);
-    if (!rest.empty() && v.message.empty()) g.put(help_row, 0, rest + "  ? keys");
+    if (!rest.empty() && v.message.empty()) {
+      g.put(help_row, 0, v.printout ? rest : rest + "  ? keys");
+    }
   }
 
   // The ladder over the left of the plot.
@@ -572,7 +574,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     g.put(help_row, 0, v.prompt + "_");
   } else if (!v.message.empty()) {
     g.put(help_row, 0, v.message, Role::Warning);
-  } else if (g.at(help_row, 0).ch == U' ') {
+  } else if (g.at(help_row, 0).ch == U' ' && !v.printout) {
     g.put(help_row, 0,
           width >= 48 ? "? keys  z zoom  r f m a levels  P print  q quit" : "? keys  q quit");
   }

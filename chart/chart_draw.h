@@ -100,8 +100,9 @@ struct ChartView {
   bool bars = false;     // open-high-low-close bars instead of candles
   std::optional<ContractRange> contract;  // from the contract file, when it has one
   Overlays overlays;
-  std::string message;  // shown in the help line's place when set
-  std::string prompt;   // a line being typed, shown in the help line's place
+  std::string message;    // shown in the help line's place when set
+  std::string prompt;     // a line being typed, shown in the help line's place
+  bool printout = false;  // for paper: no key bar
 };
 
 // The smallest terminal the chart is drawn in; below it one line of text.

@@ -82,15 +82,22 @@ void ChartSession::go_to(const std::string& typed) {
     message_ = "A DATE IS YYMMDD, NOT " + cli::quoted_argument(typed);
     return;
   }
-  const std::optional<long> index = candle_index_from(dir_, file_, span(), *date);
+  go_to_day(*date);
+}
+
+std::string ChartSession::go_to_day(float yymmdd) {
+  message_.clear();
+  const std::optional<long> index = candle_index_from(dir_, file_, span(), yymmdd);
   ++reads_;
   if (!index) {
-    message_ = "NO DAY ON OR AFTER " + readable_date(*date);
-    return;
+    message_ = day_of_yymmdd(yymmdd) ? "NO DAY ON OR AFTER " + readable_date(yymmdd)
+                                     : "A DATE IS YYMMDD, NOT " + date_text(yymmdd);
+    return message_;
   }
   cursor_ = *index;
   view_first_ = cursor_ - visible() / 2;
   ensure_visible();
+  return message_;
 }
 
 void ChartSession::show_contract() {
@@ -364,6 +371,7 @@ ChartView ChartSession::view() const {
   v.cash = forward_.has_value();
   v.ladder_top = ladder_top_;
   v.slot = slot();
+  v.printout = printout_;
   v.bars = bars_;
   v.contract = contract_;
   if (prompt_) {
@@ -394,6 +402,7 @@ std::vector<std::string> ChartSession::print_lines() const {
   ChartSession paper = *this;
   paper.message_.clear();
   paper.prompt_.reset();
+  paper.printout_ = true;
   if (width_ < kMinWidth || height_ < kMinHeight) paper.resize(80, 25);
   const Grid g = paper.draw(Glyphs::Ascii);
   std::vector<std::string> lines;
@@ -402,6 +411,7 @@ std::vector<std::string> ChartSession::print_lines() const {
     line.erase(line.find_last_not_of(' ') + 1);
     lines.push_back(line);
   }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 

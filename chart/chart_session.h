@@ -94,9 +94,14 @@ class ChartSession {
   int reads() const { return reads_; }  // passes over the file so far
 
   // The chart as plain text lines for the printer: ASCII, blanks at the end
-  // of a line cut; the size of the terminal, or 80 x 25 where the terminal
-  // is too small for the chart.
+  // of a line cut, no key bar; the size of the terminal, or 80 x 25 where
+  // the terminal is too small for the chart.
   std::vector<std::string> print_lines() const;
+
+  // The cursor to the candle of the first day on or after `yymmdd`; the
+  // status line's message (empty when the cursor went there).
+  std::string go_to_day(float yymmdd);
+  const std::string& message() const { return message_; }
 
  private:
   int visible() const;
@@ -123,6 +128,7 @@ class ChartSession {
   std::optional<ContractRange> contract_;
   int slot() const { return candle_slot(width_, counts_.candles, bars_); }
   void go_to(const std::string& typed);
+  bool printout_ = false;  // drawn for paper: no key bar
   void show_contract();
 
   std::filesystem::path dir_;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +261,21 @@ TEST_F(Session, TheContractsHighAndLowFromItsFile) {
   EXPECT_NE(text.find("|CL  0.6292"), std::string::npos) << text;
 }
 
+TEST(ChartText, ThePrintoutAsTheGoldenFile) {
+  // What P prints and qvchart --text writes: plain ASCII without the key
+  // bar, with the overlays the keys gave.
+  const std::filesystem::path source(QV_SOURCE_DIR);
+  ChartSession s(source / "sample", currency(1), 20.0f);
+  s.resize(100, 30);
+  for (char c : std::string("zrkan")) s.key(key_of_char(c), nullptr, static_cast<char32_t>(c));
+  std::string text;
+  for (const std::string& line : s.print_lines()) text += line + "\n";
+  const std::filesystem::path golden = source / "chart" / "golden" / "text_100x30_weeks.txt";
+  if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
+  EXPECT_EQ(text, read_file_bytes(golden));
+  EXPECT_EQ(text.find("? keys"), std::string::npos);
+}
+
 TEST_F(Session, ZoomKeepsTheCursorsDay) {
   ChartSession s = open(400);
   for (int i = 0; i < 100; ++i) s.key(Key::Left);
@@ -329,8 +346,9 @@ TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
   s.key(Key::Pivot);
   const Grid shown = s.draw(Glyphs::Ascii);
   EXPECT_TRUE(s.key(Key::Print, &h.printer));
-  ASSERT_EQ(h.printer.lines.size(), 25u);
+  ASSERT_EQ(h.printer.lines.size(), 24u);  // the chart without its key bar
   EXPECT_EQ(h.printer.printouts, 1);
+  EXPECT_EQ(shown.row_text(24).substr(0, 6), "? keys");
   for (int r = 0; r < 24; ++r) {
     std::string row = shown.row_text(r);
     row.erase(row.find_last_not_of(' ') + 1);
@@ -348,8 +366,8 @@ TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
   h.printer.ready = true;
   s.resize(30, 10);
   s.key(Key::Print, &h.printer);
-  ASSERT_EQ(h.printer.lines.size(), 50u);
-  EXPECT_EQ(h.printer.lines[25].substr(0, 14), "D MARK  DM.ASC");
+  ASSERT_EQ(h.printer.lines.size(), 48u);
+  EXPECT_EQ(h.printer.lines[24].substr(0, 14), "D MARK  DM.ASC");
 }
 
 TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
