@@ -20,7 +20,7 @@ DayFigures figures(const Currency& currency, const DailyRecord& pivot_day,
 DayFigures sheet_figures(const Currency& currency, const DailyRecord& stored, float forward) {
   DailyRecord scaled = stored;
   scale_prices(scaled);
-  return figures(currency, currency.levels.in_points ? scaled : stored, scaled, forward);
+  return figures(currency, currency.in_points ? scaled : stored, scaled, forward);
 }
 
 DayFigures shown_figures(const Currency& currency, const DailyRecord& shown, float forward) {

@@ -83,6 +83,15 @@ TEST(MovingAverageScreen, MenuAndDispatch) {
 // Each currency's heading and blank lines above the rule, which stays at
 // row 5; 3 leads back to the MA menu, other numbers show the kind menu again.
 TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
+  // Each currency's heading as the kind menu shows it, blanks included.
+  const char* const headings[] = {
+      "                                     D MARK ",
+      "                                  SWISS FRANK",
+      "                                      YEN ",
+      "                                     CANADA",
+      "                                    STERLING",
+      "                                     AUSSIE",
+  };
   for (const Currency& c : currencies()) {
     SCOPED_TRACE(c.name);
     Headless h;
@@ -90,7 +99,7 @@ TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
     EXPECT_FALSE(run(h, std::to_string(c.number) + "\r7\r"));
     const int heading = c.number == 1 ? 3 : 1;
     std::vector<std::pair<int, std::string>> rows = {
-        {heading, row_of(c.moving_average.heading_blanks, c.moving_average.heading)},
+        {heading, row_of(0, headings[c.number - 1])},
         {heading + 1, row_of(33, "MOVING AVERAGES")},
         {5, row_of(33).replace(33, 15, cp437::repeat(cp437::kHLine, 15))},
         {9, row_of(26, "SIMPLE MA................ 1.)")},

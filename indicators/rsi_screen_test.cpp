@@ -51,11 +51,26 @@ void expect_rows(const Headless& h, int first, const std::vector<std::string>& r
 // the name line, the index and the copy prompt.
 std::vector<std::string> results(const Currency& c, const char* up, const char* down,
                                  const char* rsi) {
-  return {row_of(27, std::string(c.rsi.up_label) + up),
-          row_of(27, std::string(c.rsi.down_label) + down),
+  // Each currency's labels of the averages and the blanks in front of its
+  // name, as the results show them.
+  const struct {
+    const char* up;
+    const char* down;
+    int name_blanks;
+  } texts[] = {
+      {"D MARK-UP AVERAGE.......", "D MARK-DOWN AVERAGE.....", 38},
+      {"SWISS-UP AVERAGE........", "SWISS-DOWN AVERAGE......", 38},
+      {"YEN-UP AVERAGE..........", "YEN-DOWN AVERAGE........", 39},
+      {"CANADA-UP AVERAGE.......", "CANADA-DOWN AVERAGE.....", 38},
+      {"BRITISH-UP AVERAGE......", "BRITISH-DOWN AVERAGE....", 37},
+      {"AUSSIE-UP AVERAGE.......", "AUSSIE-DOWN AVERAGE.....", 38},
+  };
+  const auto& t = texts[c.number - 1];
+  return {row_of(27, std::string(t.up) + up),
+          row_of(27, std::string(t.down) + down),
           row_of(0),
           row_of(0),
-          row_of(c.rsi.result_blanks, c.name),
+          row_of(t.name_blanks, c.name),
           row_of(34, std::string("RS1.....") + rsi),
           row_of(0),
           row_of(0),

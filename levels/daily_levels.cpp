@@ -28,7 +28,7 @@ float ask_forward(Console& con) {
 
 void run_daily_levels(Console& con, SharedRecords& state, const Currency& currency) {
   if (!read_latest_day(con, state, currency.daily_file)) return;
-  if (currency.levels.in_points) scale_prices(state.current);
+  if (currency.in_points) scale_prices(state.current);
   const DailyRecord& day = state.current;
   const float forward = ask_forward(con);
   const std::optional<SheetFigures> figures =

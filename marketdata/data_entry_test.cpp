@@ -267,6 +267,11 @@ TEST_F(DataEntryTest, RefusedAnswerIsAskedAgainBelowAndTheNextPromptKeepsItsRow)
 }
 
 TEST_F(DataEntryTest, EachCurrencyUsesItsOwnNamesAndFiles) {
+  // Each currency's label on the check screen; YEN's has a blank behind it.
+  const char* const check_labels[] = {
+      "COMMODITY... D MARK", "COMMODITY... SWISS",    "COMMODITY... YEN ",
+      "COMMODITY... CANADA", "COMMODITY... STERLING", "COMMODITY... AUSSIE",
+  };
   for (const Currency& cur : currencies()) {
     Headless h2;
     h2.write_file(cur.daily_file, kHistory);
@@ -278,11 +283,11 @@ TEST_F(DataEntryTest, EachCurrencyUsesItsOwnNamesAndFiles) {
     h2.console().close_all_files();
     h2.type("C" + kTyped);
     EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s, cur); }));
-    EXPECT_EQ(h2.row(6).substr(31, std::strlen(cur.check_label)), cur.check_label) << cur.name;
+    EXPECT_EQ(h2.row(6).substr(31, std::strlen(check_labels[cur.number - 1])),
+              check_labels[cur.number - 1])
+        << cur.name;
     EXPECT_EQ(h2.row(8), FramedScreen().put(8, 32, "CONTRACT HIGH> .9").row(8)) << cur.name;
   }
-  // Yen's label has a blank behind it.
-  EXPECT_STREQ(currency(3).check_label, "COMMODITY... YEN ");
 }
 
 TEST_F(DataEntryTest, EachCurrencyAppendsToItsOwnDailyFile) {
