@@ -18,6 +18,7 @@
 #include "console/kit/screen_kit.h"
 #include "console/model/cp437.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "history/data_history.h"
@@ -34,17 +35,6 @@ const char* const kDmark =
     "910614,.6601,.6650,.6590,.6630,30000,68000\r\n";
 
 const std::string kEnterAll(8, '\r');  // seven fields kept, then confirmed
-
-FramedScreen menu_screen() {
-  return test::history_menu(
-      8, 22,
-      {"D MARK.......................... 1.)", "SWISS........................... 2.)",
-       "YEN............................. 3.)", "CANADA.......................... 4.)",
-       "STERLING........................ 5.)", "AUSSIE DOLLAR................... 6.)",
-       "EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
-       "DOS SHELL....................... 9.)"},
-      19, 22, "MAKE A SELECTION............<ENTER>");
-}
 
 const char* const kMainPrompts[] = {
     "ENTER CORRECTED 'DATE' OR <ENTER> IF 'OK'? ", "ENTER CORRECTED 'OPEN' OR <ENTER> IF 'OK'? ",
@@ -120,7 +110,7 @@ class Correction : public ::testing::Test {
 
 TEST_F(Correction, MenuRowByRow) {
   EXPECT_FALSE(run(""));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "correction_menu");
   EXPECT_EQ(h->cell(8, 22).bg, 1);
 }
 
@@ -131,7 +121,7 @@ TEST_F(Correction, MenuDispatch) {
     SCOPED_TRACE(again);
     shell_colours.clear();
     EXPECT_FALSE(run(again));
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "correction_menu");
   }
   EXPECT_EQ(h->launcher.commands, std::vector<std::string>{""});
   EXPECT_EQ(shell_colours, (std::vector<std::pair<int, int>>{{15, 1}}));  // colours unchanged
@@ -444,7 +434,7 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
       if (c.disk_bytes) disk.emplace(c.disk_bytes);
       h->run([&] { end = run_correction(h->console(), state); });
     }
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "correction_menu");
   }
 }
 

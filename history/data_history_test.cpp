@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "history/history_test_support.h"
@@ -73,17 +74,6 @@ const Pieces kDmarkRows[] = {
 const std::string kListingHeading =
     "DATE         OPEN    HIGH     LOW   SETTLE     VOL.      OP.INT.";
 
-FramedScreen menu_screen() {
-  return test::history_menu(
-      9, 20,
-      {"D MARK.................................1.)", "SWISS..................................2.)",
-       "YEN....................................3.)", "CANADA.................................4.)",
-       "STERLING...............................5.)", "AUSSIE.................................6.)",
-       "ALL CURRENCIES LAST ENTRIES............7.)", "DOS SHELL..............................8.)",
-       "HELP...................................9.)", "MAIN MENU.............................10.)"},
-      22, 24, "MAKE A SELECTION..........<ENTER>");
-}
-
 // The framed single-quotes screen of D MARK with the listing's heading.
 FramedScreen dmark_listing(int shown) {
   FramedScreen s;
@@ -103,7 +93,7 @@ class DataHistory : public ::testing::Test {
     h->printer.ready = printer_ready;
     h->launcher.on_run = [this](const std::string&) {
       shell_colours.emplace_back(h->console().fg(), h->console().bg());
-      rows_at_command.push_back(h->row(4));
+      rows_at_command.push_back(test::screen_lines(*h)[3]);
     };
     state = SharedRecords{};
     state.current = current_before;
@@ -122,7 +112,7 @@ class DataHistory : public ::testing::Test {
 
 TEST_F(DataHistory, MenuRowByRowInWhiteOnBlue) {
   EXPECT_FALSE(run(""));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_EQ(h->cell(9, 20).fg, 15);
   EXPECT_EQ(h->cell(9, 20).bg, 1);
   EXPECT_EQ(h->console().border(), 0);
@@ -151,7 +141,7 @@ TEST_F(DataHistory, DispatchesEachChoice) {
       {"2.5\r", 11, "PRESS <D> TO SEE LATEST ENTRY", {}},
       {"9.5\r", 11, "PRESS <D> TO SEE LATEST ENTRY", {}},
   };
-  const std::string menu_row = menu_screen().row(4);
+  const std::string menu_row = test::golden_lines("data_history_menu")[3];
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typed);
     shell_colours.clear();
@@ -161,7 +151,7 @@ TEST_F(DataHistory, DispatchesEachChoice) {
     if (c.text) {
       EXPECT_NE(h->row(c.row).find(c.text), std::string::npos) << h->row(c.row);
     } else {
-      test::expect_screen(*h, menu_screen());  // the menu again, in white on blue
+      test::expect_golden_screen(*h, "data_history_menu");  // the menu again, in white on blue
       EXPECT_EQ(h->cell(4, 35).bg, 1);
     }
     if (c.commands == std::vector<std::string>{""}) {
@@ -194,7 +184,7 @@ TEST_F(DataHistory, QuestionScreenThenSingleQuotesPrompt) {
 // to the menu with nothing opened.
 TEST_F(DataHistory, AFractionalChoiceReturnsToTheMenuAfterTheKey) {
   EXPECT_FALSE(run("2.5\rNK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_FALSE(h->console().is_open(1));
 }
 
@@ -219,7 +209,7 @@ TEST_F(DataHistory, ListingOneDayPerKeyThenThePrintoutQuestion) {
   EXPECT_FALSE(run(keys + "X"));  // another key asks again
   test::expect_screen(*h, q);
   EXPECT_FALSE(run(keys + "M"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_TRUE(h->printer.lines.empty());
   EXPECT_EQ(h->read_file("DM.ASC"), kDmark);
 }
@@ -263,7 +253,7 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));
   EXPECT_FALSE(run("1\rNKKKKPK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
 }
 
 TEST_F(DataHistory, CanadaAndAussieVolumesInTensOnceMore) {
@@ -390,12 +380,12 @@ TEST_F(DataHistory, LatestEntryPrintout) {
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));
   EXPECT_FALSE(run("1\rDKXPK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
 }
 
 TEST_F(DataHistory, LatestEntryMThenTheMenuWithNoFileOpen) {
   EXPECT_FALSE(run("1\rDKM"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_TRUE(h->printer.lines.empty());
 }
@@ -461,7 +451,7 @@ TEST_F(DataHistory, FailuresLeadBackToTheMenu) {
       EXPECT_EQ(h->read_file("DM.ASC"), c.daily);
     }
     EXPECT_FALSE(run(std::string(c.keys) + "K"));
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "data_history_menu");
   }
 }
 
