@@ -1,6 +1,6 @@
-// The guide's screens as the trader moves through them: the title page, the subscription page, the
-// contents page and a few topic pages, the unframed P and S page, and the
-// thank-you screen.
+// The guide's screens as the trader moves through them: the title page, the
+// subscription page, the contents page and a few topic pages, the unframed
+// P and S page, and the thank-you screen.
 #include "guide/page_screen.h"
 
 #include <gtest/gtest.h>
