@@ -65,7 +65,7 @@ TEST_F(MenuFixture, DispatchesOnlyExactWholeChoices) {
   };
   const Case cases[] = {
       {"1\r", {1}},   {"6\r", {6}},    {"7\r", {7}},     {"8\r", {8}}, {"14\r", {14}},
-      {"\r", {}},     {"0\r", {}},     {"2.5\r", {}},    {"-1\r", {}}, {"20\r", {}},
+      {"\r", {}},     {"0\r", {}},     {"2.5\r", {}},    {"-1\r", {}}, {"19\r", {}},
       {" 3 \r", {3}}, {"1e1\r", {10}}, {"13.0\r", {13}},
   };
   for (const Case& c : cases) {
@@ -183,7 +183,7 @@ TEST_F(MenuFixture, AScreenThisVersionLacksSaysSo) {
 // is refused, never a write past the table.
 TEST(MenuFlowsTable, ANumberNoRowHasIsRefused) {
   MenuFlows flows = main_menu_flows();
-  for (int number : {0, 20, kTextLine}) {
+  for (int number : {0, 19, kTextLine}) {
     EXPECT_THROW(flows[number], std::out_of_range) << number;
   }
   EXPECT_NO_THROW(flows[18]);

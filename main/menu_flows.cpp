@@ -14,7 +14,6 @@
 #include "levels/fibonacci_screen.h"
 #include "levels/spot_converter.h"
 #include "levels/support_resistance.h"
-#include "levels/weekly_screen.h"
 #include "main/chart_points.h"
 #include "marketdata/contract_entry.h"
 #include "marketdata/currency.h"
@@ -90,7 +89,6 @@ constexpr MenuRow<MainFlow> kMenuRows[] = {
     {16, "DOS SHELL................................16.)", then_main_menu<dos_shell_action>},
     {17, "P and S..................................17.)", then_main_menu<profit_calculator>},
     {18, "EXIT QUOVANT.............................18.)", exit_quovant},
-    {19, "WEEKLY PIVOT.............................19.)", then_main_menu<run_weekly_pivot>},
 };
 static_assert(labels_show_their_numbers(kMenuRows));
 

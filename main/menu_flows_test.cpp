@@ -41,7 +41,6 @@ const Reached kReached[] = {
     {"12\r", 3, 33, "SPOT CONVERTER"},
     {"13\r", 4, 35, "DATA HISTORY"},
     {"14\r", 7, 34, "CHART POINTS"},
-    {"19\r", 5, 34, "WEEKLY PIVOT"},
 };
 
 TEST(MenuFlows, EachChoiceReachesItsScreen) {
@@ -65,8 +64,8 @@ TEST(MenuFlows, ScreensLeadBackToTheMainMenu) {
   const struct {
     const char* keys;
   } cases[] = {
-      {"1\rM"},   {"7\r8\r"},   {"8\r10\r"},     {"9\r9\r"}, {"10\r9\r"},        {"11\r9\r"},
-      {"12\r\r"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},  {"19\r1\r1\r1\r "},
+      {"1\rM"},    {"7\r8\r"}, {"8\r10\r"},  {"9\r9\r"},      {"10\r9\r"},
+      {"11\r9\r"}, {"12\r\r"}, {"13\r10\r"}, {"13\r1\rY8\r"}, {"14\rM"},
   };
   const MenuFlows flows = main_menu_flows();
   for (const auto& c : cases) {
