@@ -45,7 +45,6 @@ constexpr PageLine kSupportLines[] = {
     {15, 3, "the printer, <M> to go back to the menu."},
     {17, 3, "CONTROLED S/R (7) works out the same sheet from a high, low and close"},
     {18, 3, "that you type, in dollar form (.6543, not 65.43)."},
-    {19, 3, "WEEKLY PIVOT (11) is the middle of a week's high, low and close."},
 };
 
 constexpr PageLine kFibLines[] = {

@@ -6,7 +6,6 @@
 #include "console/model/console.h"
 #include "levels/controlled_levels.h"
 #include "levels/daily_levels.h"
-#include "levels/weekly_screen.h"
 #include "marketdata/currency.h"
 
 namespace qv {
@@ -26,11 +25,6 @@ AfterChoice controlled_sheet(Console& con, SharedRecords& state, int) {
   return AfterChoice::MenuAgain;
 }
 
-AfterChoice weekly(Console& con, SharedRecords&, int) {
-  run_weekly_pivot(con);
-  return AfterChoice::MenuAgain;
-}
-
 constexpr MenuRow<MenuStep<SharedRecords>> kMenuRows[] = {
     {1, "D MARK.............  1.)", daily_sheet},
     {2, "SWISS..............  2.)", daily_sheet},
@@ -42,7 +36,6 @@ constexpr MenuRow<MenuStep<SharedRecords>> kMenuRows[] = {
     dos_shell_row<SharedRecords>(8, "DOS SHELL..........  8.)"),
     help_row<SharedRecords, kHelpProgram>(9, "HELP...............  9.)"),
     main_menu_row<SharedRecords>(10, "MAIN MENU.......... 10.)"),
-    {11, "WEEKLY PIVOT....... 11.)", weekly},
 };
 static_assert(labels_show_their_numbers(kMenuRows));
 

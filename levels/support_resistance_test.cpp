@@ -54,7 +54,7 @@ TEST_F(SupportResistance, MenuRows) {
 }
 
 TEST_F(SupportResistance, NoChoiceShowsTheMenuAgain) {
-  Headless h("0\r12\r2.5\r-1\rX\r\r");
+  Headless h("0\r11\r2.5\r-1\rX\r\r");
   EXPECT_FALSE(run(h));
   EXPECT_TRUE(h.launcher.commands.empty());
   EXPECT_TRUE(h.printer.lines.empty());
