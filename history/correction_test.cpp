@@ -61,19 +61,6 @@ std::string main_day(const char* date, const char* open, const char* high, const
   return row;
 }
 
-// The main form's first showing of a day, waiting at its first prompt.
-FramedScreen main_form(const char* heading, const std::string& day) {
-  FramedScreen s;
-  if (heading) s.put(3, 37, heading);
-  s.put(5, 21, "SORRY-BUT FOR DATA CORRECTION YOU MUST")
-      .put(6, 21, "START FROM THE BEGINNING OF THE FILE!!")
-      .put(9, 2, kMainColumns)
-      .put(12, 13, kMainPrompts[0]);
-  FramedScreen out = s;
-  out.put(10, 1, day);
-  return out;
-}
-
 class Correction : public ::testing::Test {
  protected:
   // A fresh correction over `files` with the whole key script; the end it
@@ -142,8 +129,8 @@ TEST_F(Correction, MenuDispatch) {
     SCOPED_TRACE(c.typed);
     files = {{c.daily, "910612,.6544,.6581,.6522,.657,24561,67890\r\n"}};
     EXPECT_FALSE(run(c.typed));
-    test::expect_screen(*h, main_form(c.heading, main_day("910612", ".6544", ".6581", ".6522",
-                                                          ".6570", "24561", "67890")));
+    test::expect_golden_screen(*h, c.heading ? std::string("correction_form_") + c.typed[0]
+                                             : "correction_form_without_heading");
   }
 }
 
@@ -154,8 +141,7 @@ TEST_F(Correction, MenuDispatch) {
 TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   const std::string first = "1\r" + kEnterAll;
   EXPECT_FALSE(run(first));
-  test::expect_screen(*h, main_form("D MARK", main_day("910613", ".6544", ".6581", ".6522", ".6570",
-                                                       "24561", "67900")));
+  test::expect_golden_screen(*h, "correction_form_second_day");
   const std::string second = first + "\r\r.6612\r\r\r\r\r\r";
   const std::string third = second + "\r\r\r\r\r31000\r\r1\r";
   EXPECT_FALSE(run(third));
@@ -298,10 +284,7 @@ TEST_F(Correction, SterlingDateRepliesAndTheRebuiltFile) {
 TEST_F(Correction, AnEmptyDailyFileAndThePrintoutAfterwards) {
   files = {{"DM.ASC", ""}, {"CHM.ASC", ".685,.571\r\n"}};
   EXPECT_FALSE(run_from_history("1\rY1\r"));
-  FramedScreen q;
-  q.put(12, 18, "          WOULD YOU LIKE A PRINTOUT?")
-      .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-  test::expect_screen(*h, q);
+  test::expect_golden_screen(*h, "correction_printout_question");
   EXPECT_EQ(h->read_file("DM.ASC"), "");
   EXPECT_TRUE(h->file_exists("DM2.ASC"));
   EXPECT_FALSE(h->console().is_open(1));
