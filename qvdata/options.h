@@ -1,0 +1,43 @@
+// qvdata's command line: import, export and check with their options,
+// defined once on the command-line kit (levels defines its own beside its
+// command).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "marketdata/currency.h"
+#include "qvdata/trading_day.h"  // DateFormat
+
+namespace qv::data {
+
+// A command line qvdata does not take: exit status 2, the message with a
+// hint to --help.
+using cli::UsageError;
+
+struct Options {
+  const Currency* currency = nullptr;
+  std::string csv;            // import's FILE.csv as typed
+  std::filesystem::path dir;  // empty until the command runs: the current folder
+  bool dir_given = false;
+  bool skip_bad = false;
+  bool dry_run = false;
+  bool merge = false;
+  bool replace = false;
+  bool no_volume = false;
+  bool no_oi = false;
+  std::optional<DateFormat> date_format;
+};
+
+// What qvdata is, and the last lines of its --help.
+extern const char* const kQvdataWhat;
+extern const char* const kQvdataFooter;
+
+// Adds import, export and check to qvdata's command line, their options
+// read into `o` (the folder option of the tool as well).
+void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FILE* err);
+
+}  // namespace qv::data
