@@ -31,6 +31,7 @@ void append_utf8(std::string& out, char32_t c) {
 // The glyphs of one mode.
 struct GlyphSet {
   char32_t wick, up_body, down_body, level_line, fib_line, average, cursor, axis, ladder_edge;
+<<<<<<< HEAD
   char32_t zone_top, zone_middle, zone_bottom, zone_alone;
   char32_t second_average;
   char32_t open_tick, close_tick, bar_both;  // a bar's open and settle
@@ -41,6 +42,13 @@ constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|',
                           '+', '|', '+', '<', 'o', '-', '-', '+', '~'};
 constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│',
                             U'┐', U'│', U'┘', U'<', U'◦', U'╴', U'╶', U'┼', U'═'};
+=======
+  char32_t zone_top, zone_middle, zone_bottom;
+};
+
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+'};
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│', U'┐', U'│', U'┘'};
+>>>>>>> main
 
 const char* period_name(Period p) {
   switch (p) {

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "chart/chart_test_support.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 
 namespace qv::chart {
@@ -270,9 +269,7 @@ TEST(ChartText, ThePrintoutAsTheGoldenFile) {
   for (char c : std::string("zrkan")) s.key(key_of_char(c), nullptr, static_cast<char32_t>(c));
   std::string text;
   for (const std::string& line : s.print_lines()) text += line + "\n";
-  const std::filesystem::path golden = source / "chart" / "golden" / "text_100x30_weeks.txt";
-  if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
-  EXPECT_EQ(text, read_file_bytes(golden));
+  test::expect_golden_file(text, source / "chart" / "golden" / "text_100x30_weeks.txt");
   EXPECT_EQ(text.find("? keys"), std::string::npos);
 }
 
