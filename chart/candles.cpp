@@ -1,12 +1,15 @@
 // Days into candles, and the streaming read of a window of them.
 #include "chart/candles.h"
 
+#include <cmath>
 #include <deque>
 #include <string>
 
+#include "chart/ladder.h"
 #include "console/records/failure.h"
 #include "console/records/record_file.h"
 #include "indicators/moving_average.h"
+#include "indicators/rsi.h"
 #include "marketdata/calendar.h"
 #include "marketdata/daily_file.h"
 
@@ -48,6 +51,29 @@ std::optional<long> period_key(float yymmdd, Span span) {
   return std::nullopt;
 }
 
+std::optional<float> RsiRun::add(float settle) {
+  const std::optional<float> before = last_;
+  last_ = settle;
+  if (!before) return std::nullopt;
+  const float change = static_cast<float>(points_between(settle, *before));
+  const DayMove move = change > 0 ? DayMove::Up : change < 0 ? DayMove::Down : DayMove::NoChange;
+  const float size = std::fabs(change);
+  if (moves_ < kRsiDays) {
+    (move == DayMove::Up ? up_ : down_)[static_cast<std::size_t>(moves_)] =
+        move == DayMove::NoChange ? 0 : size;
+    if (++moves_ < kRsiDays) return std::nullopt;
+    up_average_ = nine_day_average(up_);
+    down_average_ = nine_day_average(down_);
+  } else {
+    const RsiAverages next = update_averages({up_average_, down_average_}, move, size);
+    up_average_ = next.up;
+    down_average_ = next.down;
+  }
+  const Calculated<RsiFigures> figures = compute_rsi({up_average_, down_average_});
+  if (!figures) return std::nullopt;
+  return figures->rsi;
+}
+
 std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
   const std::optional<long> key = period_key(day.date, span_);
   std::optional<Candle> done;
@@ -87,6 +113,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   w.first = first;
   SettleWindow settles(std::max<std::size_t>(average.days, 1));
   SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  RsiRun rsi;
   const auto set_averages = [&](Candle& c) {
     c.average = average_of(settles, average);
     c.second_average = average_of(second_settles, second);
@@ -95,6 +122,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   std::deque<Candle> ring;  // the last `count` candles when reading to the end
   long index = 0;           // of the next completed candle
   const auto keep = [&](Candle c) {
+    c.rsi = rsi.add(c.close);
     if (first < 0) {
       ring.push_back(std::move(c));
       if (static_cast<long>(ring.size()) > count) ring.pop_front();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "indicators/rsi.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 
@@ -43,6 +44,9 @@ struct Candle {
   float volume = 0;
   std::optional<float> average;  // of the settles up to `last`, when there are enough
   std::optional<float> second_average = std::nullopt;  // the second average's, likewise
+  // The R.S.I. of the settles up to this candle's, from the candles before
+  // it: none for the first nine moves.
+  std::optional<float> rsi = std::nullopt;
   bool up() const { return close >= open; }
 };
 
@@ -51,6 +55,21 @@ struct Candle {
 // Dates that are not a calendar day YYMMDD have no key: such a day is a
 // candle of its own.
 std::optional<long> period_key(float yymmdd, Span span);
+
+// The relative strength index of a run of candles' settles through the
+// R.S.I. screen's own arithmetic: the net changes of the first nine moves
+// (in points) make the nine-day start of the up and down averages, each
+// later move updates the average on its side.
+class RsiRun {
+ public:
+  std::optional<float> add(float settle);
+
+ private:
+  std::optional<float> last_;
+  int moves_ = 0;
+  NineDaySlots up_{}, down_{};
+  float up_average_ = 0, down_average_ = 0;
+};
 
 // Days in, candles out: a candle is complete when a day of another key
 // arrives, or at the end.

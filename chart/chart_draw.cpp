@@ -31,24 +31,17 @@ void append_utf8(std::string& out, char32_t c) {
 // The glyphs of one mode.
 struct GlyphSet {
   char32_t wick, up_body, down_body, level_line, fib_line, average, cursor, axis, ladder_edge;
-<<<<<<< HEAD
-  char32_t zone_top, zone_middle, zone_bottom, zone_alone;
+  char32_t zone_top, zone_middle, zone_bottom;
   char32_t second_average;
   char32_t open_tick, close_tick, bar_both;  // a bar's open and settle
   char32_t contract_line;
+  char32_t volume_bar, open_interest;
 };
 
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|',
-                          '+', '|', '+', '<', 'o', '-', '-', '+', '~'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│',
-                            U'┐', U'│', U'┘', U'<', U'◦', U'╴', U'╶', U'┼', U'═'};
-=======
-  char32_t zone_top, zone_middle, zone_bottom;
-};
-
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│', U'┐', U'│', U'┘'};
->>>>>>> main
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+',
+                          '|', '+', 'o', '-', '-', '+', '~', '#', '+'};
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│', U'┐',
+                            U'│', U'┘', U'◦', U'╴', U'╶', U'┼', U'═', U'▒', U'∙'};
 
 const char* period_name(Period p) {
   switch (p) {
@@ -171,11 +164,11 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
   }
 }
 
-// Seven lines, so that the keys fit the plot of the smallest chart.
+// Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle",   "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
-    "r pivot  f Fibonacci",    "m n averages + - : days",   "a ladder [ ] c forward",
-    "P print  ? keys  q quit",
+    "<- -> h l  one candle", "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
+    "r pivot  f Fibonacci",  "m n averages + - : days",   "a ladder [ ] c forward",
+    "v volume/OI  i R.S.I.", "P print  ? keys  q quit",
 };
 
 }  // namespace
@@ -215,7 +208,7 @@ std::string Grid::text() const {
 }
 
 std::string Grid::roles() const {
-  static constexpr char kLetters[] = "tudaxprsfmbzwnc";
+  static constexpr char kLetters[] = "tudaxprsfmbzwncvoi";
   std::string out;
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) out.push_back(kLetters[static_cast<int>(at(r, c).role)]);
@@ -326,6 +319,11 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   Grid g(width, height);
   const int plot_w = plot_columns(width);
   const int plot_h = height - 4;
+  // The lower panes under the price, each a fifth of the plot (two rows at
+  // the least), the volume's above the R.S.I.'s.
+  const int panes = (v.overlays.volume ? 1 : 0) + (v.overlays.rsi ? 1 : 0);
+  const int pane_h = std::max(2, plot_h / 5);
+  const int price_h = plot_h - panes * pane_h;
   const int plot_top = 1;
   const int date_row = plot_top + plot_h;
   const int status_row = date_row + 1;
@@ -350,6 +348,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
+  if (v.overlays.volume) title += "  VOL/OI";
+  if (v.overlays.rsi) title += "  RSI";
   if (v.overlays.contract) title += v.contract ? "  CONTRACT" : "  NO CONTRACT HIGH/LOW";
   for (const AverageChoice& a : {v.overlays.average, v.overlays.second}) {
     if (a.kind == AverageKind::None) continue;
@@ -385,10 +385,10 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     bottom = std::min(bottom, r.price);
   }
   if (n == 0) top = bottom = 0;
-  const PriceScale scale(top, bottom, plot_h);
+  const PriceScale scale(top, bottom, price_h);
 
   // Level lines under everything, the Fibonacci ones first.
-  std::vector<bool> label_taken(static_cast<std::size_t>(plot_h), false);
+  std::vector<bool> label_taken(static_cast<std::size_t>(price_h), false);
   const auto draw_level = [&](const Rung& r, char32_t glyph) {
     const int row = scale.row_of(r.price);
     const Role role = role_of(r.kind);
@@ -442,6 +442,59 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
       if (c.average) g.at(plot_top + scale.row_of(*c.average), col) = {gl.average, Role::Average};
     }
   }
+  // The lower panes: volume as bars and open interest as a line, each on
+  // its own scale; the R.S.I. between 0 and 100 with its 30 and 70 lines.
+  int pane_top = plot_top + price_h;
+  if (v.overlays.volume && n > 0) {
+    float most_volume = 0, most_oi = -INFINITY, least_oi = INFINITY;
+    for (int i = 0; i < n; ++i) {
+      const Candle& c = v.candles[static_cast<std::size_t>(i)];
+      most_volume = std::max(most_volume, c.volume);
+      most_oi = std::max(most_oi, c.last.open_interest);
+      least_oi = std::min(least_oi, c.last.open_interest);
+    }
+    const PriceScale oi_scale(most_oi, least_oi, pane_h);
+    for (int i = 0; i < n; ++i) {
+      const Candle& c = v.candles[static_cast<std::size_t>(i)];
+      const int bar =
+          most_volume > 0
+              ? static_cast<int>(std::lround(c.volume / most_volume * static_cast<float>(pane_h)))
+              : 0;
+      for (int r = pane_h - bar; r < pane_h; ++r) {
+        for (int col = left(i); col < left(i) + body_w; ++col) {
+          g.at(pane_top + r, col) = {gl.volume_bar, Role::Volume};
+        }
+      }
+      for (int col = left(i); col < left(i) + slot && col < plot_w; ++col) {
+        g.at(pane_top + oi_scale.row_of(c.last.open_interest), col) = {gl.open_interest,
+                                                                       Role::OpenInterest};
+      }
+    }
+    g.put(pane_top, plot_w + 1, "V  " + format_file(most_volume), Role::Volume);
+    if (pane_h > 2)
+      g.put(pane_top + 1, plot_w + 1, "OI " + format_file(most_oi), Role::OpenInterest);
+    g.put(pane_top + pane_h - 1, plot_w + 1, "OI " + format_file(least_oi), Role::OpenInterest);
+    pane_top += pane_h;
+  }
+  if (v.overlays.rsi && n > 0) {
+    const PriceScale rsi_scale(100, 0, pane_h);
+    for (const float line : {70.0f, 30.0f}) {
+      for (int col = 0; col < plot_w; ++col) {
+        g.at(pane_top + rsi_scale.row_of(line), col) = {gl.fib_line, Role::Axis};
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      const Candle& c = v.candles[static_cast<std::size_t>(i)];
+      if (!c.rsi) continue;
+      for (int col = left(i); col < left(i) + slot && col < plot_w; ++col) {
+        g.at(pane_top + rsi_scale.row_of(*c.rsi), col) = {gl.average, Role::Rsi};
+      }
+    }
+    const std::optional<float> at = v.candles[static_cast<std::size_t>(cursor)].rsi;
+    g.put(pane_top, plot_w + 1, at ? "RSI " + format_masked("##.##", *at) : "RSI   -", Role::Rsi);
+    if (pane_h > 2) g.put(pane_top + rsi_scale.row_of(70), plot_w + 1, "    70", Role::Axis);
+    g.put(pane_top + pane_h - 1, plot_w + 1, pane_h > 2 ? "    30" : "RSI 0-100", Role::Axis);
+  }
   // The cursor's column where nothing else is drawn.
   if (n > 0) {
     for (int r = plot_top; r < plot_top + plot_h; ++r) {
@@ -454,7 +507,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   // the average, then the Fibonacci levels. A row that holds one level shows
   // its tag and price; a row that holds several shows their tags, as many as
   // fit, and " +N" for the rest (the ladder lists each with its price).
-  std::vector<std::vector<const Rung*>> on_row(static_cast<std::size_t>(plot_h));
+  std::vector<std::vector<const Rung*>> on_row(static_cast<std::size_t>(price_h));
   for (const Rung& r : levels) {
     if (is_pivot_level(r)) on_row[static_cast<std::size_t>(scale.row_of(r.price))].push_back(&r);
   }
@@ -469,7 +522,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     }
   }
   const int label_w = width - plot_w - 1;
-  for (int row = 0; row < plot_h; ++row) {
+  for (int row = 0; row < price_h; ++row) {
     const std::vector<const Rung*>& here = on_row[static_cast<std::size_t>(row)];
     if (here.empty()) continue;
     label_taken[static_cast<std::size_t>(row)] = true;
@@ -479,9 +532,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   // Price ticks on every third row left free, and the last row.
   if (n > 0) {
-    for (int row = 0; row < plot_h; ++row) {
+    for (int row = 0; row < price_h; ++row) {
       if (label_taken[static_cast<std::size_t>(row)]) continue;
-      if (row % 3 != 0 && row != plot_h - 1) continue;
+      if (row % 3 != 0 && row != price_h - 1) continue;
       g.put(plot_top + row, plot_w + 1, "    " + price_text(scale.price_of(row)), Role::Axis);
     }
   }

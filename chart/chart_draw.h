@@ -36,6 +36,9 @@ enum class Role : std::uint8_t {
   Warning,        // a message
   SecondAverage,  // the second moving average
   Contract,       // the contract's high and low
+  Volume,         // the volume pane's bars
+  OpenInterest,   // its open interest line
+  Rsi,            // the R.S.I. pane's line
 };
 
 struct Cell {
@@ -74,6 +77,8 @@ struct Overlays {
   bool ladder = false;
   bool help = false;
   bool contract = false;  // the contract's high and low as two lines
+  bool volume = false;    // the pane of volume and open interest
+  bool rsi = false;       // the pane of the R.S.I.
 };
 
 // The high and the low of the current futures contract, in the display

@@ -48,6 +48,13 @@ Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool
   return o;
 }
 
+Overlays panes() {
+  Overlays o = overlays(true, false, AverageKind::None, 20, false);
+  o.volume = true;
+  o.rsi = true;
+  return o;
+}
+
 Overlays contract_lines() {
   Overlays o = overlays(false, false, AverageKind::None, 20, false);
   o.contract = true;
@@ -79,6 +86,9 @@ const GoldenCase kCases[] = {
     // Two averages over the candles, each on every day it has.
     {"days_80x25_unicode_colour_two_averages", 80, 25, Period::Day, Glyphs::Unicode, true,
      two_averages(), 0},
+    // Both lower panes under the price, sharing its dates and cursor.
+    {"days_80x25_ascii_colour_panes", 80, 25, Period::Day, Glyphs::Ascii, true, panes(), 6},
+    {"weeks_40x12_unicode_panes", 40, 12, Period::Week, Glyphs::Unicode, false, panes(), 0},
     // The ladder from its top with the cash values for a forward of 20.
     {"days_80x25_ascii_ladder_cash_top", 80, 25, Period::Day, Glyphs::Ascii, false,
      overlays(true, true, AverageKind::Simple, 20, true), 0, 20.0f, 0},

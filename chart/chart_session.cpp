@@ -35,6 +35,10 @@ Key key_of_char(int ch) {
     case 'B': return Key::Bars;
     case 'k':
     case 'K': return Key::Contract;
+    case 'v':
+    case 'V': return Key::Volume;
+    case 'i':
+    case 'I': return Key::Rsi;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -318,6 +322,8 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       bars_ = !bars_;
       ensure_visible();
       break;
+    case Key::Volume: overlays_.volume = !overlays_.volume; break;
+    case Key::Rsi: overlays_.rsi = !overlays_.rsi; break;
     case Key::Contract:
       overlays_.contract = !overlays_.contract;
       if (overlays_.contract) show_contract();

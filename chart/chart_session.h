@@ -33,6 +33,8 @@ enum class Key {
   GoTo,         // type a date to go to
   Bars,         // bars or candles
   Contract,     // the contract's high and low
+  Volume,       // the pane of volume and open interest
+  Rsi,          // the pane of the R.S.I.
   MoreDays,
   FewerDays,
   Ladder,

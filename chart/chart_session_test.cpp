@@ -238,6 +238,23 @@ TEST_F(Session, GoToADayTypedAfterG) {
   EXPECT_EQ(status(s).substr(0, 24), "1980-01-14 TO 1980-01-18");
 }
 
+TEST_F(Session, ThePanesByTheirKeys) {
+  ChartSession s = open(300);
+  EXPECT_EQ(key_of_char('v'), Key::Volume);
+  EXPECT_EQ(key_of_char('i'), Key::Rsi);
+  s.key(Key::Volume);
+  s.key(Key::Rsi);
+  EXPECT_TRUE(s.overlays().volume && s.overlays().rsi);
+  const Grid g = s.draw(Glyphs::Ascii);
+  // The volume pane's top and the R.S.I.'s, each a fifth of the plot's 21
+  // rows, under the price.
+  EXPECT_EQ(g.row_text(14).substr(69, 3), "V  ");
+  EXPECT_EQ(g.row_text(18).substr(69, 4), "RSI ");
+  s.key(Key::Volume);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(18).substr(69, 4), "RSI ");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(14).substr(69, 3), "   ");
+}
+
 TEST_F(Session, BarsTakeWiderColumnsThanCandles) {
   ChartSession s = open(500);
   EXPECT_EQ(s.view_first(), 500 - plot_columns(80) / 2);
@@ -269,7 +286,7 @@ TEST(ChartText, ThePrintoutAsTheGoldenFile) {
   for (char c : std::string("zrkan")) s.key(key_of_char(c), nullptr, static_cast<char32_t>(c));
   std::string text;
   for (const std::string& line : s.print_lines()) text += line + "\n";
-  test::expect_golden_file(text, source / "chart" / "golden" / "text_100x30_weeks.txt");
+  qv::test::expect_golden_file(text, source / "chart" / "golden" / "text_100x30_weeks.txt");
   EXPECT_EQ(text.find("? keys"), std::string::npos);
 }
 

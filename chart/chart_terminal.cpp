@@ -32,6 +32,9 @@ Look look_of(Role role) {
     case Role::Warning: return {Ink::Red, true};
     case Role::SecondAverage: return {Ink::White, true};
     case Role::Contract: return {Ink::Magenta, true};
+    case Role::Volume: return {Ink::Blue};
+    case Role::OpenInterest: return {Ink::Yellow};
+    case Role::Rsi: return {Ink::Cyan, true};
   }
   return {};
 }
