@@ -38,9 +38,9 @@ struct GlyphSet {
   char32_t volume_bar, open_interest;
 };
 
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+',
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', '^', '|', '|', '+',
                           '|', '+', 'o', '-', '-', '+', '~', '#', '+'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│', U'┐',
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'▲', U'│', U'│', U'┐',
                             U'│', U'┘', U'◦', U'╴', U'╶', U'┼', U'═', U'▒', U'∙'};
 
 const char* period_name(Period p) {
@@ -495,12 +495,12 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     if (pane_h > 2) g.put(pane_top + rsi_scale.row_of(70), plot_w + 1, "    70", Role::Axis);
     g.put(pane_top + pane_h - 1, plot_w + 1, pane_h > 2 ? "    30" : "RSI 0-100", Role::Axis);
   }
-  // The cursor's column where nothing else is drawn.
+  // The cursor: a mark at the foot of the price under its candle, where
+  // nothing else is drawn, above its date (a whole column would cost a
+  // terminal a cursor move on every row at each step).
   if (n > 0) {
-    for (int r = plot_top; r < plot_top + plot_h; ++r) {
-      Cell& cell = g.at(r, middle(cursor));
-      if (cell.ch == U' ') cell = {gl.cursor, Role::Cursor};
-    }
+    Cell& cell = g.at(plot_top + price_h - 1, middle(cursor));
+    if (cell.ch == U' ') cell = {gl.cursor, Role::Cursor};
   }
 
   // Labels at the axis, each on its line's row: the pivot levels first, then

@@ -21,7 +21,7 @@ Look look_of(Role role) {
     case Role::Up: return {Ink::Green};
     case Role::Down: return {Ink::Red};
     case Role::Axis: return {};
-    case Role::Cursor: return {Ink::Cyan, false, true};
+    case Role::Cursor: return {Ink::Cyan};
     case Role::Pivot: return {Ink::Yellow, true};
     case Role::Resistance: return {Ink::Magenta};
     case Role::Support: return {Ink::Cyan};
@@ -42,9 +42,17 @@ Look look_of(Role role) {
 void show(CellScreen& screen, const Grid& grid) {
   std::vector<TextCell> cells(static_cast<std::size_t>(grid.width() * grid.height()));
   for (int r = 0; r < grid.height(); ++r) {
+    Look before;
     for (int c = 0; c < grid.width(); ++c) {
       const Cell& cell = grid.at(r, c);
-      cells[static_cast<std::size_t>(r * grid.width() + c)] = {cell.ch, look_of(cell.role)};
+      Look look = look_of(cell.role);
+      // A blank shows no ink: it takes the look of the cell before it, so
+      // that the colour is not switched off and on again around it (the
+      // bytes of a step or a scroll are those of the cells that change). A
+      // reversed look shows its blanks, and is kept.
+      if (cell.ch == U' ' && !look.reverse && !before.reverse) look = before;
+      cells[static_cast<std::size_t>(r * grid.width() + c)] = {cell.ch, look};
+      before = look;
     }
   }
   screen.show(cells, grid.width());
