@@ -48,6 +48,18 @@ struct Candle {
   // it: none for the first nine moves.
   std::optional<float> rsi = std::nullopt;
   bool up() const { return close >= open; }
+  // The candle's own prices as one day: its last day's date, volume of the
+  // period and open interest, its open, highest high, lowest low and settle;
+  // the levels a week's or a month's candle gives are made from these.
+  DailyRecord prices() const {
+    DailyRecord d = last;
+    d.open = open;
+    d.high = high;
+    d.low = low;
+    d.close = close;
+    d.volume = volume;
+    return d;
+  }
 };
 
 // The calendar key of a day for `span`: the same key for every day of one

@@ -166,9 +166,9 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
 
 // Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle", "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
-    "r pivot  f Fibonacci",  "m n averages + - : days",   "a ladder [ ] c forward",
-    "v volume/OI  i R.S.I.", "P print  ? keys  q quit",
+    "<- -> h l  one candle",    "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
+    "r pivot  f Fibonacci",     "m n averages + - : days",   "a ladder [ ] c forward",
+    "v vol/OI  i RSI  t steps", "P print  ? keys  q quit",
 };
 
 }  // namespace
@@ -272,7 +272,9 @@ std::optional<float> cash_of(const ChartView& v, float price) {
 // Every level drawn for the day `day`: its sheets' levels and averages, and
 // the contract's high and low where they are shown.
 std::vector<Rung> levels_of(const ChartView& v, const Candle& day) {
-  const DayFigures figures = shown_figures(*v.currency, day.last, v.forward);
+  // A week's or a month's candle: the levels of the period, made from its
+  // own high, low and settle, for the period after it.
+  const DayFigures figures = shown_figures(*v.currency, day.prices(), v.forward);
   std::vector<Rung> levels =
       tagged_levels(figures, v.overlays.pivot, v.overlays.fibonacci, day.average,
                     day.second_average, v.forward, v.currency->cash);
@@ -286,6 +288,11 @@ std::vector<Rung> levels_of(const ChartView& v, const Candle& day) {
 }
 
 }  // namespace
+
+std::optional<LevelSheet> traded_against(const Currency& currency, const Candle& before) {
+  const DayFigures f = shown_figures(currency, before.prices(), 0);
+  return f.pivot ? std::optional<LevelSheet>(*f.pivot) : std::nullopt;
+}
 
 LadderPart ladder_part(const ChartView& v, int height) {
   LadderPart part;
@@ -348,6 +355,11 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
+  if (v.overlays.steps) {
+    title += std::string("  STEPS SHEET/") + (v.period == Period::Day    ? "DAY"
+                                              : v.period == Period::Week ? "WEEK"
+                                                                         : "MONTH");
+  }
   if (v.overlays.volume) title += "  VOL/OI";
   if (v.overlays.rsi) title += "  RSI";
   if (v.overlays.contract) title += v.contract ? "  CONTRACT" : "  NO CONTRACT HIGH/LOW";
@@ -384,6 +396,21 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     top = std::max(top, r.price);
     bottom = std::min(bottom, r.price);
   }
+  // The levels each candle was traded against: P, R1, R2, S1 and S2 of the
+  // period before it.
+  std::vector<std::optional<LevelSheet>> steps(static_cast<std::size_t>(n));
+  if (v.overlays.steps && v.currency) {
+    for (int i = 0; i < n; ++i) {
+      const Candle* before =
+          i > 0 ? &v.candles[static_cast<std::size_t>(i - 1)] : (v.before ? &*v.before : nullptr);
+      if (!before) continue;
+      steps[static_cast<std::size_t>(i)] = traded_against(*v.currency, *before);
+      if (const auto& s = steps[static_cast<std::size_t>(i)]) {
+        top = std::max(top, s->r2);
+        bottom = std::min(bottom, s->s2);
+      }
+    }
+  }
   if (n == 0) top = bottom = 0;
   const PriceScale scale(top, bottom, price_h);
 
@@ -402,6 +429,20 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   }
   for (const Rung& r : levels) {
     if (is_pivot_level(r)) draw_level(r, gl.level_line);
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::optional<LevelSheet>& s = steps[static_cast<std::size_t>(i)];
+    if (!s) continue;
+    const std::pair<float, Role> lines[] = {{s->r2, Role::Resistance},
+                                            {s->r1, Role::Resistance},
+                                            {s->p, Role::Pivot},
+                                            {s->s1, Role::Support},
+                                            {s->s2, Role::Support}};
+    for (const auto& [price, role] : lines) {
+      for (int col = left(i); col < left(i) + slot && col < plot_w; ++col) {
+        g.at(plot_top + scale.row_of(price), col) = {gl.level_line, role};
+      }
+    }
   }
   for (int i = 0; i < n; ++i) {
     const Candle& c = v.candles[static_cast<std::size_t>(i)];

@@ -79,6 +79,7 @@ struct Overlays {
   bool contract = false;  // the contract's high and low as two lines
   bool volume = false;    // the pane of volume and open interest
   bool rsi = false;       // the pane of the R.S.I.
+  bool steps = false;     // each candle against the levels it was traded against
 };
 
 // The high and the low of the current futures contract, in the display
@@ -104,6 +105,7 @@ struct ChartView {
   int slot = 1;          // columns a candle takes, the blank after it counted
   bool bars = false;     // open-high-low-close bars instead of candles
   std::optional<ContractRange> contract;  // from the contract file, when it has one
+  std::optional<Candle> before;           // the candle before candles[0], for its levels
   Overlays overlays;
   std::string message;    // shown in the help line's place when set
   std::string prompt;     // a line being typed, shown in the help line's place
@@ -126,6 +128,11 @@ int plot_columns(int width);
 int candle_slot(int width, long total, bool bars);
 
 Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
+
+// The levels a candle was traded against: the sheet's pivot levels made
+// from the period before it (`before`, its high, low and settle), as the
+// support and resistance sheet gives them for the next session.
+std::optional<LevelSheet> traded_against(const Currency& currency, const Candle& before);
 
 // The ladder of the cursor's day and the part of it a chart of `height`
 // rows shows: every rung when they fit, else `shown` rungs from `first`

@@ -14,8 +14,10 @@
 
 #include "chart/candles.h"
 #include "chart/ladder.h"
+#include "console/records/record_file.h"
 #include "console/testing/golden.h"
 #include "console/testing/headless.h"
+#include "marketdata/daily_file.h"
 
 namespace qv::chart {
 namespace {
@@ -45,6 +47,12 @@ Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool
   o.average = {kind, days};
   o.ladder = ladder;
   o.help = help;
+  return o;
+}
+
+Overlays steps() {
+  Overlays o = overlays(false, false, AverageKind::None, 20, false);
+  o.steps = true;
   return o;
 }
 
@@ -86,6 +94,8 @@ const GoldenCase kCases[] = {
     // Two averages over the candles, each on every day it has.
     {"days_80x25_unicode_colour_two_averages", 80, 25, Period::Day, Glyphs::Unicode, true,
      two_averages(), 0},
+    // Each day against the levels it was traded against, as steps.
+    {"days_80x25_unicode_steps", 80, 25, Period::Day, Glyphs::Unicode, false, steps(), 3},
     // Both lower panes under the price, sharing its dates and cursor.
     {"days_80x25_ascii_colour_panes", 80, 25, Period::Day, Glyphs::Ascii, true, panes(), 6},
     {"weeks_40x12_unicode_panes", 40, 12, Period::Week, Glyphs::Unicode, false, panes(), 0},
@@ -209,6 +219,35 @@ TEST(ChartDrawing, BothAveragesShowOnEveryDayOverTheCandles) {
   EXPECT_GT(first_seen, 50);
   EXPECT_GT(second_seen, 30);
   EXPECT_EQ(g.row_text(0).substr(0, 52), "D MARK  DM.ASC  DAYS  184-251 OF 251  SMA 10  LMA 30");
+}
+
+TEST(ChartDrawing, EachCandleIsTradedAgainstTheSheetsLevelsOfThePeriodBefore) {
+  // The step under a day is the support and resistance sheet's pivot of the
+  // day before, as qvdata levels --date gives it for that day; under a week
+  // or a month, the sheet's levels worked from the whole period before.
+  std::vector<DailyRecord> stored;
+  {
+    const std::unique_ptr<RecordFile> in = RecordFile::open(kSample, "DM.ASC", FileMode::Read);
+    DailyRecord d;
+    while (read_numbered_day(*in, d, static_cast<long>(stored.size()) + 1)) stored.push_back(d);
+  }
+  const Window w = read_window(kSample, "DM.ASC", Period::Day, {}, -1, 251);
+  ASSERT_EQ(w.candles.size(), stored.size());
+  for (std::size_t i = 1; i < stored.size(); i += 25) {
+    const std::optional<LevelSheet> step = traded_against(currency(1), w.candles[i - 1]);
+    const DayFigures sheet = sheet_figures(currency(1), stored[i - 1], 0);
+    ASSERT_TRUE(step && sheet.pivot);
+    EXPECT_EQ(step->p, sheet.pivot->p) << i;
+    EXPECT_EQ(step->r1, sheet.pivot->r1) << i;
+    EXPECT_EQ(step->s2, sheet.pivot->s2) << i;
+  }
+  const Window weeks = read_window(kSample, "DM.ASC", Period::Week, {}, -1, 60);
+  const Candle& week = weeks.candles[weeks.candles.size() - 2];
+  const std::optional<LevelSheet> next = traded_against(currency(1), week);
+  const Calculated<LevelSheet> own = compute_levels(week.high, week.low, week.close);
+  ASSERT_TRUE(next && own);
+  EXPECT_EQ(next->p, own->p);
+  EXPECT_NE(week.high, week.last.high);  // the week's, not its last day's
 }
 
 TEST(ChartDrawing, UpAndDownDaysDifferByGlyphAsWellAsByRole) {

@@ -39,6 +39,8 @@ Key key_of_char(int ch) {
     case 'V': return Key::Volume;
     case 'i':
     case 'I': return Key::Rsi;
+    case 't':
+    case 'T': return Key::Steps;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -324,6 +326,7 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       break;
     case Key::Volume: overlays_.volume = !overlays_.volume; break;
     case Key::Rsi: overlays_.rsi = !overlays_.rsi; break;
+    case Key::Steps: overlays_.steps = !overlays_.steps; break;
     case Key::Contract:
       overlays_.contract = !overlays_.contract;
       if (overlays_.contract) show_contract();
@@ -380,6 +383,7 @@ ChartView ChartSession::view() const {
   v.printout = printout_;
   v.bars = bars_;
   v.contract = contract_;
+  if (const Candle* before = candle_at(view_first_ - 1)) v.before = *before;
   if (prompt_) {
     switch (prompt_->asked) {
       case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;

@@ -35,6 +35,7 @@ enum class Key {
   Contract,     // the contract's high and low
   Volume,       // the pane of volume and open interest
   Rsi,          // the pane of the R.S.I.
+  Steps,        // the levels each candle was traded against
   MoreDays,
   FewerDays,
   Ladder,
