@@ -87,11 +87,15 @@ std::size_t utf8_bytes(const std::u32string& text) {
 }
 
 // The bytes a key sends beside the UTF-8 bytes of the cells it changes.
-void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys) {
+void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys,
+                   const char* title = nullptr) {
   const std::vector<CellLook> before = cells_of(term, 25, 80);
   const std::size_t sent_before = term.bytes_received();
+  const auto start = Clock::now();
   term.type(keys);
+  if (title) term.wait_for(title, 1, std::chrono::seconds(60));
   term.settle();
+  const double ms = ms_since(start);
   const std::size_t sent = term.bytes_received() - sent_before;
   const std::vector<CellLook> after = cells_of(term, 25, 80);
   std::size_t changed = 0, cells = 0;
@@ -105,9 +109,11 @@ void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys)
     ++cells;
     changed += utf8_bytes(b.ch);
   }
-  std::printf("          %-26s %6zu bytes sent for %4zu cells changed (%5zu bytes): %.1fx\n", what,
-              sent, cells, changed,
-              changed ? static_cast<double>(sent) / static_cast<double>(changed) : 0.0);
+  // The time includes the quiet wait that tells the paint has ended.
+  std::printf(
+      "          %-24s %6zu bytes sent for %4zu cells changed (%5zu bytes): %.1fx, %.0f ms\n", what,
+      sent, cells, changed,
+      changed ? static_cast<double>(sent) / static_cast<double>(changed) : 0.0, ms);
 }
 
 void chart_of(long days, bool steps) {
@@ -129,7 +135,7 @@ void chart_of(long days, bool steps) {
     for (int i = 0; i < 32; ++i) term.type("h");  // to the left edge of the view
     term.settle();
     bytes_per_key(term, "one scroll by a candle:", "h");
-    bytes_per_key(term, "zoom to weeks:", "z");
+    bytes_per_key(term, "zoom to weeks:", "z", "WEEKS");
     bytes_per_key(term, "one step in weeks:", "h");
     std::printf("          peak memory after scrolling: %ld KiB\n", peak_kib(term.pid()));
   }
