@@ -38,8 +38,11 @@ std::string write_refusal(const std::string& detail) {
   if (detail == kWriteProtected) return " - IT IS WRITE-PROTECTED";
   if (detail == kOtherNames) return " - IT HAS HARD LINKS";
   if (detail == kLinkLeadsNowhere) return " - ITS LINK LEADS NOWHERE";
+  if (detail == kChangedSinceRead) return " - IT CHANGED SINCE IT WAS READ";
   return "";
 }
+
+constexpr const char* kTryAgain = " - TRY AGAIN WHEN IT IS DONE";
 
 std::string describe(Failure what, const std::string& name, const std::string& detail) {
   switch (what) {
@@ -56,6 +59,10 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(detail);
     case Failure::MayBeWritten:
       return "THE NEW LINES MAY BE IN " + name + " - CHECK IT BEFORE WRITING THEM AGAIN";
+    case Failure::InUse:
+      if (detail == kHeldByCorrection) return name + " IS BEING CORRECTED IN QUOVANT" + kTryAgain;
+      if (detail == kHeldByQvdata) return name + " IS BEING WRITTEN BY QVDATA" + kTryAgain;
+      return name + " IS IN USE BY ANOTHER QUOVANT PROGRAM" + kTryAgain;
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
     case Failure::InterpreterMissing: return "CANNOT START " + name;

@@ -19,6 +19,7 @@ enum class Failure {
   CannotWrite,         // a file that cannot be created, written or replaced: it is as it was
   MayBeWritten,        // a write that failed after its new bytes were in place and could not
                        // be taken back: the file may hold them
+  InUse,               // a data file another QUOVANT program is writing: nothing written
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
 };
@@ -38,6 +39,14 @@ inline constexpr const char* kWriteProtected = "write-protected";
 inline constexpr const char* kOtherNames = "other names";
 // A symbolic link that leads round in a circle or through too many links.
 inline constexpr const char* kLinkLeadsNowhere = "link leads nowhere";
+// A file that changed on the disk after it was read, where the write would
+// put back what was read and lose the change.
+inline constexpr const char* kChangedSinceRead = "changed since it was read";
+
+// The details of an InUse: who holds the file (any other writer is "another
+// QUOVANT program").
+inline constexpr const char* kHeldByCorrection = "being corrected";
+inline constexpr const char* kHeldByQvdata = "being written by qvdata";
 
 // A system error's text (strerror) in the few words of the screens:
 // "I/O ERROR", "DISK FULL", ...; any other text in upper case.

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "console/records/commit_note.h"
+#include "console/records/file_lock.h"
 #include "console/records/last_record_scan.h"
 #include "console/records/record_lexer.h"
 #include "console/records/record_types.h"
@@ -22,19 +24,35 @@ namespace qv {
 // file whose name matches without regard to case, else the exact name.
 std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::string_view name);
 
+// The file the data file `name` of `dir` leads to, as a write writes it:
+// symbolic links followed, each relative one from its own folder. Throws
+// ConsoleError(CannotWrite, kLinkLeadsNowhere) for a circle of links.
+std::filesystem::path data_file_target(const std::filesystem::path& dir, std::string_view name);
+
 // What a program does first in its data folder: replacements committed
 // together but not all put in place when a program was killed are put in
 // place, and the replacement and backup files that killed programs and
-// power cuts left behind (the hidden names with the program's own mark) are
-// removed. Nothing else in the folder is touched. Throws nothing: a set of
-// replacements that cannot be finished stays for the next try, and the
-// screens that read those files say so.
-void tidy_data_folder(const std::filesystem::path& dir);
+// power cuts left behind (the hidden names with the program's own mark,
+// plain files only) are removed, each unless another program is writing
+// its data file now. Nothing else in the folder is touched, and nothing
+// moves but what the program itself wrote: a commit note is followed only
+// when it names one of `sets` and those files' own replacements beside
+// them (read_note); any other is kept aside under a marked name and counted
+// in the result, for the program to say so (kForeignNoteMessage). Throws
+// nothing else: a set of replacements that cannot be finished stays for
+// the next try, and the screens that read those files say so.
+int tidy_data_folder(const std::filesystem::path& dir, const FileSets& sets);
 
 // Puts in place the replacements committed together in `dir` that a killed
-// program left unfinished. Throws ConsoleError (CannotWrite, naming a file)
-// when one cannot be finished; its files are then not to be read.
-void finish_replacements(const std::filesystem::path& dir);
+// program left unfinished, by the same rule; returns the notes kept aside.
+// Throws ConsoleError (CannotWrite, naming a file) when one cannot be
+// finished; its files are then not to be read.
+int finish_replacements(const std::filesystem::path& dir, const FileSets& sets);
+
+// The replacement and backup files of the data file `name` of `dir` that
+// earlier runs left behind, removed: for a tool holding that file's
+// WriteLock, which tidies its own leftovers as a program's start does.
+void remove_leftovers(const std::filesystem::path& dir, std::string_view name);
 
 class RecordFile {
  public:
@@ -178,6 +196,8 @@ class RecordFile {
   struct stat opened_ {};         // the file as it was when opened to read
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
+  WriteLock lock_;                // a writer's lock of the file, until it is closed
+  LockFd temp_lock_;              // the replacement's, which is the file's after the rename
   bool failed_ = false;
   // Reading.
   std::unique_ptr<RecordLexer> lexer_;

@@ -29,6 +29,8 @@ using test::failure_of;
 
 const std::string kOld = "910612,.65,.66,.64,.655,100,200";
 const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
+// The pair the tests commit together, as the R.S.I. menu does.
+const FileSets kPairs = {{"DRSI.ASC", "DRSI1.ASC"}};
 
 void append_day(Console& con, int number) {
   con.write_record(number, {910613.0f, .6544f, .6581f, .6522f, .657f, 24561.0f, 67890.0f});
@@ -823,9 +825,11 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
                                              (dir / "DRSI.ASC").string() + "\n" +
                                              (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
                                              "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
-  // A journal that was never whole names nothing.
+  // A journal that was never whole names nothing: it is kept aside.
   h.write_file(".CRSI.ASC.quovant-pair", "half a line");
-  tidy_data_folder(h.dir());
+  EXPECT_EQ(tidy_data_folder(h.dir(), kPairs), 1);
+  EXPECT_EQ(h.read_file(".CRSI.ASC.quovant-refused"), "half a line");
+  std::filesystem::remove(h.dir() / ".CRSI.ASC.quovant-refused");
   EXPECT_EQ(h.read_file("DRSI.ASC"), " 7             3 \r\n");
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
   std::vector<std::string> left = temp_files();
@@ -841,20 +845,21 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
   // A pair whose renames fail keeps its journal and the files it needs, and
   // the next try finishes it.
   h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", "71\r\n");
-  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
-                                             (dir / "DRSI1.ASC").string() + "\nend\n");
+  h.write_file(
+      ".DRSI.ASC.quovant-pair",
+      ".DRSI.ASC.quovant-new.Z9y8X7\nDRSI.ASC\n.DRSI1.ASC.quovant-new.Q1w2E3\nDRSI1.ASC\nend\n");
   FaultyCalls faults;
   faults.fail_kind = true;
   faults.kind = SysCall::Rename;
   {
     UsePosixCalls use(faults);
-    tidy_data_folder(h.dir());
-    EXPECT_EQ(failure_of([&] { finish_replacements(h.dir()); }), Failure::CannotWrite);
+    tidy_data_folder(h.dir(), kPairs);
+    EXPECT_EQ(failure_of([&] { finish_replacements(h.dir(), kPairs); }), Failure::CannotWrite);
   }
   EXPECT_TRUE(h.file_exists(".DRSI1.ASC.quovant-new.Q1w2E3"));
   EXPECT_TRUE(h.file_exists(".DRSI.ASC.quovant-pair"));
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
-  finish_replacements(h.dir());
+  finish_replacements(h.dir(), kPairs);
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "71\r\n");
   EXPECT_FALSE(h.file_exists(".DRSI.ASC.quovant-pair"));
 }

@@ -92,7 +92,11 @@ TEST_F(QvmainInTerminal, TheStartFinishesWhatAKilledRunLeftAndTouchesNothingElse
   put("DRSI.ASC", " 7             3 \r\n");
   put("DRSI1.ASC", "50\r\n");
   put(".DRSI1.ASC.quovant-new.Q1w2E3", "70\r\n");
-  put(".DRSI.ASC.quovant-pair", (abs / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
+  // The note of an earlier run, which named the files by their whole paths;
+  // the averages were renamed before the kill.
+  put(".DRSI.ASC.quovant-pair", (abs / ".DRSI.ASC.quovant-new.Z9y8X7").string() + "\n" +
+                                    (abs / "DRSI.ASC").string() + "\n" +
+                                    (abs / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
                                     (abs / "DRSI1.ASC").string() + "\nend\n");
   put(".DM.ASC.quovant-new.a1B2c3", "910613,");
   const char* users[] = {".DM.ASC.backup", ".DM.ASC.saved1", ".DM.ASC.x1Y2z3", ".CHM.ASC.old"};
