@@ -41,9 +41,7 @@ Folder contents(const fs::path& dir) {
 }
 
 // The framed line that a note was kept aside.
-bool says_so(const Headless& h) {
-  return h.row(12).find(kForeignNoteMessage) != std::string::npos;
-}
+bool says_so(const Headless& h) { return h.row(12).find(kForeignNoteMessage) != std::string::npos; }
 
 void put(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
@@ -89,7 +87,8 @@ const Planted kPlanted[] = {
     {"a daily file's replacement over the daily file", ".DM.ASC.quovant-pair",
      ".DM.ASC.quovant-new.DDDDDD\nDM.ASC\nend\n", false},
     {"another file's replacement over an R.S.I. file", ".DRSI.ASC.quovant-pair",
-     ".SF.ASC.quovant-new.EEEEEE\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nDRSI1.ASC\nend\n", false},
+     ".SF.ASC.quovant-new.EEEEEE\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nDRSI1.ASC\nend\n",
+     false},
     {"a journal of three names", ".DRSI.ASC.quovant-pair",
      ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nend\n", false},
     {"a journal naming a user's own file as the source", ".DRSI.ASC.quovant-pair",
@@ -112,8 +111,7 @@ const Planted kPlanted[] = {
     {"a replacement that is a link to a file elsewhere", ".DRSI.ASC.quovant-pair",
      ".DRSI.ASC.quovant-new.LLLLLL\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nDRSI1.ASC\nend\n",
      false},
-    {"a note never whole", ".DRSI.ASC.quovant-pair", ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.A",
-     false},
+    {"a note never whole", ".DRSI.ASC.quovant-pair", ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.A", false},
 };
 
 std::string with_paths(std::string text, const fs::path& data, const fs::path& other) {
@@ -147,8 +145,9 @@ struct PlantedNotes : ::testing::Test {
     put(other / "victim.txt", "the victim's own\n");
     put(other / "planted.txt", "planted\n");
     put(other / ".victim.txt.quovant-new.CCCCCC", "planted beside the victim\n");
-    put(other / "note", ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\n"
-                        "DRSI1.ASC\nend\n");
+    put(other / "note",
+        ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\n"
+        "DRSI1.ASC\nend\n");
     h.write_file("DM.ASC", "910612,.65,.66,.64,.655,100,200\r\n");
     h.write_file("SF.ASC", "910612,.75,.76,.74,.755,100,200\r\n");
     h.write_file("DRSI.ASC", " 7             3 \r\n");

@@ -67,7 +67,8 @@ bool is_marked_temp(std::string_view name) { return !temp_owner(name).empty(); }
 
 bool is_plain_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\0' || c == '\n'; });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\0' || c == '\n'; });
 }
 
 std::string note_name_of(std::string_view file) {
@@ -82,7 +83,8 @@ bool is_note(std::string_view name) {
 }
 
 std::string refused_name_of(std::string_view note, int attempt) {
-  std::string name(note.substr(0, note.size() - (ends_with(note, kNoteWord) ? kNoteWord.size() : 0)));
+  std::string name(
+      note.substr(0, note.size() - (ends_with(note, kNoteWord) ? kNoteWord.size() : 0)));
   name += kRefusedWord;
   if (attempt > 1) name += "-" + std::to_string(attempt);
   return name;
@@ -134,8 +136,8 @@ std::optional<NoteEntries> read_note(std::string_view text, std::string_view not
       }
       named[i] = true;
     }
-    const bool named_after =
-        std::any_of(set.begin(), set.end(), [&](const std::string& f) { return note_name_of(f) == note; });
+    const bool named_after = std::any_of(
+        set.begin(), set.end(), [&](const std::string& f) { return note_name_of(f) == note; });
     if (all && named_after) return entries;
   }
   return std::nullopt;

@@ -32,6 +32,12 @@ std::string short_reason(const std::string& detail) {
   return upper(detail);
 }
 
+std::string in_use_words(const std::string& name, const std::string& detail) {
+  if (detail == kHeldByCorrection) return name + " IS BEING CORRECTED IN QUOVANT";
+  if (detail == kHeldByQvdata) return name + " IS BEING WRITTEN BY QVDATA";
+  return name + " IS IN USE BY ANOTHER QUOVANT PROGRAM";
+}
+
 namespace {
 
 std::string write_refusal(const std::string& detail) {
@@ -41,8 +47,6 @@ std::string write_refusal(const std::string& detail) {
   if (detail == kChangedSinceRead) return " - IT CHANGED SINCE IT WAS READ";
   return "";
 }
-
-constexpr const char* kTryAgain = " - TRY AGAIN WHEN IT IS DONE";
 
 std::string describe(Failure what, const std::string& name, const std::string& detail) {
   switch (what) {
@@ -59,10 +63,7 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(detail);
     case Failure::MayBeWritten:
       return "THE NEW LINES MAY BE IN " + name + " - CHECK IT BEFORE WRITING THEM AGAIN";
-    case Failure::InUse:
-      if (detail == kHeldByCorrection) return name + " IS BEING CORRECTED IN QUOVANT" + kTryAgain;
-      if (detail == kHeldByQvdata) return name + " IS BEING WRITTEN BY QVDATA" + kTryAgain;
-      return name + " IS IN USE BY ANOTHER QUOVANT PROGRAM" + kTryAgain;
+    case Failure::InUse: return in_use_words(name, detail) + " - TRY AGAIN WHEN IT IS DONE";
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
     case Failure::InterpreterMissing: return "CANNOT START " + name;

@@ -48,6 +48,10 @@ inline constexpr const char* kChangedSinceRead = "changed since it was read";
 inline constexpr const char* kHeldByCorrection = "being corrected";
 inline constexpr const char* kHeldByQvdata = "being written by qvdata";
 
+// Who holds a data file an InUse names, in the screens' words: "DM.ASC IS
+// BEING CORRECTED IN QUOVANT", "... IS IN USE BY ANOTHER QUOVANT PROGRAM".
+std::string in_use_words(const std::string& name, const std::string& detail);
+
 // A system error's text (strerror) in the few words of the screens:
 // "I/O ERROR", "DISK FULL", ...; any other text in upper case.
 std::string short_reason(const std::string& detail);

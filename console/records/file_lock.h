@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-
 #include <utility>
 
 namespace qv {

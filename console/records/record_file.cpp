@@ -141,21 +141,6 @@ bool write_protected(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 // The files read to their end and found to hold nothing behind an
 // end-of-file mark, as they stood when opened: an append to one of them
 // still unchanged needs only the file's end, not a second read of it all.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  struct timespec mtime {};
-  struct timespec ctime {};
-  bool operator==(const FileIdentity& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-           ctime.tv_nsec == o.ctime.tv_nsec;
-  }
-};
-FileIdentity identity_of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
 std::vector<FileIdentity>& checked_files() {
   static std::vector<FileIdentity> files;
   return files;
@@ -371,6 +356,16 @@ fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
     if (same_ignoring_case(entry.path().filename().string(), name)) return entry.path();
   }
   return exact;
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+std::optional<FileIdentity> data_file_identity(const fs::path& dir, std::string_view name) {
+  struct stat st {};
+  if (::stat(data_file_target(dir, name).c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
 }
 
 fs::path data_file_target(const fs::path& dir, std::string_view name) {

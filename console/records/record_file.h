@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,26 @@ std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::s
 // symbolic links followed, each relative one from its own folder. Throws
 // ConsoleError(CannotWrite, kLinkLeadsNowhere) for a circle of links.
 std::filesystem::path data_file_target(const std::filesystem::path& dir, std::string_view name);
+
+// A file as it stood at one moment: which file it is and its last change.
+// Equal only while nothing has written it (or put another in its place).
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  bool operator==(const FileIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+FileIdentity identity_of(const struct stat& st);
+// The file the data file `name` of `dir` leads to as it stands now;
+// nothing when it is not there. Throws as data_file_target does.
+std::optional<FileIdentity> data_file_identity(const std::filesystem::path& dir,
+                                               std::string_view name);
 
 // What a program does first in its data folder: replacements committed
 // together but not all put in place when a program was killed are put in
@@ -83,6 +104,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   FileMode mode() const { return mode_; }
+  // A file opened to read, as it stood when it was opened.
+  FileIdentity identity() const { return identity_of(opened_); }
   const std::string& name() const { return name_; }
 
   // Reading. Values are taken in order across line ends; reading stops at
