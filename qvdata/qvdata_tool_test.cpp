@@ -981,6 +981,85 @@ TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
   EXPECT_EQ(folder.out, "DM.ASC: is a folder\n");
 }
 
+// The weekdays of 2025 from January 2 on, as YYMMDD dates.
+std::vector<std::string> weekdays_of_2025(std::size_t n) {
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::string> out;
+  int weekday = 3;  // 2025-01-01 was a Wednesday
+  for (int m = 1; m <= 12 && out.size() < n; ++m) {
+    for (int d = 1; d <= lengths[m - 1] && out.size() < n; ++d, weekday = (weekday + 1) % 7) {
+      if (weekday == 0 || weekday == 6 || (m == 1 && d == 1)) continue;
+      out.push_back(std::to_string(250000 + m * 100 + d));
+    }
+  }
+  return out;
+}
+
+// A damaged record spoils itself alone: check reads on to the end of the
+// file, lists every record that looks wrong with its line and counts the
+// file's records, the damaged ones among them.
+TEST_F(Qvdata, CheckReadsPastDamagedRecordsToTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::string>> damaged;  // line, its values behind the date
+    const char* tail;                                          // after the 150 lines
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a word at record 100",
+       {{100, ".65,.6x6,.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '.6x6' is not a number", "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"a quoted value, read value by value",
+       {{100, ".65,\".66\",.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '\".66\"' is not a number",
+        "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"two in a row and the last",
+       {{100, ".65,.66,.64,.655,1,x"}, {101, "y,.66,.64,.655,1,1"}, {150, ".65,.66,.64,z,1,1"}},
+       "",
+       {"DM.ASC line 100: 'x' is not a number", "DM.ASC line 101: 'y' is not a number",
+        "DM.ASC line 150: 'z' is not a number", "DM.ASC: 3 things look wrong in 150 records"}},
+      {"a damaged record before one dated in quotes",
+       {{100, ".65,.66,.64,?,1,1"}},
+       "\"251231\",.65,.66,.64,.655,1,1\r\n",
+       {"DM.ASC line 100: '?' is not a number", "DM.ASC line 151: '\"251231\"' is not a number",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then one cut short",
+       {{120, ".65,.66,.64,.655,1,--"}},
+       "251231,.65\r\n",
+       {"DM.ASC line 120: '--' is not a number",
+        "DM.ASC line 151: the last record has only 2 of its 7 values",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then values behind the mark",
+       {{100, ".65,.66,.64,.655,1e,1"}},
+       "\x1a"
+       "251231,.65\r\n",
+       {"DM.ASC line 100: '1e' is not a number",
+        "DM.ASC line 151: values behind the end-of-file mark (code 26)",
+        "DM.ASC: 2 things look wrong in 150 records"}},
+  };
+  const std::vector<std::string> dates = weekdays_of_2025(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (std::size_t line = 1; line <= dates.size(); ++line) {
+      std::string values = ".65,.66,.64,.655,1,1";
+      for (const auto& [at, damaged] : c.damaged) {
+        if (at == line) values = damaged;
+      }
+      file += dates[line - 1] + "," + values + "\r\n";
+    }
+    write("DM.ASC", file + c.tail);
+    const Outcome o = run({"check", "DM.ASC"});
+    EXPECT_EQ(o.status, 1);
+    std::string said;
+    for (const std::string& line : c.said) said += line + "\n";
+    EXPECT_EQ(o.out, said);
+    EXPECT_EQ(o.err, "");
+  }
+}
+
 // Export beside the long road, record by record: the ISO day, then every
 // value read and formatted anew. The file mixes lines already in file form
 // with figures in other forms, records over two lines, both line ends,
@@ -1206,6 +1285,101 @@ TEST_F(Qvdata, AFailureAfterTheNewFileIsInPlaceSaysTheDaysMayBeThere) {
             std::string::npos)
       << o.err;
   EXPECT_EQ(o.err.find("left as it was"), std::string::npos) << o.err;
+}
+
+// Enough days that the import's scratch store goes to its scratch file,
+// and that file's writing or reading failing (a full disk, an I/O error):
+// one line says so, and the daily file is as it was, with nothing
+// half-written beside it. In a merge the scratch file is read before
+// anything is written (the trial for days with other values); in an append
+// into no daily file it is read while the new file is written.
+TEST_F(Qvdata, AFailingScratchStoreLeavesTheDailyFileAsItWas) {
+  // The first 28 days of each month from 1970 on, 8064 in all.
+  std::vector<DayNumber> days;
+  for (int y = 1970; y < 1994; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 28; ++d) days.push_back(y * 10000 + m * 100 + d);
+    }
+  }
+  std::string rows = "date,open,high,low,close,volume,open interest\n";
+  std::string lines;
+  for (DayNumber day : days) {
+    rows += iso_date(day) + ",0.6570,0.6600,0.6555,0.6598,25000,68000\n";
+    lines += format_file(yymmdd_of(day)) + ",.657,.66,.6555,.6598,25000,68000\r\n";
+  }
+  const std::string p = csv(rows);
+  // One day of the middle, with the same values: the merge must try.
+  const std::string middle =
+      format_file(yymmdd_of(days[days.size() / 2])) + ",.657,.66,.6555,.6598,25000,68000\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> before;
+    SysCall call;  // its first call of this kind is the scratch file's
+  };
+  const Case cases[] = {
+      {"merge, the scratch file's write failing",
+       {"import", "--merge", "DM.ASC", p},
+       middle,
+       SysCall::Pwrite},
+      {"merge, the scratch file's read failing",
+       {"import", "--merge", "DM.ASC", p},
+       middle,
+       SysCall::Pread},
+      {"append into no daily file, the scratch file's read failing",
+       {"import", "DM.ASC", p},
+       std::nullopt,
+       SysCall::Pread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto set_up = [&] {
+      fs::remove(dir / "DM.ASC");
+      if (c.before) write("DM.ASC", *c.before);
+    };
+    // Undisturbed, the scratch file's first call of the kind comes before
+    // the new daily file is made: nothing else of the import makes one.
+    set_up();
+    FaultyCalls counted;
+    {
+      UsePosixCalls use(counted);
+      const Outcome o = run(c.args);
+      ASSERT_EQ(o.status, 0) << o.err;
+    }
+    ASSERT_EQ(read("DM.ASC"), lines);
+    const auto first = std::find(counted.made.begin(), counted.made.end(), c.call);
+    ASSERT_NE(first, counted.made.end());
+    if (c.before) {
+      EXPECT_EQ(std::find(counted.made.begin(), first, SysCall::Mkstemp), first);
+    }
+    for (int error : {ENOSPC, EIO}) {
+      SCOPED_TRACE(std::strerror(error));
+      set_up();
+      FaultyCalls faulty;
+      faulty.fail_nth[c.call] = {1};
+      faulty.error = error;
+      Outcome o;
+      {
+        UsePosixCalls use(faulty);
+        o = run(c.args);
+      }
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err, std::string("qvdata: scratch file: ") + std::strerror(error) + "\n");
+      if (c.before) {
+        EXPECT_EQ(read("DM.ASC"), *c.before);
+      } else {
+        EXPECT_FALSE(fs::exists(dir / "DM.ASC"));
+      }
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      const std::vector<std::string> left = c.before ? std::vector<std::string>{"DM.ASC", "in.csv"}
+                                                     : std::vector<std::string>{"in.csv"};
+      EXPECT_EQ(names, left);
+    }
+  }
 }
 
 TEST_F(Qvdata, CommandLinesItDoesNotTake) {
