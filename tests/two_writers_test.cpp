@@ -130,37 +130,34 @@ void run_screens(Headless& h, const std::string& keys, const std::function<void(
   said += h.text();
 }
 
-const Writer kCorrection{"the data correction", false,
-                         [](Headless& h, const std::function<void()>& stop, std::string& said) {
-                           bool stopped = false;
-                           bool done = false;
-                           ProgramState state;
-                           run_screens(
-                               h, "1\r" + std::string(8 * 7, '\r'),
-                               [&] {
-                                 done = run_correction(h.console(), state) ==
-                                        CorrectionEnd::Completed;
-                               },
-                               [&] {
-                                 if (!stopped && h.text().find("DO ALL YOUR ENTRIES LOOK CORRECT?") !=
-                                                     std::string::npos) {
-                                   stopped = true;
-                                   stop();
-                                 }
-                               },
-                               said);
-                           return done;
-                         }};
-const Writer kDataEntry{"the data entry", true,
-                        [](Headless& h, const std::function<void()>&, std::string& said) {
-                          ProgramState state;
-                          run_screens(
-                              h, "C910614\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
-                              [&] { run_data_entry(h.console(), state, currency(1)); }, [] {},
-                              said);
-                          return said.find("TRY AGAIN") == std::string::npos &&
-                                 said.find("NOT RECORDED") == std::string::npos;
-                        }};
+const Writer kCorrection{
+    "the data correction", false,
+    [](Headless& h, const std::function<void()>& stop, std::string& said) {
+      bool stopped = false;
+      bool done = false;
+      ProgramState state;
+      run_screens(
+          h, "1\r" + std::string(8 * 7, '\r'),
+          [&] { done = run_correction(h.console(), state) == CorrectionEnd::Completed; },
+          [&] {
+            if (!stopped &&
+                h.text().find("DO ALL YOUR ENTRIES LOOK CORRECT?") != std::string::npos) {
+              stopped = true;
+              stop();
+            }
+          },
+          said);
+      return done;
+    }};
+const Writer kDataEntry{
+    "the data entry", true, [](Headless& h, const std::function<void()>&, std::string& said) {
+      ProgramState state;
+      run_screens(
+          h, "C910614\r.6570\r.66\r.6555\r.6598\r25000\r68000\r\r",
+          [&] { run_data_entry(h.console(), state, currency(1)); }, [] {}, said);
+      return said.find("TRY AGAIN") == std::string::npos &&
+             said.find("NOT RECORDED") == std::string::npos;
+    }};
 const Writer kImport{"qvdata import", true,
                      [](Headless& h, const std::function<void()>&, std::string& said) {
                        return import_days(h, "NEXT.CSV", said);
@@ -242,7 +239,8 @@ TEST_F(TwoWriters, TheSecondIsRefusedAndNoDayIsLost) {
     ASSERT_TRUE(there.wait()) << "the holder never held the file";
     const std::string held = h.read_file("DM.ASC");
     std::string said;
-    EXPECT_FALSE(m.second.run(h, [] {}, said));
+    EXPECT_FALSE(m.second.run(
+        h, [] {}, said));
     EXPECT_NE(said.find(m.refusal), std::string::npos) << said;
     EXPECT_EQ(h.read_file("DM.ASC"), held);  // nothing of the second writer's
     go.give();
@@ -252,7 +250,9 @@ TEST_F(TwoWriters, TheSecondIsRefusedAndNoDayIsLost) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The second writer again, now that the file is free.
     said.clear();
-    EXPECT_TRUE(m.second.run(h, [] {}, said)) << said;
+    EXPECT_TRUE(m.second.run(
+        h, [] {}, said))
+        << said;
     EXPECT_EQ(days_in(h.read_file("DM.ASC")), m.days_after) << h.read_file("DM.ASC");
   }
 }
@@ -276,7 +276,9 @@ TEST_F(TwoWriters, AKilledHolderLeavesTheFileFree) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status));
     std::string said;
-    EXPECT_TRUE(kImportOther.run(h, [] {}, said)) << said;
+    EXPECT_TRUE(kImportOther.run(
+        h, [] {}, said))
+        << said;
     EXPECT_EQ(days_in(h.read_file("DM.ASC")), k.days_after) << h.read_file("DM.ASC");
   }
 }
@@ -297,14 +299,17 @@ TEST_F(TwoWriters, ARebuildNeverWritesOverAChangeMadeSinceItsReading) {
           go.wait();
         },
         said);
-    const bool told = said.find("CANNOT WRITE DM.ASC - IT CHANGED SINCE IT WAS READ") !=
-                      std::string::npos;
+    const bool told =
+        said.find("CANNOT WRITE DM.ASC - IT CHANGED SINCE IT WAS READ") != std::string::npos;
     ::_exit(!wrote && told ? 0 : 3);
   }
   there.keep_reading_end();
   ASSERT_TRUE(there.wait());
   const std::string changed = kDays + "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
-  { std::ofstream(h.dir() / "DM.ASC", std::ios::binary | std::ios::app) << changed.substr(kDays.size()); }
+  {
+    std::ofstream(h.dir() / "DM.ASC", std::ios::binary | std::ios::app)
+        << changed.substr(kDays.size());
+  }
   go.give();
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

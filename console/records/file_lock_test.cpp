@@ -97,7 +97,8 @@ TEST(WriteLocks, AnotherProgramIsRefusedAndToldWhoHoldsIt) {
     Headless h;
     if (c.file_there) h.write_file("DM.ASC", "910612,.65,.66,.64,.655,100,200\r\n");
     {
-      OtherProgram other([&] { static WriteLock held = WriteLock::take(h.dir(), "DM.ASC", c.holder); });
+      OtherProgram other(
+          [&] { static WriteLock held = WriteLock::take(h.dir(), "DM.ASC", c.holder); });
       ASSERT_TRUE(other.holding());
       EXPECT_EQ(refusal(h.dir(), "DM.ASC"), c.refused);
       bool elsewhere = false;

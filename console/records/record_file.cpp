@@ -523,7 +523,31 @@ void RecordFile::open_for_append() {
     start_rewrite(fd, st);  // the old file stays as it is until the commit
     return;
   }
+  if (readable) write_over_blanks_at_end(fd);
   fd_ = std::move(owned);
+}
+
+// Blanks after the last line end (what an append's undo leaves where the
+// file could not be cut back) are no line of the file: the new lines are
+// written over them from the line end on, and what of them is left past
+// the new lines is cut at the commit, so that they never become an empty
+// line in front of the next record.
+void RecordFile::write_over_blanks_at_end(int fd) {
+  std::uint64_t from = write_at_;
+  char c = '\n';  // what stands in front of the blanks
+  char chunk[4096];
+  for (bool blanks = true; blanks && from > 0;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(from, sizeof chunk));
+    if (!read_exactly(fd, chunk, n, from - n)) return;  // the end as it is, then
+    for (std::size_t i = n; i > 0 && blanks; --i) {
+      c = chunk[i - 1];
+      blanks = c == ' ' || c == '\t';
+      if (blanks) --from;
+    }
+  }
+  if (from == write_at_ || (from > 0 && c != '\n' && c != '\r')) return;
+  write_at_ = from;
+  line_end_first_ = false;
 }
 
 // Refuses a file the user has protected from writing, whoever runs this.
@@ -844,10 +868,10 @@ void RecordFile::flush_pending() {
 // what every reader sees is the old file still.
 bool RecordFile::undo_append() {
   if (!fd_) return true;
-  const std::uint64_t end = write_at_ + written_;
+  const std::uint64_t end = std::max(write_at_ + written_, old_length_);
   bool undone = true;
-  if (end > old_length_ && posix().ftruncate(fd_.get(), static_cast<off_t>(old_length_)) != 0) {
-    undone = write_at(fd_.get(), std::string(end - old_length_, ' '), old_length_, nullptr);
+  if (end > write_at_ && posix().ftruncate(fd_.get(), static_cast<off_t>(write_at_)) != 0) {
+    undone = write_at(fd_.get(), std::string(end - write_at_, ' '), write_at_, nullptr);
   }
   sync_fd(fd_.get());
   written_ = 0;
@@ -890,6 +914,12 @@ void RecordFile::commit_append() {
                        errno_text(err));
   }
   // The lines are durable from here: a failure now cannot take them back.
+  // Blanks left past them are cut (or stay, behind a line end, for the
+  // next append to cut).
+  if (write_at_ + written_ < old_length_ &&
+      posix().ftruncate(fd_.get(), static_cast<off_t>(write_at_ + written_)) == 0) {
+    sync_fd(fd_.get());
+  }
   if (created_ && sync_folder(folder_of(target_)) != 0) {
     throw ConsoleError(Failure::MayBeWritten, name_, errno_text(errno));
   }

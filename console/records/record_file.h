@@ -195,6 +195,7 @@ class RecordFile {
   // The file back as it was opened, as near as the disk allows: true when
   // every reader sees the old records again.
   bool undo_append();
+  void write_over_blanks_at_end(int fd);
   void remove_stale_temps();
   // Replacements: the file to write in place of the old one, beside it.
   void check_writable(const struct stat& st);

@@ -105,7 +105,11 @@ TEST_F(Files, AppendingLeavesEarlierLinesByteForByteAndNewOnesOnLinesOfTheirOwn)
       {"LF alone", kOld + "\n", kOld + "\n"},
       {"a lone CR", kOld + "\r", kOld + "\r"},
       {"no line end after the last line", kOld, kOld + "\r\n"},
-      {"blanks after the last line", kOld + "\r\n  ", kOld + "\r\n  \r\n"},
+      // No line: never an empty line in front of the new one.
+      {"blanks after the last line", kOld + "\r\n  ", kOld + "\r\n"},
+      {"more blanks after the last line than the new lines fill",
+       kOld + "\r\n" + std::string(9000, ' '), kOld + "\r\n"},
+      {"blanks at the end of the last line", kOld + " \t ", kOld + " \t \r\n"},
       {"an end-of-file mark", kOld + "\r\n\x1a", kOld + "\r\n"},
       {"marks and line ends behind a line without its end", kOld + "\x1a\x1a\r\n \t",
        kOld + "\r\n"},
@@ -616,6 +620,8 @@ TEST_F(Files, AFailedAppendWhoseCutBackFailsToo) {
     ASSERT_EQ(values.size(), 14u) << c.name << ": " << h.read_file("DM.ASC");
     EXPECT_EQ(values[0], 910612.0f) << c.name;
     EXPECT_EQ(values[13], 7.0f) << c.name;
+    // The blanks the undo left are written over: no empty line between.
+    EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n1,2,3,4,5,6,7\r\n") << c.name;
   }
 }
 
