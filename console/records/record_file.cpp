@@ -535,6 +535,8 @@ void RecordFile::open_for_append() {
 void RecordFile::write_over_blanks_at_end(int fd) {
   std::uint64_t from = write_at_;
   char c = '\n';  // what stands in front of the blanks
+  // Most files end in a line end: one byte says so.
+  if (from == 0 || !read_exactly(fd, &c, 1, from - 1) || (c != ' ' && c != '\t')) return;
   char chunk[4096];
   for (bool blanks = true; blanks && from > 0;) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(from, sizeof chunk));
