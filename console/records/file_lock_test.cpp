@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/records/failure.h"
 #include "console/records/record_file.h"
@@ -160,6 +162,50 @@ TEST(WriteLocks, TheLockStandsOnTheFileThroughItsReplacementAndItsMaking) {
     other.end();
     EXPECT_EQ(refusal(h.dir(), "DM.ASC"), "free");
   }
+}
+
+// The start of a second program tidies nothing another program has in
+// hand: its replacement half written, a pair's note it is finishing. What
+// a program killed in the middle left goes at the next start.
+TEST(WriteLocks, TheStartLeavesWhatAnotherProgramHasInHand) {
+  Headless h;
+  h.write_file("DM.ASC", "910612,.65,.66,.64,.655,100,200\r\n");
+  h.write_file("DRSI.ASC", " 7             3 \r\n");
+  h.write_file("DRSI1.ASC", "50\r\n");
+  h.write_file(".DRSI.ASC.quovant-new.AAAAAA", " 8             2 \r\n");
+  h.write_file(".DRSI1.ASC.quovant-new.BBBBBB", "80\r\n");
+  h.write_file(
+      ".DRSI.ASC.quovant-pair",
+      ".DRSI.ASC.quovant-new.AAAAAA\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nDRSI1.ASC\nend\n");
+  const FileSets pairs = {{"DRSI.ASC", "DRSI1.ASC"}};
+  const auto hidden = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(h.dir())) {
+      if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  {
+    OtherProgram other([&] {
+      static WriteLock pair = WriteLock::take(h.dir(), "DRSI1.ASC");
+      static std::unique_ptr<RecordFile> held =
+          RecordFile::open(h.dir(), "DM.ASC", FileMode::Replace);
+      held->write_line("910613,.65,.66,.64,.655,100,200");
+      held->flush();
+    });
+    ASSERT_TRUE(other.holding());
+    const std::vector<std::string> in_hand = hidden();
+    ASSERT_EQ(in_hand.size(), 4u);  // the pair's note and replacements, the new DM.ASC
+    EXPECT_EQ(tidy_data_folder(h.dir(), pairs), 0);
+    EXPECT_EQ(hidden(), in_hand);
+    EXPECT_EQ(h.read_file("DRSI1.ASC"), "50\r\n");
+  }  // ended without a word, as a kill would end it
+  EXPECT_EQ(tidy_data_folder(h.dir(), pairs), 0);
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+  EXPECT_EQ(h.read_file("DRSI.ASC"), " 8             2 \r\n");
+  EXPECT_EQ(h.read_file("DRSI1.ASC"), "80\r\n");
+  EXPECT_EQ(h.read_file("DM.ASC"), "910612,.65,.66,.64,.655,100,200\r\n");
 }
 
 TEST(WriteLocks, ALockGoesWithItsProcess) {
