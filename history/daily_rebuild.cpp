@@ -28,7 +28,7 @@ std::size_t rebuild_daily_file(Console& con, std::string_view temp_file,
   ScopedFile daily(con, daily_file, FileMode::Replace, kDailyFile);
   // Looked at once the daily file is this program's to write.
   if (read_as && data_file_identity(con.data_dir(), daily_file) != *read_as) {
-    throw ConsoleError(Failure::CannotWrite, std::string(daily_file), kChangedSinceRead);
+    throw ConsoleError(Failure::CannotWrite, std::string(daily_file), Cause::ChangedSinceRead);
   }
   // Each day's seven values go across as they stand where they are in file
   // form already (the temporary file is written in it), with hand-typed

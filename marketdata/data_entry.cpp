@@ -215,7 +215,7 @@ class DataEntry {
       return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
     }
     if (err.failure() == Failure::InUse) {
-      return in_use_words(err.name(), err.detail()) + " - THE DAY WAS NOT RECORDED";
+      return in_use_words(err.name(), err.cause()) + " - THE DAY WAS NOT RECORDED";
     }
     return err.message() + " - THE DAY WAS NOT RECORDED";
   }

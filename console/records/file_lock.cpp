@@ -80,10 +80,10 @@ Got lock_file(int fd, Holder holder, Holder& other) {
 }
 
 ConsoleError in_use(std::string_view name, Holder holder) {
-  const char* detail = holder == Holder::Correction ? kHeldByCorrection
-                       : holder == Holder::Qvdata   ? kHeldByQvdata
-                                                    : "";
-  return ConsoleError(Failure::InUse, std::string(name), detail);
+  const Cause cause = holder == Holder::Correction ? Cause::HeldByCorrection
+                      : holder == Holder::Qvdata   ? Cause::HeldByQvdata
+                                                   : Cause::Other;
+  return ConsoleError(Failure::InUse, std::string(name), cause);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {

@@ -89,8 +89,8 @@ TEST(WriteLocks, AnotherProgramIsRefusedAndToldWhoHoldsIt) {
   };
   const Case cases[] = {
       {"a writer of the file", true, Holder::Program, "another program"},
-      {"a correction of the file", true, Holder::Correction, kHeldByCorrection},
-      {"qvdata writing the file", true, Holder::Qvdata, kHeldByQvdata},
+      {"a correction of the file", true, Holder::Correction, cause_text(Cause::HeldByCorrection)},
+      {"qvdata writing the file", true, Holder::Qvdata, cause_text(Cause::HeldByQvdata)},
       // The folder is what is locked: who holds it is not known.
       {"qvdata making the file", false, Holder::Qvdata, "another program"},
   };
@@ -129,7 +129,7 @@ TEST(WriteLocks, OneProgramSharesItsOwnLock) {
   ASSERT_TRUE(other.holding());
   EXPECT_EQ(h.read_file("DM.ASC"), "910613,.65,.66,.64,.655,100,200\r\n");
   // Still the correction's, on the new file, after the rebuild let go.
-  EXPECT_EQ(refusal(h.dir(), "DM.ASC"), kHeldByCorrection);
+  EXPECT_EQ(refusal(h.dir(), "DM.ASC"), cause_text(Cause::HeldByCorrection));
 }
 
 // The replacement renamed over the file, and a file an append or a

@@ -3,12 +3,27 @@
 #include "console/records/record_lexer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qv {
 
 bool holds_values(std::string_view bytes) {
   return !std::all_of(bytes.begin(), bytes.end(), is_filler);
+}
+
+void RecordsEnd::feed(std::string_view bytes) {
+  if (!marked_) {
+    const std::size_t mark = bytes.find(kEofMark);
+    const std::string_view records = bytes.substr(0, mark);
+    if (!records.empty()) ends_line_ = is_line_end(records.back());
+    end_ += records.size();
+    if (mark == std::string_view::npos) return;
+    marked_ = true;
+    bytes.remove_prefix(mark);
+  }
+  values_behind_ = values_behind_ || holds_values(bytes);
+  behind_.append(bytes);
 }
 
 RecordLexer::RecordLexer(Source source, std::size_t buffer_size)
@@ -168,6 +183,83 @@ void RecordLexer::skip_rest_of_value() {
     take();
   }
   end_value();
+}
+
+namespace {
+
+// Where the text of a line standing at `from` ends within [from, stretch):
+// at its first line end or mark, or at `stretch`. Every byte above the
+// mark's code is text: eight at a time while none of them is below it (a
+// byte of 128 or more stops the run too, and is then looked at alone), then
+// one by one.
+const char* text_end(const char* from, const char* stretch) {
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  const char* stop = from;
+  while (stretch - stop >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, stop, sizeof w);
+    if (((w - kEach * (kEofMark + 1)) & ~w & (kEach * 0x80)) != 0) break;
+    stop += 8;
+  }
+  while (stop < stretch && (static_cast<unsigned char>(*stop) > kEofMark ||
+                            (!is_line_end(*stop) && *stop != kEofMark))) {
+    ++stop;
+  }
+  return stop;
+}
+
+}  // namespace
+
+bool RecordLexer::next_line(std::string& line, std::string& end) {
+  line.clear();
+  end.clear();
+  if (bare_crs_ > 0) {
+    --bare_crs_;
+    end = "\r";
+    return true;
+  }
+  // The usual line: whole in the buffer, ended by LF or CR LF.
+  if (pos_ < len_ && pending_cr_ == 0) {
+    const char* const begin = buf_.get() + pos_;
+    const char* const stretch = buf_.get() + len_;
+    const char* const stop = text_end(begin, stretch);
+    const std::size_t crs = stop < stretch && *stop == '\r' ? 1 : 0;
+    if (stop + crs < stretch && stop[crs] == '\n') {
+      line.assign(begin, stop);
+      end.assign(stop, crs + 1);
+      pos_ += static_cast<std::size_t>(stop - begin) + crs + 1;
+      ++line_;
+      return true;
+    }
+  }
+  int c = peek();
+  if (c < 0) return false;
+  // The line's text a buffer's stretch at a time, to its line end.
+  while (c >= 0 && !is_line_end(static_cast<char>(c))) {
+    const char* begin = buf_.get() + pos_;
+    const char* stop = text_end(begin, buf_.get() + len_);
+    line.append(begin, static_cast<std::size_t>(stop - begin));
+    settle_line();
+    pos_ += static_cast<std::size_t>(stop - begin);
+    c = peek();
+  }
+  if (c < 0) return true;  // a last line without its line end
+  // CRs then LF end one line; CRs followed by anything else end as many.
+  long crs = 0;
+  while (c == '\r') {
+    take();
+    ++crs;
+    c = peek();
+  }
+  if (c == '\n') {
+    take();
+    end.assign(static_cast<std::size_t>(crs), '\r');
+    end += '\n';
+  } else {
+    end = "\r";
+    bare_crs_ = crs - 1;
+  }
+  return true;
 }
 
 bool RecordLexer::take_line_if(const std::function<bool(std::string_view)>& accept,
