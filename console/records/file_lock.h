@@ -57,8 +57,9 @@ class WriteLock {
 
   // The write lock of the data file `name` of `dir` (links followed, as a
   // write follows them), without waiting. Throws ConsoleError(InUse, name,
-  // detail naming the holder) when another program holds it, and
-  // CannotWrite (kLinkLeadsNowhere) for a link that leads round in a circle.
+  // cause naming the holder) when another program holds it, and
+  // CannotWrite (Cause::LinkLeadsNowhere) for a link that leads round in a
+  // circle.
   // Taken again in this program, it is the same lock (a write inside a
   // correction holding it goes on); the holder is the first taker.
   static WriteLock take(const std::filesystem::path& dir, std::string_view name,

@@ -27,7 +27,7 @@ std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::s
 
 // The file the data file `name` of `dir` leads to, as a write writes it:
 // symbolic links followed, each relative one from its own folder. Throws
-// ConsoleError(CannotWrite, kLinkLeadsNowhere) for a circle of links.
+// ConsoleError(CannotWrite, Cause::LinkLeadsNowhere) for a circle of links.
 std::filesystem::path data_file_target(const std::filesystem::path& dir, std::string_view name);
 
 // A file as it stood at one moment: which file it is and its last change.
@@ -88,6 +88,10 @@ class RecordFile {
   // over it, so that every reader sees them and a failure leaves the old
   // file whole; the marks are gone after that. Values behind such a mark are
   // neither cut nor hidden: the open fails with BadValue.
+  //
+  // A file opened to write holds its write lock (WriteLock) until it is
+  // closed: one that another QUOVANT program is writing is refused at once
+  // (InUse, its cause naming the holder), before anything is written.
   //
   // Writing keeps what the user set up: a symbolic link is followed and its
   // target written in the target's own folder; a replacement keeps the old
