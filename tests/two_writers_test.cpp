@@ -1,4 +1,5 @@
-// Two QUOVANT programs writing one daily file: one of them (a process of
+// Two QUOVANT programs writing one data file (a daily file, a contract
+// file, the R.S.I. pair): one of them (a process of
 // its own) holds the file in the middle of its write, the other tries its
 // own write meanwhile. The second is refused, told who holds the file, and
 // writes nothing; when the first is done the second's write goes through,
@@ -20,7 +21,9 @@
 #include "console/records/posix_calls.h"
 #include "console/testing/headless.h"
 #include "history/correction.h"
+#include "indicators/rsi_screen.h"
 #include "main/program_state.h"
+#include "marketdata/contract_entry.h"
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "qvdata/qvdata_tool.h"
@@ -158,6 +161,26 @@ const Writer kDataEntry{
       return said.find("TRY AGAIN") == std::string::npos &&
              said.find("NOT RECORDED") == std::string::npos;
     }};
+// The contract high and low, and the R.S.I. pair, each a replacement.
+bool saved(const std::string& said) {
+  return said.find("TRY AGAIN") == std::string::npos &&
+         said.find("CANNOT WRITE") == std::string::npos;
+}
+const Writer kContract{"the contract file", true,
+                       [](Headless& h, const std::function<void()>&, std::string& said) {
+                         ProgramState state;
+                         run_screens(
+                             h, "1\r.685\r.571\r\r",
+                             [&] { run_contract_highs_lows(h.console(), state); }, [] {}, said);
+                         return saved(said);
+                       }};
+const Writer kRsiPair{"the R.S.I. pair", true,
+                      [](Headless& h, const std::function<void()>&, std::string& said) {
+                        run_screens(
+                            h, "1\rN1\r30\r20\r10\r0\r15\r15\r0\r",
+                            [&] { run_relative_strength(h.console()); }, [] {}, said);
+                        return saved(said);
+                      }};
 const Writer kImport{"qvdata import", true,
                      [](Headless& h, const std::function<void()>&, std::string& said) {
                        return import_days(h, "NEXT.CSV", said);
@@ -176,6 +199,8 @@ struct TwoWriters : ::testing::Test {
     Headless& h = *hp;
     h.write_file("DM.ASC", kDays);
     h.write_file("CHM.ASC", ".685,.571\r\n");
+    h.write_file("DRSI.ASC", " 1             1 \r\n");
+    h.write_file("DRSI1.ASC", "50\r\n");
     h.write_file("NEXT.CSV", std::string(kCsvHeader) +
                                  "1991-06-13,.6544,.6581,.6522,.657,24561,67890\n"
                                  "1991-06-14,.6554,.6591,.6532,.658,24562,67891\n");
@@ -226,6 +251,11 @@ const Meeting kMeetings[] = {
     {kDataEntry, kDataEntry,
      "DM.ASC IS IN USE BY ANOTHER QUOVANT PROGRAM - TRY AGAIN WHEN IT IS DONE", 5},
     {kDataEntry, kImportOther, "qvdata: DM.ASC is being written by another QUOVANT program", 6},
+    // Two QVMAIN programs on one folder, for the files they replace.
+    {kContract, kContract,
+     "CHM.ASC IS IN USE BY ANOTHER QUOVANT PROGRAM - TRY AGAIN WHEN IT IS DONE", 3},
+    {kRsiPair, kRsiPair,
+     "DRSI.ASC IS IN USE BY ANOTHER QUOVANT PROGRAM - TRY AGAIN WHEN IT IS DONE", 3},
 };
 
 TEST_F(TwoWriters, TheSecondIsRefusedAndNoDayIsLost) {
