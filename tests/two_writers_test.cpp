@@ -1,9 +1,9 @@
 // Two QUOVANT programs writing one data file (a daily file, a contract
-// file, the R.S.I. pair): one of them (a process of
-// its own) holds the file in the middle of its write, the other tries its
-// own write meanwhile. The second is refused, told who holds the file, and
-// writes nothing; when the first is done the second's write goes through,
-// and no day of either is lost. The lock goes with its holder: a holder
+// file, the R.S.I. pair): one of them (a process of its own) holds the file
+// in the middle of its write, the other tries its own write meanwhile. The
+// second is refused, told who holds the file, and writes nothing; when the
+// first is done the second's write goes through, and no day of either is
+// lost. The lock goes with its holder: a holder
 // killed in the middle leaves the file free. A change from outside QUOVANT
 // while a correction is open is never written over by its rebuild.
 #include <gtest/gtest.h>
