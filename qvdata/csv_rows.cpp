@@ -10,9 +10,9 @@
 #include "console/records/number_format.h"
 #include "qvdata/csv_lines.h"
 #include "qvdata/file_form.h"
-#include "qvdata/line_reader.h"
 #include "qvdata/quote.h"
 #include "qvdata/sound_day.h"
+#include "qvdata/tool_error.h"
 
 namespace qv::data {
 
