@@ -788,6 +788,7 @@ std::string export_row(DayNumber day, const DailyRecord& rec) {
     line += ',';
     append_file_form(line, v);
   }
+  plain_whole_numbers(line, date.size());
   return line;
 }
 

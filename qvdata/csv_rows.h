@@ -160,7 +160,8 @@ std::string plain_whole_form(std::string_view form);
 void plain_whole_numbers(std::string& row, std::size_t from);
 
 // The header export writes, and one exported row: ISO date, then the
-// figures in the daily file's own form.
+// figures in the daily file's own form, volume and open interest as plain
+// whole numbers (plain_whole_numbers).
 inline constexpr std::string_view kExportHeader = "date,open,high,low,close,volume,open interest";
 std::string export_row(DayNumber day, const DailyRecord& rec);
 // A day of the years 1000 to 9999 as YYYY-MM-DD, as iso_date writes it.

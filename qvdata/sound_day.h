@@ -14,7 +14,14 @@
 
 namespace qv::data {
 
-enum class DayFaultKind { kDateZero, kNotADay, kHighBelowLow, kOpenOutside, kSettleOutside, kBelowZero };
+enum class DayFaultKind {
+  kDateZero,
+  kNotADay,
+  kHighBelowLow,
+  kOpenOutside,
+  kSettleOutside,
+  kBelowZero
+};
 
 struct DayFault {
   DayFaultKind kind;
