@@ -739,12 +739,14 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
     }
     // More digits than the file form keeps: the value is the form's, and
     // the import says so.
-    if (significant_digits(text) > 7) {
+    if (text.size() > 7 && significant_digits(text) > 7) {
       const std::string_view kept = std::string_view(r.line).substr(at);
       *targets[f] = *parse_file_number(kept);
-      if (r.note.empty()) {
-        r.note = std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " +
-                 (f >= kVolume ? plain_whole_form(kept) : std::string(kept));
+      const std::string shown = f >= kVolume ? plain_whole_form(kept) : std::string(kept);
+      const std::string_view given_digits =
+          text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+      if (r.note.empty() && (f < kVolume || shown != given_digits)) {
+        r.note = std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " + shown;
       }
     }
   }

@@ -126,7 +126,8 @@ bool tenfold_from(const DailyRecord& day, const DailyRecord& before, long before
   const double then = sheet_price(before.close);
   if (!(now > 0) || !(then > 0)) return false;
   const double ratio = now / then;
-  if (ratio < 10 && ratio > 0.1) return false;
+  // Ten times, as near as single precision says it.
+  if (ratio < 10 * (1 - 1e-6) && ratio > 0.1 * (1 + 1e-6)) return false;
   const int exponent = static_cast<int>(std::lround(std::log10(then / now)));
   problem = "the settle " + format_file(day.close) + " is " +
             (ratio >= 10 ? "ten times or more" : "a tenth or less of") + " the day before's, " +
