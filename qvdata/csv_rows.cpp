@@ -519,6 +519,12 @@ std::optional<std::string> whole_number(std::string_view text, bool decimal_comm
 }
 
 std::string_view without_currency_sign(std::string_view text) {
+  // A figure as most files write it has none: a digit or a point at each end.
+  const auto plain = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
+  if (!text.empty() && (plain(text.front()) || text.front() == '-' || text.front() == '+') &&
+      plain(text.back())) {
+    return text;
+  }
   static constexpr std::string_view kSigns[] = {
       "US$",     "A$", "C$", "$", "\xE2\x82\xAC" /* euro */, "\xC2\xA3" /* pound */,
       "\xC2\xA5" /* yen */};
@@ -550,10 +556,12 @@ char decimal_shown(const CsvLayout& layout, std::span<const std::string_view> fi
     const int c = layout.column[f];
     if (c < 0 || c >= static_cast<int>(fields.size())) continue;
     const std::string_view text = fields[static_cast<std::size_t>(c)];
-    const std::size_t at = text.find_last_of(".,");
-    if (at == std::string_view::npos) continue;
-    if (price) *price = text;
-    return text[at];
+    for (std::size_t i = text.size(); i-- > 0;) {
+      if (text[i] == '.' || text[i] == ',') {
+        if (price) *price = text;
+        return text[i];
+      }
+    }
   }
   return 0;
 }
@@ -678,7 +686,27 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
         append_file_form(r.line, 0.0f);
         continue;
       }
-      if (!digits_only(text)) {
+      bool digits = true;
+      for (char c : text) digits = digits && c >= '0' && c <= '9';
+      // Digits grouped in threes by the sign other than the decimal one
+      // ("23.456" in a file of 0,6520 prices) are taken out in place.
+      const char group = decimal == '.' ? ',' : decimal == ',' ? '.' : 0;
+      if (!digits && group != 0 && text.size() <= 15 && text.size() % 4 != 0 &&
+          text.find(decimal) == std::string_view::npos) {
+        scratch.clear();
+        const std::size_t first = text.size() % 4;  // the first group's digits
+        bool grouped = true;
+        for (std::size_t i = 0; i < text.size() && grouped; ++i) {
+          const bool at_group = i >= first && (i - first) % 4 == 0;
+          grouped = at_group ? text[i] == group : text[i] >= '0' && text[i] <= '9';
+          if (!at_group) scratch.push_back(text[i]);
+        }
+        if (grouped && first > 0) {
+          text = scratch;
+          digits = true;
+        }
+      }
+      if (!digits) {
         WholeNumber whole = whole_number(text, decimal);
         if (whole.ambiguous) {
           r.problem = std::string(kFieldNames[f]) + " '" + quoted(given) +
@@ -711,7 +739,11 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
         continue;
       }
     } else {
-      text = without_currency_sign(text);
+      if (!text.empty() &&
+          !((text.back() >= '0' && text.back() <= '9') &&
+            ((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))) {
+        text = without_currency_sign(text);
+      }
       if (decimal == ',' && text.find('.') == std::string_view::npos &&
           text.find(',') != std::string_view::npos) {
         scratch.assign(text);

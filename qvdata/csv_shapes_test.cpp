@@ -48,7 +48,8 @@ std::string utf16(const std::string& text, bool little_end) {
     } else if (c >= 0xC0) {
       u = c & 0x1F, n = 2;
     }
-    for (std::size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < n; ++k)
+      u = (u << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += n;
     std::vector<char16_t> units;
     if (u >= 0x10000) {
@@ -71,7 +72,8 @@ const std::string kTwoDays =
     "250106,.6571,.661,.654,.6602,24000,56100\r\n";
 
 const std::string kGerman =
-    "Datum;Er\xC3\xB6" "ffnung;Hoch;Tief;Schluss;Volumen;Offene Positionen\r\n"
+    "Datum;Er\xC3\xB6"
+    "ffnung;Hoch;Tief;Schluss;Volumen;Offene Positionen\r\n"
     "03.01.25;0,6520;0,6600;0,6500;0,6571;23.456;56.000\r\n"
     "06.01.25;0,6571;0,6610;0,6540;0,6602;24.000;56.100\r\n";
 const std::string kTitled =
@@ -93,7 +95,8 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
   const Case cases[] = {
       {"German, dd.mm.yy, points grouping", kGerman, {"--date-format", "DMY"}, kTwoDays},
       {"German, dd.mm.yyyy, a day above 12 settles the order",
-       "Datum;Er\xC3\xB6" "ffnung;Hoch;Tief;Schlusskurs;Volumen;Offene Positionen\n"
+       "Datum;Er\xC3\xB6"
+       "ffnung;Hoch;Tief;Schlusskurs;Volumen;Offene Positionen\n"
        "03.01.2025;0,6520;0,6600;0,6500;0,6571;23 456;56 000\n"
        "06.01.2025;0,6571;0,6610;0,6540;0,6602;24 000;56 100\n"
        "13.01.2025;0,6602;0,6610;0,6540;0,6602;1;1\n",
@@ -101,8 +104,12 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        kTwoDays + "250113,.6602,.661,.654,.6602,1,1\r\n"},
       {"French, no-break spaces, the euro sign behind",
        "Date;Ouverture;Plus haut;Plus bas;Cl\xC3\xB4ture;Volume;Int\xC3\xA9r\xC3\xAAt ouvert\n"
-       "03/01/2025;0,6520 \xE2\x82\xAC;0,6600;0,6500;0,6571;23\xC2\xA0" "456;56\xE2\x80\xAF" "000\n"
-       "06/01/2025;0,6571;0,6610;0,6540;0,6602;24\xC2\xA0" "000;56\xC2\xA0" "100\n",
+       "03/01/2025;0,6520 \xE2\x82\xAC;0,6600;0,6500;0,6571;23\xC2\xA0"
+       "456;56\xE2\x80\xAF"
+       "000\n"
+       "06/01/2025;0,6571;0,6610;0,6540;0,6602;24\xC2\xA0"
+       "000;56\xC2\xA0"
+       "100\n",
        {"--date-format", "DMY"},
        kTwoDays},
       {"semicolons, decimal points, thousands commas",
@@ -241,7 +248,7 @@ TEST_F(CsvShapes, TheSoundDayRuleIsOneForImportAndCheck) {
   };
   const Case cases[] = {
       {".652,.66,.65,.6571,1,1", "", ""},
-      {".65,.65,.65,.65,0,0", "", ""},  // a day of one price
+      {".65,.65,.65,.65,0,0", "", ""},   // a day of one price
       {".652,.66,.65,.66,1,1", "", ""},  // settled at the high
       {".652,.64,.65,.6571,1,1", "high .64 is below low .65", "the high .64 is below the low .65"},
       {".67,.66,.65,.6571,1,1", "open .67 is outside the day's range, .65 to .66",
@@ -279,10 +286,10 @@ TEST_F(CsvShapes, TheSoundDayRuleIsOneForImportAndCheck) {
 }
 
 TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
-  const std::string p = csv(
-      "date,open,high,low,close,volume,oi\n"
-      "2025-01-03,0.652,0.66,0.65,0.6571,23456789,56000\n"
-      "2025-01-06,0.65712345,0.661,0.654,0.6602,24000,123456789\n");
+  const std::string p =
+      csv("date,open,high,low,close,volume,oi\n"
+          "2025-01-03,0.652,0.66,0.65,0.6571,23456789,56000\n"
+          "2025-01-06,0.65712345,0.661,0.654,0.6602,24000,123456789\n");
   const Outcome o = run({"import", "DM.ASC", p});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, p + " line 2: volume 23456789 is kept as 23456790\n" + p +

@@ -24,13 +24,10 @@ std::optional<DayFault> high_below_low(const DailyRecord& day) {
   return std::nullopt;
 }
 
-DayFaults day_faults(const DailyRecord& day) {
-  DayFaults f;
-  if (day.date == 0) {
-    add(f, DayFaultKind::kDateZero);
-  } else if (!day_of_yymmdd(day.date)) {
-    add(f, DayFaultKind::kNotADay);
-  }
+namespace {
+
+// The rule's part that judges the figures.
+void figure_faults(const DailyRecord& day, DayFaults& f) {
   if (day.high < day.low) {
     add(f, DayFaultKind::kHighBelowLow);
   } else {
@@ -41,6 +38,18 @@ DayFaults day_faults(const DailyRecord& day) {
   for (std::size_t i = 1; i < values.size(); ++i) {
     if (values[i] < 0) add(f, DayFaultKind::kBelowZero, static_cast<int>(i));
   }
+}
+
+}  // namespace
+
+DayFaults day_faults(const DailyRecord& day) {
+  DayFaults f;
+  if (day.date == 0) {
+    add(f, DayFaultKind::kDateZero);
+  } else if (!day_of_yymmdd(day.date)) {
+    add(f, DayFaultKind::kNotADay);
+  }
+  figure_faults(day, f);
   return f;
 }
 
@@ -95,12 +104,16 @@ std::optional<int> scale_bringing_in(float price) {
 }
 
 std::string scale_text(int exponent) {
-  if (exponent >= 0) return "1" + std::string(static_cast<std::size_t>(exponent), '0');
-  return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+  std::string text = exponent >= 0 ? "1" : "0.";
+  text.append(static_cast<std::size_t>(exponent >= 0 ? exponent : -exponent - 1), '0');
+  if (exponent < 0) text.push_back('1');
+  return text;
 }
 
 bool day_refused(const DailyRecord& day, std::string& problem, std::string& reason) {
-  const DayFaults faults = day_faults(day);
+  // The date of a day the import read is a real day already.
+  DayFaults faults;
+  figure_faults(day, faults);
   if (!faults.empty()) {
     problem = describe(faults.fault[0], day, Wording::kImport);
     reason = fault_kind(faults.fault[0]);

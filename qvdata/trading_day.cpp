@@ -119,7 +119,7 @@ std::optional<DateFormat> date_format_named(std::string_view name) {
 OrderHint order_hint(std::string_view text) {
   std::string_view date;
   bool midnight = false;
-  if (time_behind(text, date, midnight)) text = date;
+  if (text.size() > 10 && time_behind(text, date, midnight)) text = date;
   std::array<int, 3> p{};
   if (!three_parts(text, "/.", kYearLast, p)) return OrderHint::None;
   if (p[0] > 12 && p[1] >= 1 && p[1] <= 12) return OrderHint::DayFirst;
@@ -150,6 +150,11 @@ int month_named(std::string_view word) {
 // A date with its month named: 03-Jan-2025, 3 Jan 25, Jan 3, 2025,
 // January 3 2025, 2025-Jan-03. False for any other text.
 bool named_month(std::string_view text, int& y, int& m, int& d) {
+  // Most dates are digits alone: they are passed at once.
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+    return false;
+  }
   std::string_view parts[4];
   std::size_t n = 0;
   std::size_t i = 0;
@@ -232,6 +237,13 @@ DateReading read_plain_date(std::string_view text, DateRule rule);
 }  // namespace
 
 DateReading read_csv_date(std::string_view text, DateRule rule) {
+  // Most dates are digits and separators alone: the forms of digits first,
+  // then, for a date they do not read, a time behind it or a month named.
+  DateReading plain = read_plain_date(text, rule);
+  if (plain.day || text.find_first_of(":ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+                       std::string_view::npos) {
+    return plain;
+  }
   std::string_view date;
   bool midnight = false;
   if (time_behind(text, date, midnight)) {
@@ -247,7 +259,7 @@ DateReading read_csv_date(std::string_view text, DateRule rule) {
   }
   int y = 0, m = 0, d = 0;
   if (named_month(text, y, m, d)) return from_parts(text, y, m, d);
-  return read_plain_date(text, rule);
+  return plain;
 }
 
 namespace {
