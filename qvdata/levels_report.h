@@ -58,7 +58,8 @@ float fibonacci_ratio(std::size_t i);
 // FS (the settlement), F-1 .. F-7.
 std::string fibonacci_tag(std::size_t i);
 
-// The shortest decimal that reads back as the same float ("0.6528").
+// The shortest decimal that reads back as the same float, whole numbers
+// included ("0.6528", "123456790" for the float nearest 123456789).
 std::string shortest(float value);
 
 void print_text(const LevelsReport& r, std::FILE* out);

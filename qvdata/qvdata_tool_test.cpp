@@ -69,6 +69,18 @@ const std::string kHistory =
     "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
     "910612,.6544,.6581,.6522,.657,24561,67890\r\n";
 
+// `lines`, ended by CR LF, with `end` in place of each CR LF.
+std::string with_line_end(std::string_view lines, std::string_view end) {
+  std::string out;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t crlf = lines.find("\r\n", at);
+    out.append(lines.substr(at, crlf - at));
+    out.append(end);
+    at = crlf + 2;
+  }
+  return out;
+}
+
 TEST_F(Qvdata, ImportedDaysAreTheBytesDataEntryWritesForTheSameTyping) {
   // The three days typed at the data entry screen, one run each.
   Headless typed;
@@ -396,14 +408,15 @@ TEST_F(Qvdata, AnAppendContinuesFromTheLastRecordWhateverTheFilesShape) {
   struct Case {
     const char* name;
     std::string daily;
-    std::string out;  // empty: refused, as the last day is on or after the rows
+    std::string out;                // empty: refused, as the last day is on or after the rows
+    std::string line_end = "\r\n";  // the file's own, which the new lines take
   };
   const Case cases[] = {
       {"CR LF", kHistory, appended},
       {"no line end at the end", "910611,.65,.66,.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1",
        appended},
-      {"LF only", "910611,.65,.66,.64,.655,1,1\n910612,.65,.66,.64,.655,1,1\n", appended},
-      {"CR only", "910611,.65,.66,.64,.655,1,1\r910612,.65,.66,.64,.655,1,1\r", appended},
+      {"LF only", "910611,.65,.66,.64,.655,1,1\n910612,.65,.66,.64,.655,1,1\n", appended, "\n"},
+      {"CR only", "910611,.65,.66,.64,.655,1,1\r910612,.65,.66,.64,.655,1,1\r", appended, "\r"},
       {"an end-of-file mark and filler", kHistory + "\x1a   \r\n", appended},
       {"a record over two lines",
        "910611,.65,.66\r\n.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1\r\n", appended},
@@ -424,7 +437,8 @@ TEST_F(Qvdata, AnAppendContinuesFromTheLastRecordWhateverTheFilesShape) {
       EXPECT_EQ(read("DM.ASC"), c.daily);
     } else {
       const std::string now = read("DM.ASC");
-      EXPECT_EQ(now.substr(now.size() - kDaysLines.size()), kDaysLines);
+      const std::string added = with_line_end(kDaysLines, c.line_end);
+      EXPECT_EQ(now.substr(now.size() - added.size()), added);
     }
   }
 }
@@ -778,6 +792,50 @@ TEST_F(Qvdata, EveryLineEndGivesTheSameDays) {
   }
 }
 
+// An import into a daily file writes with the file's own line end, so that
+// every line of the result, old and new, ends alike: the old lines copied
+// through the record lexer, which reads every line end, and the new ones
+// given the end of the file's first line.
+TEST_F(Qvdata, AnImportWritesWithTheDailyFilesOwnLineEnd) {
+  const std::string p = csv(kDays);
+  const std::string newer = "251230,.6522,.6561,.6501,.6544,23000,66000\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string before;  // in CR LF, written in the line end of the table
+    std::string after;
+  };
+  const Case cases[] = {
+      {"append", {}, kHistory, kHistory + kDaysLines},
+      {"append behind an empty line", {}, kHistory + "\r\n", kHistory + "\r\n" + kDaysLines},
+      {"merge", {"--merge"}, kHistory + newer, kHistory + kDaysLines + newer},
+  };
+  for (const char* end : {"\r\n", "\n", "\r", "\r\r\n"}) {
+    for (const Case& c : cases) {
+      for (const std::string mark : {"", "\x1a", "\x1a\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)) + ", " + c.name +
+                     (mark.empty() ? "" : ", ending in an end-of-file mark"));
+        write("DM.ASC", with_line_end(c.before, end) + mark);
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"DM.ASC", p});
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read("DM.ASC"), with_line_end(c.after, end));
+      }
+    }
+  }
+  // The last line without its line end ends in the file's own.
+  write("DM.ASC",
+        "910611,.6522,.6561,.6501,.6544,23000,66000\r910612,.6544,.6581,.6522,.657,24561,67890");
+  ASSERT_EQ(run({"import", "DM.ASC", p}).status, 0);
+  EXPECT_EQ(read("DM.ASC"), with_line_end(kHistory + kDaysLines, "\r"));
+  // A replacement is a new file, written as the console writes one.
+  write("DM.ASC", with_line_end(kHistory, "\r"));
+  ASSERT_EQ(run({"import", "--replace", "DM.ASC", p}).status, 0);
+  EXPECT_EQ(read("DM.ASC"), kDaysLines);
+}
+
 TEST_F(Qvdata, SettlementFileColumnsAndMissingVolumeOrOpenInterest) {
   write("DM.ASC", kHistory);
   const Outcome settle =
@@ -980,6 +1038,85 @@ TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
   const Outcome folder = run({"check", "DM.ASC"});
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.out, "DM.ASC: is a folder\n");
+}
+
+// The weekdays of 2025 from January 2 on, as YYMMDD dates.
+std::vector<std::string> weekdays_of_2025(std::size_t n) {
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::string> out;
+  int weekday = 3;  // 2025-01-01 was a Wednesday
+  for (int m = 1; m <= 12 && out.size() < n; ++m) {
+    for (int d = 1; d <= lengths[m - 1] && out.size() < n; ++d, weekday = (weekday + 1) % 7) {
+      if (weekday == 0 || weekday == 6 || (m == 1 && d == 1)) continue;
+      out.push_back(std::to_string(250000 + m * 100 + d));
+    }
+  }
+  return out;
+}
+
+// A damaged record spoils itself alone: check reads on to the end of the
+// file, lists every record that looks wrong with its line and counts the
+// file's records, the damaged ones among them.
+TEST_F(Qvdata, CheckReadsPastDamagedRecordsToTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::string>> damaged;  // line, its values behind the date
+    const char* tail;                                          // after the 150 lines
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a word at record 100",
+       {{100, ".65,.6x6,.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '.6x6' is not a number", "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"a quoted value, read value by value",
+       {{100, ".65,\".66\",.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '\".66\"' is not a number",
+        "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"two in a row and the last",
+       {{100, ".65,.66,.64,.655,1,x"}, {101, "y,.66,.64,.655,1,1"}, {150, ".65,.66,.64,z,1,1"}},
+       "",
+       {"DM.ASC line 100: 'x' is not a number", "DM.ASC line 101: 'y' is not a number",
+        "DM.ASC line 150: 'z' is not a number", "DM.ASC: 3 things look wrong in 150 records"}},
+      {"a damaged record before one dated in quotes",
+       {{100, ".65,.66,.64,?,1,1"}},
+       "\"251231\",.65,.66,.64,.655,1,1\r\n",
+       {"DM.ASC line 100: '?' is not a number", "DM.ASC line 151: '\"251231\"' is not a number",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then one cut short",
+       {{120, ".65,.66,.64,.655,1,--"}},
+       "251231,.65\r\n",
+       {"DM.ASC line 120: '--' is not a number",
+        "DM.ASC line 151: the last record has only 2 of its 7 values",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then values behind the mark",
+       {{100, ".65,.66,.64,.655,1e,1"}},
+       "\x1a"
+       "251231,.65\r\n",
+       {"DM.ASC line 100: '1e' is not a number",
+        "DM.ASC line 151: values behind the end-of-file mark (code 26)",
+        "DM.ASC: 2 things look wrong in 150 records"}},
+  };
+  const std::vector<std::string> dates = weekdays_of_2025(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (std::size_t line = 1; line <= dates.size(); ++line) {
+      std::string values = ".65,.66,.64,.655,1,1";
+      for (const auto& [at, damaged] : c.damaged) {
+        if (at == line) values = damaged;
+      }
+      file += dates[line - 1] + "," + values + "\r\n";
+    }
+    write("DM.ASC", file + c.tail);
+    const Outcome o = run({"check", "DM.ASC"});
+    EXPECT_EQ(o.status, 1);
+    std::string said;
+    for (const std::string& line : c.said) said += line + "\n";
+    EXPECT_EQ(o.out, said);
+    EXPECT_EQ(o.err, "");
+  }
 }
 
 // Export beside the long road, record by record: the ISO day, then every
