@@ -5,6 +5,7 @@
 
 #include "console/records/number_format.h"
 #include "marketdata/calendar.h"
+#include "marketdata/daily_file.h"  // scale_prices
 
 namespace qv::data {
 
@@ -86,8 +87,6 @@ const char* fault_kind(const DayFault& fault) {
   return "";
 }
 
-float sheet_price(float price) { return price > 2 ? price * 0.01f : price; }
-
 bool in_quotation_forms(float price) {
   return (price >= 0.1f && price <= 2) || (price >= 10 && price <= 250);
 }
@@ -135,8 +134,13 @@ bool day_refused(const DailyRecord& day, std::string& problem, std::string& reas
 
 bool tenfold_from(const DailyRecord& day, const DailyRecord& before, long before_line,
                   std::string& problem) {
-  const double now = sheet_price(day.close);
-  const double then = sheet_price(before.close);
+  // As the sheets read them: a price in points as its quotation.
+  DailyRecord now_read = day;
+  DailyRecord then_read = before;
+  scale_prices(now_read);
+  scale_prices(then_read);
+  const double now = now_read.close;
+  const double then = then_read.close;
   if (!(now > 0) || !(then > 0)) return false;
   const double ratio = now / then;
   // Ten times, as near as single precision says it.

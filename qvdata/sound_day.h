@@ -44,9 +44,6 @@ std::string describe(const DayFault& fault, const DailyRecord& day, Wording word
 // The kind of a fault, the same for rows alike ("high below low").
 const char* fault_kind(const DayFault& fault);
 
-// A price as the sheets read it: one above 2 is in points and read as its
-// hundredth (65.43 as .6543).
-float sheet_price(float price);
 // The forms the sheets read: the quotation, .1 to 2 (.6543, 1.8988), or
 // points, 10 to 250 (65.43, 189.88). Every currency's prices are in one or
 // the other, whatever the decade.
