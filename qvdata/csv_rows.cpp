@@ -495,20 +495,28 @@ WholeNumber whole_number(std::string_view text, char decimal) {
   }
   const char group = decimal == '.' ? ',' : '.';
   std::optional<std::string> digits = whole_with(plain, decimal, group);
-  if (!digits) return w;
-  // The decimal sign with three digits behind it reads as a grouping too.
+  // The decimal sign once, with three digits behind it, reads as a grouping
+  // too ("23.000" as 23 or 23000, "23.456" as 23.456 or 23456).
   const std::size_t at = plain.find(decimal);
-  if (at != std::string::npos && plain.size() - at - 1 == 3) {
+  if (at != std::string::npos && plain.size() - at - 1 == 3 &&
+      plain.find(decimal, at + 1) == std::string::npos) {
     std::optional<std::string> grouped = whole_with(plain, group, decimal);
     const auto value = [](const std::string& d) {
       return d.substr(std::min(d.find_first_not_of('0'), d.size() - 1));
     };
-    if (grouped && value(*grouped) != value(*digits)) {
+    if (grouped && (!digits || value(*grouped) != value(*digits))) {
       w.ambiguous = true;
       w.other = std::move(*grouped);
+      if (digits) {
+        w.digits = std::move(*digits);
+      } else {
+        w.digits = plain;
+        w.digits[at] = '.';
+      }
+      return w;
     }
   }
-  w.digits = std::move(*digits);
+  if (digits) w.digits = std::move(*digits);
   return w;
 }
 
@@ -713,9 +721,10 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
                       "' is ambiguous: " + whole.digits + " or " + whole.other +
                       (decimal == 0 ? " (no price of the file shows its decimal sign; --decimal "
                                       "point or --decimal comma says which)"
-                                    : std::string(" (a whole number written with the decimal ") +
+                                    : std::string(" (the file's decimal ") +
                                           (decimal == '.' ? "point" : "comma") +
-                                          " and three digits behind it, or grouped)");
+                                          " with three digits behind it, or the thousands "
+                                          "grouped)");
           r.reason = std::string(kFieldNames[f]) + " ambiguous";
           return;
         }

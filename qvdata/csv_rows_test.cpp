@@ -470,6 +470,7 @@ TEST(CsvNumbers, WholeNumbersByTheFilesDecimalSign) {
        ',', "1234567"},
       {"23'456", '.', "23456"},
       {"23 45", '.', ""},
+      {"23.456", '.', "23.456|23456"},  // refused either way, and said so
       {"23 456,00", ',', "23456"},
       {"23,456", 0, "23456|23.456"},  // unsettled: either
       {"23.456", 0, "23456|23.456"},
@@ -539,8 +540,8 @@ TEST(CsvRow, ShapesOfPricesAndWhatTheFileFormKeeps) {
       {&points, "2025-01-03;0.6520;0.6600;0.6500;0.6571;23,000;56,000",
        "250103,.652,.66,.65,.6571,23000,56000", ""},
       {&points, "2025-01-03;0.6520;0.6600;0.6500;0.6571;\"23.000\";1",
-       "volume '23.000' is ambiguous: 23 or 23000 (a whole number written with the decimal point "
-       "and three digits behind it, or grouped)",
+       "volume '23.000' is ambiguous: 23 or 23000 (the file's decimal point with three digits "
+       "behind it, or the thousands grouped)",
        ""},
       {&unsettled, "2025-01-03;6520;6600;6500;6571;23,456;1",
        "volume '23,456' is ambiguous: 23456 or 23.456 (no price of the file shows its decimal "

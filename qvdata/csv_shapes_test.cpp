@@ -195,8 +195,8 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
       {"a volume with the decimal point and three digits",
        "date,open,high,low,close,volume,oi\n2025-01-03,0.652,0.66,0.65,0.6571,\"23.000\",1\n",
        {},
-       " line 2: volume '23.000' is ambiguous: 23 or 23000 (a whole number written with the "
-       "decimal point and three digits behind it, or grouped)"},
+       " line 2: volume '23.000' is ambiguous: 23 or 23000 (the file's decimal point with three "
+       "digits behind it, or the thousands grouped)"},
       {"an unquoted thousands comma under a trailing separator",
        "Date,Open,High,Low,Settle,Volume,OI,\n"
        "2025-01-03,0.652,0.66,0.65,0.6571,24,000,56000\n",
