@@ -13,6 +13,7 @@
 
 #include "console/records/number_format.h"
 #include "console/testing/headless.h"
+#include "qvdata/csv_lines.h"
 #include "qvdata/qvdata_test_support.h"
 
 namespace qv::data {
@@ -297,6 +298,10 @@ TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
   EXPECT_EQ(read("DM.ASC"),
             "250103,.652,.66,.65,.6571,2.345679E+07,56000\r\n"
             "250106,.6571234,.661,.654,.6602,24000,1.234568E+08\r\n");
+  // The days hold what the file keeps, so a merge of the same file finds them there.
+  const Outcome again = run({"import", "--merge", "DM.ASC", p});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "DM.ASC: 0 days merged, 2 days already there\n");
   const Outcome exported = run({"export", "DM.ASC"});
   EXPECT_EQ(exported.out,
             "date,open,high,low,close,volume,open interest\n"
@@ -339,6 +344,54 @@ TEST_F(CsvShapes, ExportThenImportGoesRoundWithLargeVolumes) {
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.err, "");
     EXPECT_TRUE(read("AD.ASC") == daily) << "the round trip changed the file";
+  }
+}
+
+// Long UTF-16 files read line by line as the same lines as their UTF-8:
+// lines across the reading's buffers, CR LF split between two reads, letters
+// of two bytes, three and four (a pair of code units), and an odd byte at
+// the end shown as the replacement character.
+TEST_F(CsvShapes, Utf16LinesAreTheLinesOfTheirUtf8) {
+  std::mt19937 rng(16);
+  const char* const pieces[] = {"0.6520",
+                                ";",
+                                ",",
+                                "\xC3\xB6",
+                                "\xE2\x82\xAC",
+                                "\xF0\x9F\x93\x88",
+                                "Datum",
+                                " ",
+                                "\t",
+                                "23\xC2\xA0"
+                                "456"};
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    const int n = static_cast<int>(rng() % (i % 500 == 0 ? 3000 : 12));
+    for (int k = 0; k < n; ++k) line += pieces[rng() % std::size(pieces)];
+    lines.push_back(line);
+    text += line + (rng() % 2 ? "\r\n" : "\n");
+  }
+  for (bool little_end : {true, false}) {
+    SCOPED_TRACE(little_end);
+    const std::string p = csv(utf16(text, little_end), "u16.csv");
+    CsvLines in(p, "u16.csv");
+    std::string_view line;
+    std::size_t i = 0;
+    while (in.next(line)) {
+      ASSERT_LT(i, lines.size());
+      ASSERT_EQ(line, lines[i]) << "line " << i + 1;
+      ++i;
+    }
+    EXPECT_EQ(i, lines.size());
+    const std::string odd = csv(utf16("a,b\n", little_end) + "x", "odd.csv");
+    CsvLines short_in(odd, "odd.csv");
+    ASSERT_TRUE(short_in.next(line));
+    EXPECT_EQ(line, "a,b");
+    ASSERT_TRUE(short_in.next(line));
+    EXPECT_EQ(line, "\xEF\xBF\xBD");
+    EXPECT_FALSE(short_in.next(line));
   }
 }
 
