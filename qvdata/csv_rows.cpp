@@ -7,10 +7,10 @@
 #include <cstring>
 #include <span>
 
+#include "cli/quote.h"
 #include "console/records/number_format.h"
 #include "qvdata/csv_lines.h"
 #include "qvdata/file_form.h"
-#include "qvdata/quote.h"
 #include "qvdata/sound_day.h"
 #include "qvdata/tool_error.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -25,91 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Usage {
-  std::string message;
-};
-
-struct Failed {
-  std::string message;
-};
-
-enum class Format { Text, Csv, Json };
-
-struct LevelsOptions {
-  fs::path dir = ".";
-  std::string currency;
-  std::optional<float> date;
-  float forward = 0;
-  std::size_t days = 20;
-  Format format = Format::Text;
-  bool help = false;
-};
-
-constexpr const char* kLevelsUsage =
-    "Usage: qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
-    "                                 [--ma N] [--format text|csv|json]\n"
-    "Every level of one day (the last by default): the day's values, the pivot\n"
-    "with R1-R4 and S1-S4 and the daily Fibonacci levels in futures and cash terms\n"
-    "for the forward (in points, default 0), the simple and linear averages of N\n"
-    "days (default 20) and the saved R.S.I. figures. See qvdata(1).\n";
-
-float number_argument(std::string_view option, const std::string& value) {
-  const std::optional<float> v = value.empty() ? std::nullopt : parse_typed_number(value);
-  if (!v)
-    throw Usage{std::string(option) + " takes a number, not " + chart::quoted_argument(value)};
-  return *v;
-}
-
-LevelsOptions parse(int argc, const char* const* argv) {
-  LevelsOptions o;
-  bool command_seen = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw Usage{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--dir" || a == "-d") {
-      o.dir = value();
-    } else if (a.substr(0, 6) == "--dir=") {
-      o.dir = std::string(a.substr(6));
-    } else if (a == "--date") {
-      o.date = number_argument(a, value());
-    } else if (a == "--forward") {
-      o.forward = number_argument(a, value());
-    } else if (a == "--ma") {
-      const std::string text = value();
-      const std::optional<std::size_t> n = whole_days(number_argument(a, text));
-      if (!n)
-        throw Usage{"--ma takes a whole number of days from 1, not " +
-                    chart::quoted_argument(text)};
-      o.days = *n;
-    } else if (a == "--format") {
-      const std::string f = value();
-      if (f == "text") {
-        o.format = Format::Text;
-      } else if (f == "csv") {
-        o.format = Format::Csv;
-      } else if (f == "json") {
-        o.format = Format::Json;
-      } else {
-        throw Usage{"--format takes text, csv or json, not " + chart::quoted_argument(f)};
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw Usage{"unknown option " + chart::quoted_argument(a)};
-    } else if (!command_seen) {
-      command_seen = true;  // "levels"
-    } else if (o.currency.empty()) {
-      o.currency = a;
-      if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
-    } else {
-      throw Usage{"levels takes one CURRENCY, not also " + chart::quoted_argument(a)};
-    }
-  }
-  return o;
-}
+using cli::Failed;
+using cli::UsageError;
 
 // The two saved averages and yesterday's index, where the files are there.
 void read_rsi_files(const fs::path& dir, const Currency& cur, LevelsReport& r, std::FILE* err) {
@@ -136,20 +53,18 @@ void read_rsi_files(const fs::path& dir, const Currency& cur, LevelsReport& r, s
   if (read(cur.rsi_yesterday_file, {&yesterday})) r.rsi_yesterday = yesterday;
 }
 
-int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
-  if (o.currency.empty()) throw Usage{"levels takes CURRENCY"};
-  const Currency* cur = currency_named(o.currency);
-  if (!cur) throw Usage{chart::no_such_currency(o.currency)};
+int levels(const LevelsOptions& o, const fs::path& dir, std::FILE* out, std::FILE* err) {
+  const Currency* cur = o.currency;
   LevelsReport r;
   r.currency = cur;
-  r.file = resolve_data_file(o.dir, cur->daily_file).filename().string();
+  r.file = resolve_data_file(dir, cur->daily_file).filename().string();
   r.average_days = o.days;
 
   std::unique_ptr<RecordFile> in;
   try {
-    in = RecordFile::open(o.dir, r.file, FileMode::Read);
+    in = RecordFile::open(dir, r.file, FileMode::Read);
   } catch (const ConsoleError& e) {
-    throw Failed{chart::read_failure_text(e, o.dir.string())};
+    throw Failed{cli::read_failure_text(e, dir.string())};
   }
   // The settles of the averages, scaled as the averages screen scales them.
   SettleWindow settles(o.days);
@@ -166,7 +81,7 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
       if (o.date && day.date == *o.date) break;
     }
   } catch (const ConsoleError& e) {
-    throw Failed{chart::read_failure_text(e, o.dir.string())};
+    throw Failed{cli::read_failure_text(e, dir.string())};
   }
   if (!have) throw Failed{r.file + ": holds no days yet"};
   if (o.date && found.date != *o.date) {
@@ -177,16 +92,16 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
     r.simple_average = simple_average(settles);
     r.linear_average = linear_average(settles);
   }
-  read_rsi_files(o.dir, *cur, r, err);
+  read_rsi_files(dir, *cur, r, err);
   if (!r.cash_failure.empty()) std::fprintf(err, "qvdata: %s\n", r.cash_failure.c_str());
   if (!settles.full()) {
     std::fprintf(err, "qvdata: %s holds only %ld %s up to that day, no average of %zu\n",
                  r.file.c_str(), r.days_held, r.days_held == 1 ? "day" : "days", o.days);
   }
   switch (o.format) {
-    case Format::Text: print_text(r, out); break;
-    case Format::Csv: print_csv(r, out); break;
-    case Format::Json: print_json(r, out); break;
+    case LevelsFormat::Text: print_text(r, out); break;
+    case LevelsFormat::Csv: print_csv(r, out); break;
+    case LevelsFormat::Json: print_json(r, out); break;
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     throw Failed{std::string("standard output: ") + std::strerror(errno)};
@@ -196,33 +111,34 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
-bool levels_requested(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--dir" || a == "-d") {
-      ++i;
-    } else if (a.empty() || a[0] != '-') {
-      return a == "levels";
-    }
-  }
-  return false;
-}
-
-int run_levels(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  try {
-    const LevelsOptions o = parse(argc, argv);
-    if (o.help) {
-      std::fputs(kLevelsUsage, out);
-      return 0;
-    }
-    return levels(o, out, err);
-  } catch (const Usage& u) {
-    std::fprintf(err, "qvdata: %s (try 'qvdata --help')\n", u.message.c_str());
-    return 2;
-  } catch (const Failed& f) {
-    std::fprintf(err, "qvdata: %s\n", f.message.c_str());
-    return 1;
-  }
+void add_levels_command(cli::Command& qvdata, LevelsOptions& o, const fs::path& dir, std::FILE* out,
+                        std::FILE* err) {
+  qvdata
+      .subcommand("levels",
+                  "every level of one day (the last by default): the day's values, the pivot "
+                  "with R1-R4 and S1-S4 and the daily Fibonacci levels in futures and cash "
+                  "terms for the forward (in points, default 0), the simple and linear "
+                  "averages of N days (default 20) and the saved R.S.I. figures, as text, CSV "
+                  "or JSON.")
+      .currency(o.currency)
+      .number("--date", o.date, "YYMMDD", "the day (the last of the file by default)")
+      .number("--forward", o.forward, "POINTS", "the forward for the cash terms (default 0)")
+      .option("--ma", "N", "the days of the simple and linear averages (default 20)",
+              [&o](const std::string& text) {
+                const std::optional<float> v =
+                    text.empty() ? std::nullopt : parse_typed_number(text);
+                const std::optional<std::size_t> n = v ? whole_days(*v) : std::nullopt;
+                if (!n) {
+                  throw UsageError{"--ma takes a whole number of days from 1, not " +
+                                   cli::quoted_argument(text)};
+                }
+                o.days = *n;
+              })
+      .choice(
+          "--format", o.format, "text|csv|json",
+          {{"text", LevelsFormat::Text}, {"csv", LevelsFormat::Csv}, {"json", LevelsFormat::Json}},
+          "text in the sheets' print forms, CSV or JSON (default text)")
+      .action([&o, &dir, out, err] { return levels(o, dir.empty() ? "." : dir, out, err); });
 }
 
 }  // namespace qv::data
