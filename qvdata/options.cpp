@@ -85,9 +85,8 @@ void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FI
               },
               cli::Offer::Words, {"DMY", "MDY", "YMD", "YYMMDD"})
       .choice("--decimal", o.decimal, "SIGN", {{"point", '.'}, {"comma", ','}},
-              "point or comma: the prices' decimal sign where they show none")
-      .option("--scale", "FACTOR",
-              "a power of ten every price is multiplied by (YEN at .0067: 100)",
+              "point or comma: the prices' decimal sign")
+      .option("--scale", "FACTOR", "every price times this power of ten (YEN at .0067: 100)",
               [&o](const std::string& typed) { o.scale_exponent = scale_of(typed); })
       .flag("--no-volume", o.no_volume, "stores 0 as every day's volume")
       .flag("--no-oi", o.no_oi, "stores 0 as every day's open interest")
