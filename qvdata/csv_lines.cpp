@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "qvdata/line_reader.h"  // ToolError, where
+#include "qvdata/tool_error.h"  // ToolError, where
 
 namespace qv::data {
 

@@ -8,8 +8,8 @@
 
 #include "console/records/number_format.h"
 #include "qvdata/file_form.h"
-#include "qvdata/line_reader.h"
 #include "qvdata/quote.h"
+#include "qvdata/tool_error.h"
 
 namespace qv::data {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/records/number_format.h"
-#include "qvdata/line_reader.h"
+#include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
 namespace qv::data {

@@ -9,7 +9,7 @@
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
 #include "qvdata/file_form.h"
-#include "qvdata/line_reader.h"  // ToolError, where
+#include "qvdata/tool_error.h"  // ToolError, where
 
 namespace qv::data {
 

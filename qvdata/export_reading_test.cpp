@@ -25,8 +25,8 @@
 #include "qvdata/csv_rows.h"
 #include "qvdata/daily_reader.h"
 #include "qvdata/file_form.h"
-#include "qvdata/line_reader.h"
 #include "qvdata/qvdata_test_support.h"
+#include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
 namespace qv::data {

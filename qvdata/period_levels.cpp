@@ -11,7 +11,7 @@
 #include "console/records/record_file.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/daily_reader.h"
-#include "qvdata/line_reader.h"
+#include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
 namespace qv::data {

@@ -1208,6 +1208,101 @@ TEST_F(Qvdata, AFailureAfterTheNewFileIsInPlaceSaysTheDaysMayBeThere) {
   EXPECT_EQ(o.err.find("left as it was"), std::string::npos) << o.err;
 }
 
+// Enough days that the import's scratch store goes to its scratch file,
+// and that file's writing or reading failing (a full disk, an I/O error):
+// one line says so, and the daily file is as it was, with nothing
+// half-written beside it. In a merge the scratch file is read before
+// anything is written (the trial for days with other values); in an append
+// into no daily file it is read while the new file is written.
+TEST_F(Qvdata, AFailingScratchStoreLeavesTheDailyFileAsItWas) {
+  // The first 28 days of each month from 1970 on, 8064 in all.
+  std::vector<DayNumber> days;
+  for (int y = 1970; y < 1994; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 28; ++d) days.push_back(y * 10000 + m * 100 + d);
+    }
+  }
+  std::string rows = "date,open,high,low,close,volume,open interest\n";
+  std::string lines;
+  for (DayNumber day : days) {
+    rows += iso_date(day) + ",0.6570,0.6600,0.6555,0.6598,25000,68000\n";
+    lines += format_file(yymmdd_of(day)) + ",.657,.66,.6555,.6598,25000,68000\r\n";
+  }
+  const std::string p = csv(rows);
+  // One day of the middle, with the same values: the merge must try.
+  const std::string middle =
+      format_file(yymmdd_of(days[days.size() / 2])) + ",.657,.66,.6555,.6598,25000,68000\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> before;
+    SysCall call;  // its first call of this kind is the scratch file's
+  };
+  const Case cases[] = {
+      {"merge, the scratch file's write failing",
+       {"import", "--merge", "DM.ASC", p},
+       middle,
+       SysCall::Pwrite},
+      {"merge, the scratch file's read failing",
+       {"import", "--merge", "DM.ASC", p},
+       middle,
+       SysCall::Pread},
+      {"append into no daily file, the scratch file's read failing",
+       {"import", "DM.ASC", p},
+       std::nullopt,
+       SysCall::Pread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto set_up = [&] {
+      fs::remove(dir / "DM.ASC");
+      if (c.before) write("DM.ASC", *c.before);
+    };
+    // Undisturbed, the scratch file's first call of the kind comes before
+    // the new daily file is made: nothing else of the import makes one.
+    set_up();
+    FaultyCalls counted;
+    {
+      UsePosixCalls use(counted);
+      const Outcome o = run(c.args);
+      ASSERT_EQ(o.status, 0) << o.err;
+    }
+    ASSERT_EQ(read("DM.ASC"), lines);
+    const auto first = std::find(counted.made.begin(), counted.made.end(), c.call);
+    ASSERT_NE(first, counted.made.end());
+    if (c.before) {
+      EXPECT_EQ(std::find(counted.made.begin(), first, SysCall::Mkstemp), first);
+    }
+    for (int error : {ENOSPC, EIO}) {
+      SCOPED_TRACE(std::strerror(error));
+      set_up();
+      FaultyCalls faulty;
+      faulty.fail_nth[c.call] = {1};
+      faulty.error = error;
+      Outcome o;
+      {
+        UsePosixCalls use(faulty);
+        o = run(c.args);
+      }
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err, std::string("qvdata: scratch file: ") + std::strerror(error) + "\n");
+      if (c.before) {
+        EXPECT_EQ(read("DM.ASC"), *c.before);
+      } else {
+        EXPECT_FALSE(fs::exists(dir / "DM.ASC"));
+      }
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      const std::vector<std::string> left = c.before ? std::vector<std::string>{"DM.ASC", "in.csv"}
+                                                     : std::vector<std::string>{"in.csv"};
+      EXPECT_EQ(names, left);
+    }
+  }
+}
+
 TEST_F(Qvdata, CommandLinesItDoesNotTake) {
   const std::vector<std::vector<std::string>> lines = {
       {},

@@ -1,0 +1,62 @@
+// The pieces qvdata's commands share.
+#include "qvdata/command_support.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "console/records/record_file.h"  // resolve_data_file
+#include "qvdata/quote.h"
+#include "qvdata/tool_error.h"
+
+namespace qv::data {
+
+namespace fs = std::filesystem;
+
+const Currency& find_currency(std::string_view text) {
+  if (const Currency* c = currency_named(text)) return *c;
+  throw UsageError{"no currency '" + quoted(text) + "' (" + currency_names() + ")"};
+}
+
+void check_folder(const Options& o, bool to_write) {
+  const std::string shown = o.dir_given ? quoted(o.dir.string(), kNameBytes) : "the current folder";
+  std::error_code ec;
+  const fs::file_status st = fs::status(o.dir, ec);
+  if (!fs::exists(st)) throw ToolError("qvdata: " + shown + ": no such folder");
+  if (!fs::is_directory(st)) throw ToolError("qvdata: " + shown + ": not a folder");
+  if (to_write && ::access(o.dir.c_str(), W_OK | X_OK) != 0) {
+    throw ToolError("qvdata: " + shown + ": cannot write in this folder (" + std::strerror(errno) +
+                    ")");
+  }
+}
+fs::path existing_daily_file(const Options& o, const char* command) {
+  if (o.operands.size() != 1) throw UsageError{std::string(command) + " takes CURRENCY"};
+  const Currency& cur = find_currency(o.operands[0]);
+  check_folder(o, false);
+  const fs::path path = resolve_data_file(o.dir, cur.daily_file);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    throw ToolError(where(path.filename().string()) + "no such daily file in " +
+                    quoted(o.dir.string(), kNameBytes));
+  }
+  return path;
+}
+
+std::string count(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string span_of(long days, DayNumber first, DayNumber last) {
+  if (days == 0) return "";
+  return " (" + iso_date(first) + (last != first ? " to " + iso_date(last) : "") + ")";
+}
+
+void say(std::FILE* to, std::string_view text) {
+  const std::string shown = quoted(text, kNoCut);
+  std::fwrite(shown.data(), 1, shown.size(), to);
+  std::fputc('\n', to);
+}
+
+}  // namespace qv::data
