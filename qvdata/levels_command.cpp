@@ -18,9 +18,9 @@
 #include "indicators/rsi.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/levels_report.h"
-#include "qvdata/tool_error.h"
 #include "qvdata/period_levels.h"
 #include "qvdata/period_report.h"
+#include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
 namespace qv::data {

@@ -34,8 +34,7 @@ ShownDay shown_day(int day, const DailyRecord& stored) {
 }
 
 [[noreturn]] void no_complete_period(const std::string& file, TradingPeriod kind) {
-  throw ToolError(where(file) + "holds no complete " + period_name(kind) +
-                  " to make levels from");
+  throw ToolError(where(file) + "holds no complete " + period_name(kind) + " to make levels from");
 }
 
 // The newest complete period of days given newest first: the newest period
@@ -126,8 +125,7 @@ std::optional<PeriodDays> PeriodBuilder::finish() {
   return done;
 }
 
-PeriodDays last_complete_period(const fs::path& dir, const std::string& file,
-                                TradingPeriod kind) {
+PeriodDays last_complete_period(const fs::path& dir, const std::string& file, TradingPeriod kind) {
   const std::unique_ptr<RecordFile> in = open_daily(dir, file);
   TailTarget target(kind);
   bool redo = false;
@@ -200,8 +198,7 @@ void each_period_in(const fs::path& dir, const std::string& file, TradingPeriod 
   }
   if (!day_in_range) {
     const bool open_start = from <= 19700101, open_end = to >= 20691231;
-    throw ToolError(where(file) + "holds no day" +
-                    (open_start ? "" : " from " + iso_date(from)) +
+    throw ToolError(where(file) + "holds no day" + (open_start ? "" : " from " + iso_date(from)) +
                     (open_end ? (open_start ? "" : " on") : " up to " + iso_date(to)));
   }
 }

@@ -84,13 +84,12 @@ TEST_F(PeriodLevels, TheLastCompletePeriodOfTheFile) {
   const Case kCases[] = {
       // The Saturday record opens next week, which is not over: the week of
       // the 4th, over because the file holds a later day, makes the levels.
-      {"a weekend record", 7, "week", "2027-01-04", "2027-01-05", "2", "2027-01-11",
-       "2027-01-15", 0.668667f},
+      {"a weekend record", 7, "week", "2027-01-04", "2027-01-05", "2", "2027-01-11", "2027-01-15",
+       0.668667f},
       // Ending on a Tuesday: the week before, its Friday a holiday.
       {"a file ending mid-week", 6, "week", "2026-12-28", "2026-12-31", "4", "2027-01-04",
        "2027-01-08", 0.657333f},
-      {"the day", 6, "day", "2027-01-05", "2027-01-05", "1", "2027-01-06", "2027-01-06",
-       0.671f},
+      {"the day", 6, "day", "2027-01-05", "2027-01-05", "1", "2027-01-06", "2027-01-06", 0.671f},
       {"December, over on its last weekday", 4, "month", "2026-12-28", "2026-12-31", "4",
        "2027-01-01", "2027-01-29", 0.657333f},
   };
@@ -112,8 +111,8 @@ TEST_F(PeriodLevels, TheLastCompletePeriodOfTheFile) {
 
 TEST_F(PeriodLevels, EveryMethodInJsonWithWoodiesNewOpen) {
   write_days(6);
-  const Outcome o = levels({"--method", "all", "--open", "66.00", "--forward", "20", "--format",
-                            "json"});
+  const Outcome o =
+      levels({"--method", "all", "--open", "66.00", "--forward", "20", "--format", "json"});
   ASSERT_EQ(o.status, 0) << o.err;
   const nlohmann::json j = nlohmann::json::parse(o.out);
   EXPECT_EQ(j["period"], "day");
@@ -137,8 +136,8 @@ TEST_F(PeriodLevels, HistoryCountedByHand) {
   // C .662): R1 .674667 reached by the high .675, not settled beyond (.67);
   // the pivot .657333 below the week's low .661. The Saturday's week is not
   // over and has no row.
-  const Outcome o = levels({"--method", "classic", "--period", "week", "--from", "261201",
-                            "--to", "2027-01-31", "--format", "csv"});
+  const Outcome o = levels({"--method", "classic", "--period", "week", "--from", "261201", "--to",
+                            "2027-01-31", "--format", "csv"});
   ASSERT_EQ(o.status, 0) << o.err;
   ASSERT_EQ(csv_lines(o.out).size(), 2u) << o.out;
   EXPECT_EQ(column(o.out, 1, "period"), "2027-01-04");
@@ -167,9 +166,8 @@ TEST_F(PeriodLevels, StatisticsCountedByHand) {
   EXPECT_EQ(lines[3], "classic,r1,6,5,0.8333,2,0.3333");
   EXPECT_EQ(lines[4], "classic,p,6,5,0.8333,,");
   // The range narrows what is counted: the 4th and the 5th.
-  const Outcome narrow =
-      levels({"--method", "classic", "--stats", "--from", "270104", "--to", "270105", "--format",
-              "csv"});
+  const Outcome narrow = levels(
+      {"--method", "classic", "--stats", "--from", "270104", "--to", "270105", "--format", "csv"});
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   EXPECT_EQ(csv_lines(narrow.out).at(3), "classic,r1,2,2,1.0000,1,0.5000");
 }
@@ -184,14 +182,22 @@ TEST_F(PeriodLevels, Failures) {
   write_days(2);  // Monday and Tuesday of one week
   const Case kCases[] = {
       {"an unknown method", {"--method", "pivot"}, 2, "--method takes sheet"},
-      {"an unknown period", {"--method", "classic", "--period", "year"}, 2,
+      {"an unknown period",
+       {"--method", "classic", "--period", "year"},
+       2,
        "--period takes day, week or month, not 'year'"},
-      {"no complete predecessor", {"--method", "classic", "--period", "week"}, 1,
+      {"no complete predecessor",
+       {"--method", "classic", "--period", "week"},
+       1,
        "qvdata: DM.ASC: holds no complete week to make levels from\n"},
-      {"a range with no day", {"--method", "classic", "--from", "270101", "--to", "270131"}, 1,
+      {"a range with no day",
+       {"--method", "classic", "--from", "270101", "--to", "270131"},
+       1,
        "qvdata: DM.ASC: holds no day from 2027-01-01 up to 2027-01-31\n"},
       {"a day that is not one", {"--from", "270230", "--stats"}, 2, "--from takes a day"},
-      {"--open with another method", {"--method", "classic", "--open", "1"}, 2,
+      {"--open with another method",
+       {"--method", "classic", "--open", "1"},
+       2,
        "--open goes with --method woodie or all"},
   };
   for (const Case& c : kCases) {

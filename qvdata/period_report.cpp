@@ -52,8 +52,7 @@ std::vector<std::optional<MethodLevels>> levels_after(const PeriodSubject& s,
 std::string share(long part, long whole) {
   if (whole == 0) return "";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4f",
-                static_cast<double>(part) / static_cast<double>(whole));
+  std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(part) / static_cast<double>(whole));
   return buf;
 }
 
@@ -274,7 +273,8 @@ void HistoryPrinter::add(const PeriodDays& before, const PeriodDays& p) {
           m[kLevelNames[i]] = {
               {"level", json_number(levels[k]->level[i])},
               {"reached", o.reached},
-              {"settled_beyond", i == kPivotIndex ? ordered_json() : ordered_json(o.settled_beyond)}};
+              {"settled_beyond",
+               i == kPivotIndex ? ordered_json() : ordered_json(o.settled_beyond)}};
         }
       }
       methods[std::string(method_name(s_.methods[k]))] = m;
@@ -337,8 +337,9 @@ void LevelStats::print(ReportFormat format, std::FILE* out) const {
     }
   };
   if (format == ReportFormat::Csv) {
-    std::fprintf(out, "method,level,periods,reached,reached_share,settled_beyond,"
-                      "settled_beyond_share\n");
+    std::fprintf(out,
+                 "method,level,periods,reached,reached_share,settled_beyond,"
+                 "settled_beyond_share\n");
     each([&](PivotMethod m, std::size_t i, const Count& c) {
       const bool p = i == kPivotIndex;
       std::fprintf(out, "%s,%s,%ld,%ld,%s,%s,%s\n", std::string(method_name(m)).c_str(),
