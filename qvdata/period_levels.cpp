@@ -37,36 +37,36 @@ ShownDay shown_day(int day, const DailyRecord& stored) {
   throw ToolError(where(file) + "holds no complete " + period_name(kind) + " to make levels from");
 }
 
-// The newest complete period of days given newest first: the newest period
-// when it is over by its own days, else the one before it (over, for the
-// file holds a later day).
-class TailTarget {
+// The newest two periods of days given newest first: the days are kept
+// until a third period shows the second whole.
+class TailPeriods {
  public:
-  explicit TailTarget(TradingPeriod kind) : kind_(kind) {}
-  // False once the day belongs to no period wanted (the reading can stop).
+  explicit TailPeriods(TradingPeriod kind) : kind_(kind) {}
+  // False once the day belongs to neither period (the reading can stop).
   bool take(const ShownDay& d) {
     const PeriodOf p = period_of(kind_, d.day);
-    if (!newest_) {
-      newest_ = p;
-      if (period_complete(p, d.day, false)) target_ = p;
-    } else if (!target_ && !(p == *newest_)) {
-      target_ = p;
+    if (seen_.empty() || !(p == seen_.back())) {
+      if (seen_.size() == 2) return false;
+      seen_.push_back(p);
     }
-    if (!target_) return true;
-    if (!(p == *target_)) return false;
     days_.push_back(d);
     return true;
   }
-  std::optional<PeriodDays> period() const {
-    if (days_.empty()) return std::nullopt;
+  NewestPeriods periods() const {
+    NewestPeriods out;
+    if (days_.empty()) return out;
+    out.newest = days_.front();
     PeriodBuilder b(kind_);
-    for (auto it = days_.rbegin(); it != days_.rend(); ++it) b.add(it->day, it->shown);
-    return b.finish();
+    for (auto it = days_.rbegin(); it != days_.rend(); ++it) {
+      if (std::optional<PeriodDays> done = b.add(it->day, it->shown)) out.before = done;
+    }
+    out.last = b.finish();
+    return out;
   }
 
  private:
   TradingPeriod kind_;
-  std::optional<PeriodOf> newest_, target_;
+  std::vector<PeriodOf> seen_;
   std::vector<ShownDay> days_;  // newest first
 };
 
@@ -125,9 +125,9 @@ std::optional<PeriodDays> PeriodBuilder::finish() {
   return done;
 }
 
-PeriodDays last_complete_period(const fs::path& dir, const std::string& file, TradingPeriod kind) {
+NewestPeriods newest_periods(const fs::path& dir, const std::string& file, TradingPeriod kind) {
   const std::unique_ptr<RecordFile> in = open_daily(dir, file);
-  TailTarget target(kind);
+  TailPeriods tail(kind);
   bool redo = false;
   TailOutcome outcome = TailOutcome::NotLines;
   try {
@@ -139,37 +139,33 @@ PeriodDays last_complete_period(const fs::path& dir, const std::string& file, Tr
         redo = true;  // read again from the start, for the line to name
         return false;
       }
-      return target.take(shown_day(*day, rec));
+      return tail.take(shown_day(*day, rec));
     });
   } catch (const ConsoleError& e) {
     throw ToolError(chart::read_failure_text(e, dir.string()));
   }
+  NewestPeriods out;
   if (outcome != TailOutcome::NotLines && !redo) {
-    if (const std::optional<PeriodDays> p = target.period()) return *p;
-    if (outcome == TailOutcome::AtStart) {
-      // Every day read: an empty file, or a single period still open.
-      bool any = false;
-      in->read_records_from_end(kDailyFieldCount, [&](std::span<const float>) {
-        any = true;
-        return false;
-      });
-      if (!any) throw ToolError(where(file) + "holds no days yet");
-      no_complete_period(file, kind);
-    }
+    out = tail.periods();
+  } else {
+    // The end of the file is not plain lines of records: the read loop's own
+    // reading from the start decides, and names the line of a damaged record.
+    PeriodBuilder builder(kind);
+    read_forward(dir, file, [&](const ShownDay& d) {
+      out.newest = d;
+      if (std::optional<PeriodDays> done = builder.add(d.day, d.shown))
+        out.before = std::move(done);
+    });
+    out.last = builder.finish();
   }
-  // The end of the file is not plain lines of records: the read loop's own
-  // reading from the start decides, and names the line of a damaged record.
-  PeriodBuilder builder(kind);
-  std::optional<PeriodDays> before;
-  bool any = false;
-  read_forward(dir, file, [&](const ShownDay& d) {
-    any = true;
-    if (std::optional<PeriodDays> done = builder.add(d.day, d.shown)) before = std::move(done);
-  });
-  if (!any) throw ToolError(where(file) + "holds no days yet");
-  const std::optional<PeriodDays> last = builder.finish();
-  if (last && period_complete(last->period, last->last_day, false)) return *last;
-  if (before) return *before;
+  if (!out.last) throw ToolError(where(file) + "holds no days yet");
+  return out;
+}
+
+PeriodDays last_complete_period(const fs::path& dir, const std::string& file, TradingPeriod kind) {
+  const NewestPeriods n = newest_periods(dir, file, kind);
+  if (period_complete(n.last->period, n.last->last_day, false)) return *n.last;
+  if (n.before) return *n.before;
   no_complete_period(file, kind);
 }
 

@@ -59,6 +59,19 @@ struct ShownDay {
   DailyRecord shown;
 };
 
+// The newest day of a daily file, the period it falls in (as far as the file
+// holds it) and the period before that, whose levels are in force for it.
+struct NewestPeriods {
+  ShownDay newest;
+  std::optional<PeriodDays> last;
+  std::optional<PeriodDays> before;
+};
+// Read from the end of the file as far back as the two periods reach; a
+// damaged record in that stretch is refused with its line. Throws ToolError:
+// no such file, no day.
+NewestPeriods newest_periods(const std::filesystem::path& dir, const std::string& file,
+                             TradingPeriod kind);
+
 // The last complete period of the currency's daily file (`file` as found in
 // `dir`), read from the end of the file as far back as it reaches; a
 // damaged record in that stretch is refused with its line. Throws ToolError:
