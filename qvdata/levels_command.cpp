@@ -345,16 +345,16 @@ int period_levels(const LevelsOptions& o, const Currency& cur, std::FILE* out, s
 
 }  // namespace
 
-bool levels_requested(int argc, const char* const* argv) {
+std::string_view command_word(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--dir" || a == "-d") {
       ++i;
     } else if (a.empty() || a[0] != '-') {
-      return a == "levels";
+      return a;
     }
   }
-  return false;
+  return {};
 }
 
 int run_levels(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {

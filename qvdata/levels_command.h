@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace qv::data {
 
-// True when the command line asks for `levels` (its first word that is not
-// an option or the folder of --dir).
-bool levels_requested(int argc, const char* const* argv);
+// The command a command line names: its first word that is not an option
+// or the folder of --dir ("" for none).
+std::string_view command_word(int argc, const char* const* argv);
+// True when the command line asks for `levels`.
+inline bool levels_requested(int argc, const char* const* argv) {
+  return command_word(argc, argv) == "levels";
+}
 
 // qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]
 // [--ma N] [--format text|csv|json]: exit status 0, 1 for a daily file that

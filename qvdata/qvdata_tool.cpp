@@ -12,11 +12,13 @@
 #include "qvdata/options.h"
 #include "qvdata/quote.h"
 #include "qvdata/tool_error.h"
+#include "qvdata/watch_command.h"
 
 namespace qv::data {
 
 int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   if (levels_requested(argc, argv)) return run_levels(argc, argv, out, err);
+  if (command_word(argc, argv) == "watch") return run_watch(argc, argv, out, err);
   try {
     const Options o = parse_options(argc, argv);
     if (o.help) {
