@@ -68,13 +68,22 @@ class PriceScale {
   int rows_;
 };
 
-Role role_of_tag(const std::string& tag) {
-  if (tag == "P") return Role::Pivot;
-  if (tag[0] == 'R') return Role::Resistance;
-  if (tag[0] == 'S' && tag != "SET") return Role::Support;
-  if (tag[0] == 'F') return Role::Fibonacci;
-  if (tag == "MA") return Role::Average;
+Role role_of(LevelKind kind) {
+  switch (kind) {
+    case LevelKind::Resistance: return Role::Resistance;
+    case LevelKind::Pivot: return Role::Pivot;
+    case LevelKind::Support: return Role::Support;
+    case LevelKind::Fibonacci: return Role::Fibonacci;
+    case LevelKind::Average: return Role::Average;
+    case LevelKind::Settle: break;
+  }
   return Role::Text;
+}
+
+// The pivot and its resistance and support levels: drawn and labelled
+// before the average and the Fibonacci levels.
+bool is_pivot_level(const Rung& r) {
+  return r.kind != LevelKind::Fibonacci && r.kind != LevelKind::Average;
 }
 
 std::string label_of(const std::string& tag, float price) {
@@ -258,14 +267,14 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   std::vector<bool> label_taken(static_cast<std::size_t>(plot_h), false);
   const auto draw_level = [&](const Rung& r, char32_t glyph) {
     const int row = scale.row_of(r.price);
-    const Role role = role_of_tag(r.tag);
+    const Role role = role_of(r.kind);
     for (int c = 0; c < plot_w; ++c) g.at(plot_top + row, c) = {glyph, role};
   };
   for (const Rung& r : levels) {
-    if (r.tag[0] == 'F') draw_level(r, gl.fib_line);
+    if (r.kind == LevelKind::Fibonacci) draw_level(r, gl.fib_line);
   }
   for (const Rung& r : levels) {
-    if (r.tag[0] != 'F' && r.tag != "MA") draw_level(r, gl.level_line);
+    if (is_pivot_level(r)) draw_level(r, gl.level_line);
   }
   // The average, one point a candle.
   for (int i = 0; i < n; ++i) {
@@ -300,16 +309,16 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     const int row = scale.row_of(r.price);
     if (label_taken[static_cast<std::size_t>(row)]) return;
     label_taken[static_cast<std::size_t>(row)] = true;
-    g.put(plot_top + row, plot_w + 1, label_of(r.tag, r.price), role_of_tag(r.tag));
+    g.put(plot_top + row, plot_w + 1, label_of(r.tag, r.price), role_of(r.kind));
   };
   for (const Rung& r : levels) {
-    if (r.tag[0] != 'F' && r.tag != "MA") label(r);
+    if (is_pivot_level(r)) label(r);
   }
   for (const Rung& r : levels) {
-    if (r.tag == "MA") label(r);
+    if (r.kind == LevelKind::Average) label(r);
   }
   for (const Rung& r : levels) {
-    if (r.tag[0] == 'F') label(r);
+    if (r.kind == LevelKind::Fibonacci) label(r);
   }
   // Price ticks on every third row left free, and the last row.
   if (n > 0) {
@@ -351,7 +360,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     std::size_t settle_at = 0;
     for (std::size_t i = 0; i < rungs.size(); ++i) {
       const Rung& r = rungs[i];
-      if (r.tag == "SET") settle_at = i;
+      if (r.kind == LevelKind::Settle) settle_at = i;
       char points[16];
       std::snprintf(points, sizeof points, "%+6ld", r.points);
       lines.push_back(label_of(r.tag, r.price) + points + " ");
@@ -364,7 +373,7 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     draw_box(g, plot_top, 0, box_w, shown, rows, gl.ladder_edge);
     for (int i = 0; i < rows; ++i) {
       const Rung& r = rungs[static_cast<std::size_t>(first + i)];
-      if (r.tag == "SET") {
+      if (r.kind == LevelKind::Settle) {
         for (int c = 0; c < 3; ++c) g.at(plot_top + i, c).role = Role::Text;
       }
       if (r.zone < 0) continue;

@@ -1,7 +1,7 @@
-// The levels of one day through the sheets' own calculators.
+// The levels of one day through the sheets' own calculators and rules.
 #include "chart/day_figures.h"
 
-#include "marketdata/daily_file.h"
+#include "levels/sheet_rules.h"
 
 namespace qv::chart {
 
@@ -10,17 +10,18 @@ namespace {
 DayFigures figures(const Currency& currency, const DailyRecord& pivot_day,
                    const DailyRecord& fib_day, float forward) {
   Calculated<LevelSheet> pivot = compute_levels(pivot_day.high, pivot_day.low, pivot_day.close);
-  Calculated<LevelSheet> cash =
-      pivot ? cash_levels(*pivot, forward_adjustment(forward), currency.cash) : pivot;
+  Calculated<LevelSheet> cash = pivot ? cash_for_forward(*pivot, forward, currency.cash) : pivot;
   return DayFigures{pivot, cash, daily_fibonacci(fib_day.close, forward, currency.cash)};
 }
 
 }  // namespace
 
 DayFigures sheet_figures(const Currency& currency, const DailyRecord& stored, float forward) {
-  DailyRecord scaled = stored;
-  scale_prices(scaled);
-  return figures(currency, currency.levels.in_points ? scaled : stored, scaled, forward);
+  DailyRecord pivot_day = stored;
+  scale_for_pivots(currency, pivot_day);
+  DailyRecord fib_day = stored;
+  scale_for_fibonacci(fib_day);
+  return figures(currency, pivot_day, fib_day, forward);
 }
 
 DayFigures shown_figures(const Currency& currency, const DailyRecord& shown, float forward) {

@@ -19,9 +19,8 @@ struct DayFigures {
   FibCalculated<DailyFib> fibonacci;  // futures and cash
 };
 
-// From a day as the daily file stores it. The support and resistance sheet
-// scales the prices of the currencies kept in points (STERLING never); the
-// Fibonacci sheet scales every currency's.
+// From a day as the daily file stores it, each sheet's prices scaled as that
+// sheet scales them (levels/sheet_rules.h).
 DayFigures sheet_figures(const Currency& currency, const DailyRecord& stored, float forward);
 
 // From a day already in the display scaling (a chart's candle), so that the

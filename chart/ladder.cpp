@@ -11,24 +11,27 @@ std::vector<Rung> tagged_levels(const DayFigures& f, bool pivot, bool fibonacci,
   std::vector<Rung> out;
   if (pivot && f.pivot) {
     const LevelSheet& s = *f.pivot;
-    const std::pair<const char*, float> levels[] = {{"R4", s.r4}, {"R3", s.r3}, {"R2", s.r2},
-                                                    {"R1", s.r1}, {"P", s.p},   {"S1", s.s1},
-                                                    {"S2", s.s2}, {"S3", s.s3}, {"S4", s.s4}};
-    for (const auto& [tag, price] : levels) out.push_back(Rung{tag, price, 0});
+    using enum LevelKind;
+    const Rung levels[] = {
+        {Resistance, "R4", s.r4}, {Resistance, "R3", s.r3}, {Resistance, "R2", s.r2},
+        {Resistance, "R1", s.r1}, {Pivot, "P", s.p},        {Support, "S1", s.s1},
+        {Support, "S2", s.s2},    {Support, "S3", s.s3},    {Support, "S4", s.s4}};
+    out.insert(out.end(), std::begin(levels), std::end(levels));
   }
   if (fibonacci && f.fibonacci) {
     const DailyFib& fib = *f.fibonacci;
     // The sheet lists resistance from the widest ratio down and support from
     // the narrowest: F+7 first, F-1 first.
     for (std::size_t i = 0; i < fib.resistance.size(); ++i) {
-      out.push_back(
-          Rung{"F+" + std::to_string(fib.resistance.size() - i), fib.resistance[i].futures, 0});
+      out.push_back(Rung{LevelKind::Fibonacci, "F+" + std::to_string(fib.resistance.size() - i),
+                         fib.resistance[i].futures});
     }
     for (std::size_t i = 0; i < fib.support.size(); ++i) {
-      out.push_back(Rung{"F-" + std::to_string(i + 1), fib.support[i].futures, 0});
+      out.push_back(
+          Rung{LevelKind::Fibonacci, "F-" + std::to_string(i + 1), fib.support[i].futures});
     }
   }
-  if (average) out.push_back(Rung{"MA", *average, 0});
+  if (average) out.push_back(Rung{LevelKind::Average, "MA", *average});
   return out;
 }
 
@@ -38,7 +41,7 @@ long points_between(float price, float settle) {
 }
 
 std::vector<Rung> ladder(std::vector<Rung> levels, float settle) {
-  levels.push_back(Rung{"SET", settle, 0});
+  levels.push_back(Rung{LevelKind::Settle, "SET", settle});
   // Highest first; at one price the order given stays (R before P before S).
   std::stable_sort(levels.begin(), levels.end(),
                    [](const Rung& a, const Rung& b) { return a.price > b.price; });

@@ -3,6 +3,7 @@
 // levels that lie within a few points of their neighbour marked as one zone.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ namespace qv::chart {
 // one zone.
 inline constexpr long kZonePoints = 5;
 
+// What a level is: its line, its label's colour and its place among the
+// labels follow from its kind, never from the text of its tag.
+enum class LevelKind : std::uint8_t { Resistance, Pivot, Support, Fibonacci, Average, Settle };
+
 struct Rung {
+  LevelKind kind;
   std::string tag;  // "R1", "P", "F+3", "MA", "SET" for the settle itself
   float price;
-  long points;    // price - settle in points, rounded to the nearest
-  int zone = -1;  // rungs of one zone share a number; -1 for a rung alone
+  long points = 0;  // price - settle in points, rounded to the nearest
+  int zone = -1;    // rungs of one zone share a number; -1 for a rung alone
 };
 
 // The tag of each level as the chart labels it: R4 to R1, P, S1 to S4 in the

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::chart {
 namespace {
 
 TEST(Ladder, SortedByPriceWithPointsAndZones) {
+  using enum LevelKind;
   const std::vector<Rung> levels = {
-      {"R1", .6560f, 0}, {"F+1", .6558f, 0}, {"P", .6530f, 0},
-      {"MA", .6527f, 0}, {"S1", .6490f, 0},  {"F-1", .6520f, 0},
+      {Resistance, "R1", .6560f}, {Fibonacci, "F+1", .6558f}, {Pivot, "P", .6530f},
+      {Average, "MA", .6527f},    {Support, "S1", .6490f},    {Fibonacci, "F-1", .6520f},
   };
   const std::vector<Rung> rungs = ladder(levels, .6525f);
   struct Expected {
@@ -55,6 +58,22 @@ TEST(Ladder, TagsFollowTheSheetsOrder) {
   EXPECT_EQ(all[16].tag, "F-1");
   EXPECT_EQ(all[16].price, f.fibonacci->support[0].futures);
   EXPECT_EQ(all.back().tag, "MA");
+  // Each level carries its kind: the settle's "SET" is no support level.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    using enum LevelKind;
+    const LevelKind kind = i < 4                ? Resistance
+                           : i == 4             ? Pivot
+                           : i < 9              ? Support
+                           : i + 1 < all.size() ? Fibonacci
+                                                : Average;
+    EXPECT_EQ(all[i].kind, kind) << all[i].tag;
+  }
+  const std::vector<Rung> rungs = ladder(all, f.fibonacci->settlement.futures);
+  const auto settle = std::find_if(rungs.begin(), rungs.end(),
+                                   [](const Rung& r) { return r.kind == LevelKind::Settle; });
+  ASSERT_NE(settle, rungs.end());
+  EXPECT_EQ(settle->tag, "SET");
+  EXPECT_EQ(settle->points, 0);
   EXPECT_TRUE(tagged_levels(f, false, false, std::nullopt).empty());
 }
 

@@ -1,6 +1,6 @@
-// One page of help shown by a small program of its own: the whole-screen
-// frame every screen has, a title over a double rule, the page text, and the
-// exit line. The page stays until E is pressed; any other key draws it again.
+// One page of help shown by a small program of its own: its frame, a title
+// over a double rule from side to side, the page text, and the exit line.
+// The page stays until E is pressed; any other key draws it again.
 #pragma once
 
 #include <span>
@@ -10,6 +10,16 @@
 
 namespace qv {
 class Console;
+
+// Where a page's frame stands: left and right column, top and bottom row.
+struct PageFrame {
+  int left, right, top, bottom;
+};
+// The whole screen, as every other screen is framed.
+inline constexpr PageFrame kWholeScreenFrame{1, 80, 1, 25};
+// One column and one row short of the screen, as QVPNLH and RSI draw it:
+// column 80 and row 25 stay blank.
+inline constexpr PageFrame kOneShortFrame{1, 79, 1, 24};
 
 inline constexpr int kPageTitleRow = 2;
 inline constexpr int kPageRuleRow = 3;
@@ -21,6 +31,7 @@ inline constexpr int kPageExitRow = 20;
 struct HelpPage {
   PageLine title;
   std::span<const PageLine> lines;
+  PageFrame frame = kWholeScreenFrame;
 };
 
 // Shows the page until the user presses E (or e).

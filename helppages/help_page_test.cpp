@@ -26,8 +26,17 @@ using cp437::repeat;
 
 const std::string kExitLine = "                                   <E>XIT ";
 
-// A row of the frame with nothing inside it yet.
-std::string framed_row() { return kDVLine + std::string(78, ' ') + kDVLine; }
+// A row of a frame with nothing inside it yet, to the screen's right edge.
+std::string framed_row(const PageFrame& f = kWholeScreenFrame) {
+  return kDVLine + std::string(static_cast<std::size_t>(f.right - f.left - 1), ' ') + kDVLine +
+         std::string(static_cast<std::size_t>(80 - f.right), ' ');
+}
+
+// The top or the bottom row of a frame, to the screen's right edge.
+std::string edge_row(const PageFrame& f, char left_corner, char right_corner) {
+  return left_corner + repeat(kDHLine, f.right - f.left - 1) + right_corner +
+         std::string(static_cast<std::size_t>(80 - f.right), ' ');
+}
 
 struct ProgramPage {
   const char* name;
@@ -51,28 +60,32 @@ TEST(ProgramHelpPage, ShowsTheFrameTitleRuleTextAndExitLineRowByRow) {
     Headless h;
     EXPECT_FALSE(h.run([&] { show_help_page(h.console(), p.page()); }));
 
-    // The whole-screen frame of every other screen, 80 x 25.
-    EXPECT_EQ(h.row(1), cp437::kDTopLeft + repeat(kDHLine, 78) + cp437::kDTopRight);
-    EXPECT_EQ(h.row(2), test::put_text(framed_row(), p.title_col, p.title));
-    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 78) + kDVLine);
-    for (int r = 4; r <= 24; ++r) {
+    // The frame one short of the screen: corners at rows 1 and 24 in columns
+    // 1 and 79, the rule of 77 from column 2; row 25 and column 80 blank.
+    const PageFrame& f = kOneShortFrame;
+    EXPECT_EQ(h.row(1), edge_row(f, cp437::kDTopLeft, cp437::kDTopRight));
+    EXPECT_EQ(h.row(2), test::put_text(framed_row(f), p.title_col, p.title));
+    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, 77) + kDVLine + " ");
+    for (int r = 4; r <= 23; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
       const std::string row = h.row(r);
       EXPECT_EQ(row[0], kDVLine);
-      EXPECT_EQ(row[79], kDVLine);
+      EXPECT_EQ(row[78], kDVLine);
       if (r == 20) {
-        EXPECT_EQ(row, test::put_text(framed_row(), 2, kExitLine));
+        EXPECT_EQ(row, test::put_text(framed_row(f), 2, kExitLine));
       } else if (r >= p.first_text_row && r <= p.last_text_row) {
         EXPECT_EQ(row[1], ' ');  // the text starts at column 3
         EXPECT_NE(row[2], ' ');
-        const std::size_t end = row.find_last_not_of(' ', 78);
+        const std::size_t end = row.find_last_not_of(' ', 77);
         EXPECT_LE(end - 2 + 1, p.longest_line);
       } else {
-        EXPECT_EQ(row, framed_row());
+        EXPECT_EQ(row, framed_row(f));
       }
     }
-    EXPECT_EQ(h.row(25), cp437::kDBottomLeft + repeat(kDHLine, 78) + cp437::kDBottomRight);
+    EXPECT_EQ(h.row(24), edge_row(f, cp437::kDBottomLeft, cp437::kDBottomRight));
+    EXPECT_EQ(h.row(25), std::string(80, ' '));
     for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(h.cell(r, 80).ch, ' ') << "row " << r;
       EXPECT_EQ(h.cell(r, 80).fg, 15);
       EXPECT_EQ(h.cell(r, 80).bg, 1);
     }
@@ -128,19 +141,24 @@ TEST(ProgramHelpPage, EEndsThePageAndAnyOtherKeyDrawsItAgain) {
     for (std::size_t i = 1; i < term.versions.size(); ++i) {
       EXPECT_GT(term.versions[i], term.versions[i - 1]) << "drawing " << i;
     }
-    EXPECT_EQ(con.screen().row_text(2), test::put_text(framed_row(), 37, "R.S.I."));
+    EXPECT_EQ(con.screen().row_text(2), test::put_text(framed_row(kOneShortFrame), 37, "R.S.I."));
   }
 }
 
 struct NamedPage {
   const char* name;
   const HelpPage& (*page)();
+  PageFrame frame;
 };
 
+// QVPNLH and RSI draw their frame one short of the screen; the pages the
+// menus start by name stand in the whole-screen frame of every other screen.
 const NamedPage kAllPages[] = {
-    {"QVPNLH", pnl_help_page}, {"RSI", rsi_help_page},         {"DATA", data_help_page},
-    {"MISC", misc_help_page},  {"Support", support_help_page}, {"FIB", fib_help_page},
-    {"SPOT", spot_help_page},  {"MOVE", move_help_page},       {"hist", hist_help_page},
+    {"QVPNLH", pnl_help_page, kOneShortFrame},         {"RSI", rsi_help_page, kOneShortFrame},
+    {"DATA", data_help_page, kWholeScreenFrame},       {"MISC", misc_help_page, kWholeScreenFrame},
+    {"Support", support_help_page, kWholeScreenFrame}, {"FIB", fib_help_page, kWholeScreenFrame},
+    {"SPOT", spot_help_page, kWholeScreenFrame},       {"MOVE", move_help_page, kWholeScreenFrame},
+    {"hist", hist_help_page, kWholeScreenFrame},
 };
 
 // Every help program's page, whole, against its golden file
@@ -185,8 +203,16 @@ TEST(HelpPages, EveryPageIsDrawnInTheSameFrameWithItsExitLine) {
     SCOPED_TRACE(named.name);
     Headless h("e");
     EXPECT_TRUE(h.run([&] { show_help_page(h.console(), named.page()); }));
-    EXPECT_EQ(h.row(20), test::put_text(framed_row(), 2, kExitLine));
-    EXPECT_EQ(h.row(25), cp437::kDBottomLeft + repeat(kDHLine, 78) + cp437::kDBottomRight);
+    const PageFrame& f = named.frame;
+    EXPECT_EQ(named.page().frame.right, f.right);
+    EXPECT_EQ(named.page().frame.bottom, f.bottom);
+    EXPECT_EQ(h.row(3), kDVLine + repeat(kDHLine, f.right - 2) + kDVLine +
+                            std::string(static_cast<std::size_t>(80 - f.right), ' '));
+    EXPECT_EQ(h.row(20), test::put_text(framed_row(f), 2, kExitLine));
+    EXPECT_EQ(h.row(f.bottom), edge_row(f, cp437::kDBottomLeft, cp437::kDBottomRight));
+    if (f.bottom < 25) {
+      EXPECT_EQ(h.row(25), std::string(80, ' '));
+    }
     const HelpPage& page = named.page();
     const std::string title = page.title.text;
     const auto title_at = static_cast<std::size_t>(page.title.col - 1);

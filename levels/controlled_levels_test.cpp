@@ -166,6 +166,7 @@ TEST_F(ControlledLevels, FailuresShowAMessageAndReturn) {
     const char* message;
   } cases[] = {
       {"1\r1\r1\r10000\r", true, "CASH VALUE CANNOT BE COMPUTED FOR FORWARD 10000"},
+      {"1E-45\r1E-45\r1E-45\r0\r", true, "CASH VALUES TOO LARGE FOR FORWARD 0"},
       {"0.66\r0.65\r0.655\r20\rP", false, "PRINTER NOT READY"},
   };
   for (const Case& c : cases) {

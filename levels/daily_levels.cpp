@@ -7,8 +7,8 @@
 #include "console/model/console.h"
 #include "levels/latest_day.h"
 #include "levels/level_sheet.h"
+#include "levels/sheet_rules.h"
 #include "marketdata/currency.h"
-#include "marketdata/daily_file.h"
 #include "marketdata/records.h"
 
 namespace qv {
@@ -28,7 +28,7 @@ float ask_forward(Console& con) {
 
 void run_daily_levels(Console& con, SharedRecords& state, const Currency& currency) {
   if (!read_latest_day(con, state, currency.daily_file)) return;
-  if (currency.levels.in_points) scale_prices(state.current);
+  scale_for_pivots(currency, state.current);
   const DailyRecord& day = state.current;
   const float forward = ask_forward(con);
   const std::optional<SheetFigures> figures =

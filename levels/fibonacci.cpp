@@ -28,7 +28,7 @@ FibCalculated<DailyFib> daily_fibonacci(float close, float forward, CashForm for
   const bool additive = form == CashForm::Additive;
   DailyFib sheet{};
   for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
-    const float ck = c * kDailyFibRatios[i];
+    const float ck = c * resistance_fib_ratio(i);
     const float level = ck + c;
     const float c_less_f = c - f;
     const FibCalculated<FibLevel> line =
@@ -41,7 +41,7 @@ FibCalculated<DailyFib> daily_fibonacci(float close, float forward, CashForm for
   if (!settlement) return settlement.failure();
   sheet.settlement = *settlement;
   for (std::size_t i = 0; i < kDailyFibRatios.size(); ++i) {
-    const float ck = c * kDailyFibRatios[kDailyFibRatios.size() - 1 - i];
+    const float ck = c * support_fib_ratio(i);
     const float level = c - ck;
     const FibCalculated<FibLevel> line =
         level_with_cash(level, additive ? finite_value(level + f) : quotient(1.0f, level - f));

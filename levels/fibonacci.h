@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "console/arithmetic/calculated.h"
 #include "levels/pivot_levels.h"
@@ -16,6 +17,13 @@ namespace qv {
 // take them the other way round).
 inline constexpr std::array<float, 7> kDailyFibRatios = {0.04236f, 0.02618f, 0.01618f, 0.01f,
                                                          0.00618f, 0.00382f, 0.00236f};
+// The ratio of the daily sheet's resistance line `line` (0 the widest, F+7)
+// and of its support line `line` (0 the narrowest, F-1, next to the
+// settlement): the support lines take the ratios the other way round.
+constexpr float resistance_fib_ratio(std::size_t line) { return kDailyFibRatios[line]; }
+constexpr float support_fib_ratio(std::size_t line) {
+  return kDailyFibRatios[kDailyFibRatios.size() - 1 - line];
+}
 // The long-term ratios, each about 1.618 times the one before.
 inline constexpr std::array<float, 6> kLongTermFibRatios = {0.1f,    0.1618f, 0.2618f,
                                                             0.4236f, 0.6853f, 1.108815f};

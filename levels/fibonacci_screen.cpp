@@ -14,8 +14,8 @@
 #include "levels/fibonacci.h"
 #include "levels/latest_day.h"
 #include "levels/level_sheet.h"
+#include "levels/sheet_rules.h"
 #include "marketdata/currency.h"
-#include "marketdata/daily_file.h"
 #include "marketdata/records.h"
 
 namespace qv {
@@ -119,8 +119,7 @@ void print_daily_copy(Console& con, const Currency& cur, const DailyFib& sheet) 
 
 void run_daily_path(Console& con, SharedRecords& records, const Currency& cur) {
   if (!read_latest_day(con, records, cur.daily_file)) return;
-  // Every currency is scaled on this screen, STERLING included.
-  scale_prices(records.current);
+  scale_for_fibonacci(records.current);
   const float close = records.current.close;
   con.clear_screen();
   blank_lines(con, 8);

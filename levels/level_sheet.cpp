@@ -9,6 +9,7 @@
 #include "console/model/console.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
+#include "levels/sheet_rules.h"
 
 namespace qv {
 
@@ -90,10 +91,12 @@ std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, 
     show_message(con, "LEVELS CANNOT BE COMPUTED FROM THESE PRICES");
     return std::nullopt;
   }
-  const Calculated<LevelSheet> cash = cash_levels(*futures, forward_adjustment(forward), form);
+  const Calculated<LevelSheet> cash = cash_for_forward(*futures, forward, form);
   if (!cash) {
-    show_message(con,
-                 "CASH VALUE CANNOT BE COMPUTED FOR FORWARD " + trimmed(format_standard(forward)));
+    const std::string typed = trimmed(format_standard(forward));
+    show_message(con, cash.failure() == ArithmeticFailure::Overflow
+                          ? "CASH VALUES TOO LARGE FOR FORWARD " + typed
+                          : "CASH VALUE CANNOT BE COMPUTED FOR FORWARD " + typed);
     return std::nullopt;
   }
   return SheetFigures{*futures, *cash};

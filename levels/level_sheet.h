@@ -20,8 +20,9 @@ struct SheetFigures {
 
 // Works out the sheet from a high, a low, a close and the forward typed in
 // points. When a figure cannot be computed (a level equal to the forward
-// adjustment under the reciprocal, or prices so large the levels overflow)
-// it says so on the screen, waits for a key and gives none.
+// adjustment under the reciprocal, prices so large the levels overflow, or
+// so small their reciprocal cash values do) it says so on the screen, waits
+// for a key and gives none.
 std::optional<SheetFigures> work_out_sheet(Console& con, float high, float low, float close,
                                            float forward, CashForm form);
 

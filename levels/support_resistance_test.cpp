@@ -332,6 +332,8 @@ const Failing kFailures[] = {
     {"zero divisor", "1\r0\r", "", true, "CASH VALUE CANNOT BE COMPUTED FOR FORWARD 0"},
     {"level equals forward", "1\r6550\r", "910612,.6550,.6550,.6550,.6550,1,1\r\n", true,
      "CASH VALUE CANNOT BE COMPUTED FOR FORWARD 6550"},
+    {"cash values overflow", "1\r0\r", "910612,1E-45,1E-45,1E-45,1E-45,1,1\r\n", true,
+     "CASH VALUES TOO LARGE FOR FORWARD 0"},
     {"printer not ready", "1\r20\rP", kDMark, false, "PRINTER NOT READY"},
 };
 

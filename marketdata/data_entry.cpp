@@ -266,16 +266,17 @@ class DataEntry {
   }
 
   // The one line shown when the daily or contract file cannot be used. A
-  // contract file that is missing or holds no record points the user to the
-  // contract highs and lows of the main menu; a daily file whose last day
-  // lacks values says so.
+  // contract file that is missing, or there but without its high and low
+  // (empty, or the high alone), points the user to the contract highs and
+  // lows of the main menu; a daily file whose last day lacks values says so.
   std::string failure_text(const ConsoleError& err) const {
-    const bool no_contract_pair =
-        err.name() == cur_.contract_file &&
-        (err.failure() == Failure::FileNotFound || err.failure() == Failure::ReadPastEnd);
-    if (no_contract_pair) {
+    if (err.name() == cur_.contract_file && err.failure() == Failure::FileNotFound) {
       return std::string("CANNOT OPEN ") + cur_.contract_file +
              " - ENTER CONTRACT HIGH AND LOW FIRST (MENU 7)";
+    }
+    if (err.name() == cur_.contract_file && err.failure() == Failure::ReadPastEnd) {
+      return std::string(cur_.contract_file) +
+             " HOLDS NO CONTRACT HIGH AND LOW - ENTER THEM FIRST (MENU 7)";
     }
     if (err.failure() == Failure::ReadPastEnd) {
       return "THE LAST RECORD OF " + err.name() + " IS INCOMPLETE";

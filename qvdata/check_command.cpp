@@ -39,7 +39,20 @@ int run_check(const Options& o, std::FILE* out) {
     DailyRecord r;
     std::optional<DayNumber> previous;
     long previous_line = 0;
-    while (reader.next(r)) {
+    for (;;) {
+      try {
+        if (!reader.next(r)) break;
+      } catch (const ToolError& e) {
+        // A value that is no number spoils its record alone: the check reads
+        // on past it to the end, so every damaged record is listed and the
+        // count is the file's. A record cut short at the end is one too.
+        using Damage = DailyFileReader::Damage;
+        if (reader.damage() == Damage::NotANumber || reader.damage() == Damage::CutShort) ++records;
+        ++findings;
+        say(out, e.what());
+        if (reader.damage() == Damage::NotANumber && reader.skip_damaged_record()) continue;
+        break;
+      }
       ++records;
       const long line = reader.record_line();
       const std::optional<DayNumber> day = day_of_yymmdd(r.date);

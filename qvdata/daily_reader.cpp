@@ -121,10 +121,56 @@ bool DailyFileReader::next_date(float& date, std::string* forms) {
   return read(date, nullptr, forms);
 }
 
-void DailyFileReader::not_a_number(long line, std::string_view text, bool quoted) const {
+void DailyFileReader::not_a_number(long line, std::string_view text, bool quoted) {
+  damage_ = Damage::NotANumber;
+  damaged_line_ = line;
   const std::string shown(text.substr(0, 40));
   throw ToolError(where(name_, line) + "'" + (quoted ? '"' + shown + '"' : shown) +
                   "' is not a number");
+}
+
+void DailyFileReader::refuse(const ConsoleError& e, std::size_t taken) {
+  const RecordFile& f = *file_;
+  if (e.failure() == Failure::ReadPastEnd) {
+    damage_ = Damage::CutShort;
+    throw ToolError(where(name_, f.value_line()) + "the last record has only " +
+                    std::to_string(taken) + " of its 7 values");
+  }
+  if (e.detail() == kValuesBehindMark) {
+    // Hidden from every reader, and cut off by none: the user must look.
+    damage_ = Damage::BehindMark;
+    throw ToolError(where(name_, f.mark_line()) + "values behind the end-of-file mark (code 26)");
+  }
+  if (e.failure() != Failure::BadValue) {
+    damage_ = Damage::Unreadable;
+    throw ToolError(where(name_) + (e.detail().empty() ? e.message() : e.detail()));
+  }
+  not_a_number(f.value_line(), f.value_text(), f.value_quoted());
+}
+
+bool DailyFileReader::skip_damaged_record() {
+  RecordFile& f = *file_;
+  first_.reset();
+  try {
+    while (!f.at_end()) {
+      std::string_view text;
+      bool refused = false;
+      try {
+        text = f.read_number_text();
+      } catch (const ConsoleError& e) {
+        if (e.failure() != Failure::BadValue || e.detail() == kValuesBehindMark) throw;
+        refused = true;  // quoted or too long: passed over with its record
+      }
+      if (f.value_line() > damaged_line_) {
+        first_ = FirstValue{std::string(refused ? f.value_text() : text), f.value_line(),
+                            f.value_quoted(), refused};
+        return true;
+      }
+    }
+    return false;
+  } catch (const ConsoleError& e) {
+    refuse(e, 0);
+  }
 }
 
 bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
@@ -136,19 +182,23 @@ bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
   const auto value_of = [&](std::size_t i) { return rec || i == 0 ? fields[i] : nullptr; };
   std::size_t taken = 0;  // values of the record read so far
   try {
-    if (f.at_end()) return false;
+    // The first value of the record after a damaged one, read while
+    // skipping that one.
+    const std::optional<FirstValue> first = std::move(first_);
+    first_.reset();
+    if (!first && f.at_end()) return false;
     // A line of the seven values alone is taken whole: all of them in file
     // form, or figures of a number's characters between single commas.
     LineValues values;
     bool in_file_form = false;
     std::string_view whole;
     long line = 0;
-    if (f.take_line_if(
-            [&](std::string_view text) {
-              in_file_form = count_file_form_values(text) == kDailyValues;
-              return in_file_form || split_plain_line(text, values);
-            },
-            whole, line)) {
+    if (!first && f.take_line_if(
+                      [&](std::string_view text) {
+                        in_file_form = count_file_form_values(text) == kDailyValues;
+                        return in_file_form || split_plain_line(text, values);
+                      },
+                      whole, line)) {
       record_line_ = line;
       if (in_file_form && !rec) {
         // Every value is its own file form: the forms are the line behind the date.
@@ -164,6 +214,13 @@ bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
         if (!take_value(i, values[i], value_of(i), forms)) not_a_number(line, values[i], false);
       }
     } else {
+      if (first) {
+        record_line_ = first->line;
+        if (first->refused || !take_value(0, first->text, value_of(0), forms)) {
+          not_a_number(first->line, first->text, first->quoted);
+        }
+        taken = 1;
+      }
       for (; taken < kDailyValues; ++taken) {
         const std::string_view text = f.read_number_text();
         if (taken == 0) record_line_ = f.value_line();
@@ -177,18 +234,7 @@ bool DailyFileReader::read(float& date, DailyRecord* rec, std::string* forms) {
     return true;
   } catch (const ConsoleError& e) {
     if (forms) forms->resize(before);
-    if (e.failure() == Failure::ReadPastEnd) {
-      throw ToolError(where(name_, f.value_line()) + "the last record has only " +
-                      std::to_string(taken) + " of its 7 values");
-    }
-    if (e.detail() == kValuesBehindMark) {
-      // Hidden from every reader, and cut off by none: the user must look.
-      throw ToolError(where(name_, f.mark_line()) + "values behind the end-of-file mark (code 26)");
-    }
-    if (e.failure() != Failure::BadValue) {
-      throw ToolError(where(name_) + (e.detail().empty() ? e.message() : e.detail()));
-    }
-    not_a_number(f.value_line(), f.value_text(), f.value_quoted());
+    refuse(e, taken);
   } catch (const ToolError&) {
     if (forms) forms->resize(before);
     throw;

@@ -173,6 +173,47 @@ TEST_F(Levels, JsonNumbersAreTheShortestDecimalsOfTheFloats) {
   }
 }
 
+// Large whole numbers (a volume, an open interest) are their shortest
+// digits, not the float's exact value: each reads back as the same float and
+// no decimal of fewer digits does.
+TEST(Shortest, LargeWholeNumbersAreTheirShortestDigits) {
+  const std::pair<float, const char*> cases[] = {
+      {123456789.0f, "123456790"},
+      {2147483648.0f, "2147483600"},
+      {16777217.0f, "16777216"},
+      {987654321.0f, "987654340"},
+      {4294967295.0f, "4294967300"},
+      {-123456789.0f, "-123456790"},
+      {29216.0f, "29216"},
+      {77496.0f, "77496"},
+      {1e8f, "1e+08"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {0.6528f, "0.6528"},
+      {1e-45f, "1e-45"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    const std::string got = shortest(value);
+    EXPECT_EQ(got, text);
+    float back = 0;
+    std::from_chars(got.data(), got.data() + got.size(), back);
+    EXPECT_EQ(back, value);
+  }
+}
+
+TEST_F(Levels, LargeVolumeAndOpenInterestInJsonAndCsv) {
+  h.write_file("DM.ASC", "910612,.656,.66,.65,.655,123456789,2147483648\r\n");
+  const Outcome json = run({"levels", "dm", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"volume\": 123456790,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"open_interest\": 2147483600\n"), std::string::npos) << json.out;
+  const Outcome csv = run({"levels", "dm", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\nvolume,123456790,\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\nopen_interest,2147483600,\n"), std::string::npos) << csv.out;
+}
+
 TEST_F(Levels, CsvHasAHeaderAndOneRowAFigure) {
   h.write_file("AD.ASC", kThreeDays);
   const Outcome o = run({"levels", "AD.ASC", "--format", "csv", "--ma", "2"});

@@ -9,7 +9,7 @@
 
 #include "chart/day_figures.h"
 #include "console/records/number_format.h"
-#include "marketdata/daily_file.h"
+#include "levels/sheet_rules.h"
 
 namespace qv::data {
 
@@ -121,7 +121,7 @@ void work_out_levels(LevelsReport& r, const DailyRecord& day, float forward) {
     // The futures levels do not depend on the cash form; only the cash
     // values can fail where the other form succeeds.
     DailyRecord scaled = day;
-    scale_prices(scaled);  // as the Fibonacci sheet does for every currency
+    scale_for_fibonacci(scaled);
     const FibCalculated<DailyFib> futures =
         daily_fibonacci(scaled.close, forward, CashForm::Additive);
     if (futures && f.fibonacci.failure() != FibFailure::LevelsTooLarge) {
@@ -132,9 +132,9 @@ void work_out_levels(LevelsReport& r, const DailyRecord& day, float forward) {
 }
 
 float fibonacci_ratio(std::size_t i) {
-  if (i < 7) return kDailyFibRatios[i];
+  if (i < 7) return resistance_fib_ratio(i);
   if (i == 7) return 0;
-  return kDailyFibRatios[6 - (i - 8)];
+  return support_fib_ratio(i - 8);
 }
 
 std::string fibonacci_tag(std::size_t i) {
@@ -145,8 +145,24 @@ std::string fibonacci_tag(std::size_t i) {
 
 std::string shortest(float value) {
   char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  const auto plain = std::to_chars(buf, buf + sizeof buf, value);
+  std::string text(buf, plain.ptr);
+  // A whole number in the fixed form comes out exact (123456792 for a volume
+  // typed as 123456789): its shortest digits are those of the exponent form,
+  // filled with zeros up to the point (123456790).
+  if (!std::isfinite(value) || text.find_first_of(".e") != std::string::npos) return text;
+  const auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const std::string_view form(buf, static_cast<std::size_t>(sci.ptr - buf));  // "-1.2345679e+08"
+  const std::size_t e = form.find('e');
+  std::string digits;
+  for (char c : form.substr(0, e)) {
+    if (c != '-' && c != '.') digits.push_back(c);
+  }
+  const std::string_view power = form.substr(e + (form[e + 1] == '+' ? 2 : 1));
+  int exponent = 0;
+  std::from_chars(power.data(), power.data() + power.size(), exponent);
+  digits.resize(static_cast<std::size_t>(exponent) + 1, '0');
+  return (std::signbit(value) ? "-" : "") + digits;
 }
 
 void print_text(const LevelsReport& r, std::FILE* out) {

@@ -65,7 +65,8 @@ std::string fibonacci_tag(std::size_t i);
 nlohmann::ordered_json json_number(float v);
 std::string json_text(const nlohmann::ordered_json& j);
 
-// The shortest decimal that reads back as the same float ("0.6528").
+// The shortest decimal that reads back as the same float, whole numbers
+// included ("0.6528", "123456790" for the float nearest 123456789).
 std::string shortest(float value);
 
 void print_text(const LevelsReport& r, std::FILE* out);

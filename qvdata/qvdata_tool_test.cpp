@@ -981,6 +981,85 @@ TEST_F(Qvdata, CheckListsTheRecordsThatLookWrong) {
   EXPECT_EQ(folder.out, "DM.ASC: is a folder\n");
 }
 
+// The weekdays of 2025 from January 2 on, as YYMMDD dates.
+std::vector<std::string> weekdays_of_2025(std::size_t n) {
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::string> out;
+  int weekday = 3;  // 2025-01-01 was a Wednesday
+  for (int m = 1; m <= 12 && out.size() < n; ++m) {
+    for (int d = 1; d <= lengths[m - 1] && out.size() < n; ++d, weekday = (weekday + 1) % 7) {
+      if (weekday == 0 || weekday == 6 || (m == 1 && d == 1)) continue;
+      out.push_back(std::to_string(250000 + m * 100 + d));
+    }
+  }
+  return out;
+}
+
+// A damaged record spoils itself alone: check reads on to the end of the
+// file, lists every record that looks wrong with its line and counts the
+// file's records, the damaged ones among them.
+TEST_F(Qvdata, CheckReadsPastDamagedRecordsToTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::string>> damaged;  // line, its values behind the date
+    const char* tail;                                          // after the 150 lines
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a word at record 100",
+       {{100, ".65,.6x6,.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '.6x6' is not a number", "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"a quoted value, read value by value",
+       {{100, ".65,\".66\",.64,.655,1,1"}},
+       "",
+       {"DM.ASC line 100: '\".66\"' is not a number",
+        "DM.ASC: 1 thing looks wrong in 150 records"}},
+      {"two in a row and the last",
+       {{100, ".65,.66,.64,.655,1,x"}, {101, "y,.66,.64,.655,1,1"}, {150, ".65,.66,.64,z,1,1"}},
+       "",
+       {"DM.ASC line 100: 'x' is not a number", "DM.ASC line 101: 'y' is not a number",
+        "DM.ASC line 150: 'z' is not a number", "DM.ASC: 3 things look wrong in 150 records"}},
+      {"a damaged record before one dated in quotes",
+       {{100, ".65,.66,.64,?,1,1"}},
+       "\"251231\",.65,.66,.64,.655,1,1\r\n",
+       {"DM.ASC line 100: '?' is not a number", "DM.ASC line 151: '\"251231\"' is not a number",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then one cut short",
+       {{120, ".65,.66,.64,.655,1,--"}},
+       "251231,.65\r\n",
+       {"DM.ASC line 120: '--' is not a number",
+        "DM.ASC line 151: the last record has only 2 of its 7 values",
+        "DM.ASC: 2 things look wrong in 151 records"}},
+      {"a damaged record, then values behind the mark",
+       {{100, ".65,.66,.64,.655,1e,1"}},
+       "\x1a"
+       "251231,.65\r\n",
+       {"DM.ASC line 100: '1e' is not a number",
+        "DM.ASC line 151: values behind the end-of-file mark (code 26)",
+        "DM.ASC: 2 things look wrong in 150 records"}},
+  };
+  const std::vector<std::string> dates = weekdays_of_2025(150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (std::size_t line = 1; line <= dates.size(); ++line) {
+      std::string values = ".65,.66,.64,.655,1,1";
+      for (const auto& [at, damaged] : c.damaged) {
+        if (at == line) values = damaged;
+      }
+      file += dates[line - 1] + "," + values + "\r\n";
+    }
+    write("DM.ASC", file + c.tail);
+    const Outcome o = run({"check", "DM.ASC"});
+    EXPECT_EQ(o.status, 1);
+    std::string said;
+    for (const std::string& line : c.said) said += line + "\n";
+    EXPECT_EQ(o.out, said);
+    EXPECT_EQ(o.err, "");
+  }
+}
+
 // Export beside the long road, record by record: the ISO day, then every
 // value read and formatted anew. The file mixes lines already in file form
 // with figures in other forms, records over two lines, both line ends,

@@ -66,5 +66,29 @@ TEST_F(ProgramsInTerminal, TheDataEntryHelpPageStartsByNameAndEndsWithE) {
   expect_menu_back();
 }
 
+TEST_F(ProgramsInTerminal, TheRsiHelpPageLeavesRow25AndColumn80Blank) {
+  term->type("9\r");
+  ASSERT_TRUE(term->wait_for("RELATIVE STRENGTH INDEX", 5)) << term->screen_text();
+  term->type("8\r");  // HELP: rsi.exe over the menu's whole-screen frame
+  ASSERT_TRUE(term->wait_for("<E>XIT", 20)) << term->screen_text();
+  term->settle();
+  // Its own frame: corners at rows 1 and 24 in columns 1 and 79, sides in
+  // column 79, nothing of the menu's frame left in column 80 or row 25.
+  EXPECT_TRUE(term->row(1).starts_with("\u2554\u2550")) << term->row(1);
+  EXPECT_TRUE(term->row(1).ends_with("\u2550\u2557 ")) << term->row(1);
+  EXPECT_TRUE(term->row(3).ends_with("\u2550\u2551 ")) << term->row(3);
+  for (int r = 2; r <= 23; ++r) {
+    EXPECT_TRUE(term->row(r).starts_with("\u2551")) << "row " << r << ": " << term->row(r);
+    EXPECT_TRUE(term->row(r).ends_with("\u2551 ")) << "row " << r << ": " << term->row(r);
+  }
+  EXPECT_TRUE(term->row(24).starts_with("\u255A\u2550")) << term->row(24);
+  EXPECT_TRUE(term->row(24).ends_with("\u2550\u255D ")) << term->row(24);
+  EXPECT_EQ(term->row(25), std::string(80, ' '));
+  term->type("e");
+  ASSERT_TRUE(term->wait_for("RELATIVE STRENGTH INDEX", 5)) << term->screen_text();
+  term->type("9\r");
+  expect_menu_back();
+}
+
 }  // namespace
 }  // namespace qv::e2e
