@@ -199,18 +199,6 @@ Calculated<MethodLevels> method_levels(PivotMethod m, const PeriodPrices& x,
   return ArithmeticFailure::Overflow;
 }
 
-Calculated<MethodLevels> method_cash(const MethodLevels& futures, float adjustment, CashForm form) {
-  MethodLevels cash;
-  cash.present = futures.present;
-  for (std::size_t i = 0; i < kLevelCount; ++i) {
-    if (!futures.has(i)) continue;
-    const Calculated<float> v = cash_value(futures.level[i], adjustment, form);
-    if (!v) return v.failure();
-    cash.level[i] = *v;
-  }
-  return cash;
-}
-
 LevelOutcome level_outcome(std::size_t level, float value, const PeriodPrices& period) {
   if (is_resistance(level)) return {period.high >= value, period.close > value};
   if (is_support(level)) return {period.low <= value, period.close < value};

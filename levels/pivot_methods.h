@@ -75,10 +75,6 @@ std::uint16_t levels_of(PivotMethod m);
 Calculated<MethodLevels> method_levels(PivotMethod m, const PeriodPrices& made_from,
                                        std::optional<float> new_open = std::nullopt);
 
-// The cash values of the levels given, after the forward adjustment, in the
-// currency's cash form (the sheets' cash rule); the first failure otherwise.
-Calculated<MethodLevels> method_cash(const MethodLevels& futures, float adjustment, CashForm form);
-
 // How a period's prices met a level made for it: its range reached the level
 // (a high equal to a resistance, a low equal to a support counts; the pivot
 // when it lies within the range), and it settled beyond it (above a

@@ -155,26 +155,6 @@ TEST(PivotMethods, LevelsBeyondTheFloatRangeFail) {
   }
 }
 
-TEST(PivotMethods, CashTermsByTheSheetsRule) {
-  const Calculated<MethodLevels> f = method_levels(PivotMethod::Demark, kUp);
-  ASSERT_TRUE(f);
-  const float adjustment = forward_adjustment(20);
-  const Calculated<MethodLevels> added = method_cash(*f, adjustment, CashForm::Additive);
-  const Calculated<MethodLevels> inverse = method_cash(*f, adjustment, CashForm::Reciprocal);
-  ASSERT_TRUE(added && inverse);
-  EXPECT_EQ(added->present, f->present);
-  for (std::size_t i = 0; i < kLevelCount; ++i) {
-    if (!f->has(i)) continue;
-    EXPECT_EQ(added->level[i], *cash_value(f->level[i], adjustment, CashForm::Additive));
-    EXPECT_EQ(inverse->level[i], *cash_value(f->level[i], adjustment, CashForm::Reciprocal));
-  }
-  // A level equal to the forward adjustment has no reciprocal.
-  MethodLevels at_forward;
-  at_forward.level[kPivotIndex] = adjustment;
-  at_forward.present = 1u << kPivotIndex;
-  EXPECT_FALSE(method_cash(at_forward, adjustment, CashForm::Reciprocal));
-}
-
 TEST(PivotMethods, ReachedAndSettledBeyond) {
   const PeriodPrices period = {1.0f, 1.2f, 1.0f, 1.1f};
   const std::size_t r1 = *level_named("r1"), s1 = *level_named("s1"), p = kPivotIndex;

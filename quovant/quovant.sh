@@ -4,7 +4,8 @@
 # ~/.local/share/quovant. A folder that holds no daily file yet is made and
 # given the sample data (qvstart.bat included); files already there are never
 # overwritten. The folder's path is told before QVMAIN starts and after it ends,
-# and, when there were any, where the run's printouts went.
+# and, when there were any, where the run's printouts went and which of the
+# trader's watches fired.
 set -u
 
 here=$(dirname "$(readlink -f "$0")")
@@ -127,5 +128,11 @@ if [ -n "$report" ] && [ -s "$report" ]; then
         }
       }
     }' "$report"
+fi
+# The trader's watches, where there are any, tried against the days just
+# entered: what fired is said (qvdata watch check exits 3 then), and kept as
+# fired in the watch file.
+if [ -f "$data/WATCHES.ASC" ] && [ -x "$here/qvdata" ]; then
+  "$here/qvdata" --dir "$data" watch check
 fi
 exit $status

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/records/number_format.h"
-#include "levels/pivot_levels.h"
+#include "levels/sheet_rules.h"
 #include "qvdata/levels_report.h"
 #include "qvdata/trading_day.h"
 
@@ -69,6 +69,20 @@ ordered_json share_json(long part, long whole) {
   return std::stod(share(part, whole));
 }
 
+// The cash values of a method's levels for the forward typed in points, by
+// the sheets' cash rule; the first failure where one cannot be worked out.
+Calculated<MethodLevels> cash_of(const MethodLevels& futures, float forward, CashForm form) {
+  MethodLevels cash;
+  cash.present = futures.present;
+  for (std::size_t i = 0; i < kLevelCount; ++i) {
+    if (!futures.has(i)) continue;
+    const Calculated<float> v = cash_for_forward(futures.level[i], forward, form);
+    if (!v) return v.failure();
+    cash.level[i] = *v;
+  }
+  return cash;
+}
+
 void print_json_text(const ordered_json& j, std::FILE* out) {
   std::fprintf(out, "%s\n", json_text(j).c_str());
 }
@@ -80,7 +94,6 @@ bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, fl
   const PeriodOf next = next_period(made_from.period);
   const int for_first = first_day_of(next);
   const int for_last = last_weekday_of(next);
-  const float adjustment = forward_adjustment(forward);
   std::vector<MethodLevels> futures;
   std::vector<std::optional<MethodLevels>> cash;
   bool cash_failed = false;
@@ -92,7 +105,7 @@ bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, fl
       return false;
     }
     futures.push_back(*f);
-    const Calculated<MethodLevels> c = method_cash(*f, adjustment, s.currency->cash);
+    const Calculated<MethodLevels> c = cash_of(*f, forward, s.currency->cash);
     cash.push_back(c ? std::optional<MethodLevels>(*c) : std::nullopt);
     cash_failed = cash_failed || !c;
   }

@@ -76,7 +76,8 @@ WatchArgs parse(int argc, const char* const* argv) {
       a.period = period_named(p);
       if (!a.period)
         throw Usage{"--period takes day, week or month, not " + chart::quoted_argument(p)};
-    } else if (w.size() > 1 && w[0] == '-' && !(w.size() > 1 && (std::isdigit(w[1]) || w[1] == '.'))) {
+    } else if (w.size() > 1 && w[0] == '-' &&
+               !(w.size() > 1 && (std::isdigit(w[1]) || w[1] == '.'))) {
       throw Usage{"unknown option " + chart::quoted_argument(w)};
     } else if (!command_seen) {
       command_seen = true;  // "watch"
@@ -98,8 +99,7 @@ Watch new_watch(const WatchArgs& a) {
   if (!w.currency) throw Usage{chart::no_such_currency(a.words[1])};
   const std::optional<WatchCondition> c = condition_named(a.words[2]);
   if (!c) {
-    throw Usage{"watch add takes above, below or touch, not " +
-                chart::quoted_argument(a.words[2])};
+    throw Usage{"watch add takes above, below or touch, not " + chart::quoted_argument(a.words[2])};
   }
   w.condition = *c;
   const std::string& target = a.words[3];

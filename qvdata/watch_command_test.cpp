@@ -73,8 +73,8 @@ TEST_F(Watches, APriceFiresOnceAndIsKeptAsFired) {
 
 TEST_F(Watches, ALevelFiresOnceAPeriod) {
   // The week of 2026-12-28 makes the classic R1 .674667 for the next week.
-  write_file("DM.ASC", {"261228,.6500,.6600,.6400,.6550,100,200",
-                        "261231,.6650,.6700,.6600,.6620,100,200"});
+  write_file("DM.ASC",
+             {"261228,.6500,.6600,.6400,.6550,100,200", "261231,.6650,.6700,.6600,.6620,100,200"});
   ASSERT_EQ(watch({"add", "DM", "touch", "r1", "--method", "classic", "--period", "week"}).status,
             0);
   add_day("270104,.6620,.6700,.6610,.6690,100,200");  // below R1
@@ -142,9 +142,11 @@ TEST_F(Watches, FailuresWriteNothing) {
       {{"add", "DM", "above", "1"}, 1, "qvdata: DM.ASC: no such daily file in"},
       {{"add", "SF", "beside", "1"}, 2, "qvdata: watch add takes above, below or touch"},
       {{"add", "SF", "above", "r5"}, 2, "qvdata: watch add takes a price or a level"},
-      {{"add", "SF", "above", "p", "--method", "camarilla"}, 2,
+      {{"add", "SF", "above", "p", "--method", "camarilla"},
+       2,
        "qvdata: the camarilla method gives no level 'p'"},
-      {{"add", "SF", "above", "1", "--period", "week"}, 2,
+      {{"add", "SF", "above", "1", "--period", "week"},
+       2,
        "qvdata: --method and --period go with a level"},
       {{"remove", "4"}, 1, "qvdata: WATCHES.ASC: no watch 4"},
       {{"sleep"}, 2, "qvdata: watch takes add, list, remove or check, not 'sleep'"},

@@ -66,7 +66,8 @@ Watch parse_watch(const std::array<std::string, kWatchValues>& v, long line) {
   }
   if (v[6] != kNone) {
     const std::optional<float> day = parse_file_number(v[6]);
-    if (!day || !day_of_yymmdd(*day)) bad_line(line, "the day fired " + shown(v[6]) + " is not a day");
+    if (!day || !day_of_yymmdd(*day))
+      bad_line(line, "the day fired " + shown(v[6]) + " is not a day");
     w.fired = *day;
   }
   return w;
@@ -153,18 +154,17 @@ void write_watches(const fs::path& dir, const std::vector<Watch>& watches) {
     for (const Watch& w : watches) f->write_line(line_of(w));
     f->commit();
   } catch (const ConsoleError& e) {
-    throw ToolError(where(kWatchFile) + "cannot be written" +
-                    (e.detail().empty() ? "" : " (" + e.detail() + ")") +
-                    (e.failure() == Failure::MayBeWritten ? ", it may hold the change"
-                                                          : ", it is as it was"));
+    throw ToolError(
+        where(kWatchFile) + "cannot be written" +
+        (e.detail().empty() ? "" : " (" + e.detail() + ")") +
+        (e.failure() == Failure::MayBeWritten ? ", it may hold the change" : ", it is as it was"));
   }
 }
 
 WatchLock::WatchLock(const fs::path& dir) {
   fd_ = posix().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd_ < 0) {
-    throw ToolError(dir.string() + ": cannot be opened (" + std::strerror(errno) +
-                    ")");
+    throw ToolError(dir.string() + ": cannot be opened (" + std::strerror(errno) + ")");
   }
   int r = 0;
   do {
@@ -173,8 +173,7 @@ WatchLock::WatchLock(const fs::path& dir) {
   if (r != 0) {
     const int err = errno;
     posix().close(fd_);
-    throw ToolError(dir.string() + ": the watches cannot be locked (" +
-                    std::strerror(err) + ")");
+    throw ToolError(dir.string() + ": the watches cannot be locked (" + std::strerror(err) + ")");
   }
 }
 

@@ -41,8 +41,8 @@ struct Watch {
   long number = 0;
   const Currency* currency = nullptr;
   WatchCondition condition = WatchCondition::Above;
-  std::optional<float> price;        // as typed; none for a level
-  std::size_t level = kPivotIndex;   // for a level
+  std::optional<float> price;       // as typed; none for a level
+  std::size_t level = kPivotIndex;  // for a level
   PivotMethod method = PivotMethod::Sheet;
   TradingPeriod period = TradingPeriod::Day;
   std::optional<float> fired;  // YYMMDD
