@@ -78,7 +78,8 @@ std::unique_ptr<RecordFile> open_daily(const fs::path& dir, const std::string& f
   }
 }
 
-// Reads the file from its start, through the reader that names lines.
+// Reads the file from its start, through the reader that names lines, until
+// `each` returns false.
 template <class EachDay>
 void read_forward(const fs::path& dir, const std::string& file, EachDay each) {
   DailyFileReader reader(dir / file, file);
@@ -86,7 +87,7 @@ void read_forward(const fs::path& dir, const std::string& file, EachDay each) {
   while (reader.next(rec)) {
     const std::optional<int> day = day_of_yymmdd(rec.date);
     if (!day) no_calendar_day(file, reader.record_line(), rec.date);
-    each(shown_day(*day, rec));
+    if (!each(shown_day(*day, rec))) return;
   }
 }
 
@@ -155,6 +156,7 @@ NewestPeriods newest_periods(const fs::path& dir, const std::string& file, Tradi
       out.newest = d;
       if (std::optional<PeriodDays> done = builder.add(d.day, d.shown))
         out.before = std::move(done);
+      return true;
     });
     out.last = builder.finish();
   }
@@ -186,8 +188,11 @@ void each_period_in(const fs::path& dir, const std::string& file, TradingPeriod 
     if (closed) {
       hand(std::move(*closed), true);
       open_in_range = false;
+      // A period begun after the range: the days after it are not read.
+      if (d.day > to) return false;
     }
     open_in_range = open_in_range || in_range;
+    return true;
   });
   if (std::optional<PeriodDays> last = builder.finish()) {
     hand(*last, period_complete(last->period, last->last_day, false));

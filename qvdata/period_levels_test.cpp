@@ -219,6 +219,16 @@ TEST_F(PeriodLevels, ADamagedRecordOnlyWhereTheReadingNeedsIt) {
   const Outcome history = levels({"--method", "classic", "--stats"});
   EXPECT_EQ(history.status, 1);
   EXPECT_EQ(history.err, "qvdata: DM.ASC line 1: 'x' is not a number\n");
+  // After the range a history needs: not read.
+  write_days(7);
+  {
+    std::ofstream f(dir / "DM.ASC", std::ios::binary | std::ios::app);
+    f << "270201,.67,.68,x,.675,100,200\r\n";
+  }
+  const Outcome after = levels({"--method", "classic", "--to", "270105", "--format", "csv"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(csv_lines(after.out).size(), 6u) << after.out;  // the 29th to the 5th
+  EXPECT_EQ(levels({"--method", "classic", "--stats"}).status, 1);
   // Inside the days needed: refused with its line.
   {
     std::ofstream f(dir / "DM.ASC", std::ios::binary);

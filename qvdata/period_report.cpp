@@ -30,7 +30,9 @@ void text_line(std::FILE* out, std::string_view label, const std::string& value)
   std::fprintf(out, "%s%s\n", l.c_str(), value.c_str());
 }
 
-std::string span_text(int first, int last) { return iso_date(first) + " TO " + iso_date(last); }
+std::string span_text(int first, int last) {
+  return first == last ? iso_date(first) : iso_date(first) + " TO " + iso_date(last);
+}
 
 std::string days_text(const PeriodDays& p) {
   return span_text(p.first_day, p.last_day) + ", " + std::to_string(p.days) +
