@@ -160,12 +160,12 @@ NewestPeriods newest_periods(const fs::path& dir, const std::string& file, Tradi
     });
     out.last = builder.finish();
   }
-  if (!out.last) throw ToolError(where(file) + "holds no days yet");
   return out;
 }
 
 PeriodDays last_complete_period(const fs::path& dir, const std::string& file, TradingPeriod kind) {
   const NewestPeriods n = newest_periods(dir, file, kind);
+  if (!n.last) throw ToolError(where(file) + "holds no days yet");
   if (period_complete(n.last->period, n.last->last_day, false)) return *n.last;
   if (n.before) return *n.before;
   no_complete_period(file, kind);

@@ -207,6 +207,7 @@ int check(const WatchArgs& a, std::FILE* out, std::FILE* err) {
     if (w.price && w.fired) continue;  // a price fires once
     const TradingPeriod kind = w.price ? TradingPeriod::Day : w.period;
     const NewestPeriods& n = newest(w.currency, kind);
+    if (!n.last) continue;  // no day yet to try the watch on
     const ShownDay& day = n.newest;
     float value = 0;
     if (w.price) {

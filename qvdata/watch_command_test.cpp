@@ -159,6 +159,11 @@ TEST_F(Watches, FailuresWriteNothing) {
     EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
     EXPECT_FALSE(fs::exists(dir / kWatchFile));
   }
+  // A file without a day yet has nothing to try a watch on.
+  write_file("CD.ASC", {});
+  ASSERT_EQ(watch({"add", "CD", "above", ".1"}).status, 0);
+  EXPECT_EQ(watch({"check"}).status, 0);
+  ASSERT_EQ(watch({"remove", "1"}).status, 0);
   // A check whose currency's file has gone marks nothing as fired.
   ASSERT_EQ(watch({"add", "SF", "above", ".1"}).status, 0);
   ASSERT_EQ(watch({"add", "SF", "above", ".2"}).status, 0);
