@@ -262,7 +262,7 @@ SavedAverages averages_failure(Console& con, const ConsoleError& err, const Curr
   }
   const bool no_two_averages =
       err.failure() == Failure::ReadPastEnd ||
-      (err.failure() == Failure::BadValue && err.detail() != kValuesBehindMark);
+      (err.failure() == Failure::BadValue && err.cause() != Cause::ValuesBehindMark);
   if (no_two_averages) {
     show_message(con, std::string(currency.rsi_averages_file) + " HOLDS NO TWO AVERAGES" + start);
     return SavedAverages::None;

@@ -101,9 +101,9 @@ DailyFileReader::DailyFileReader(const std::filesystem::path& path, std::string 
     files_.open(path.filename().string(), FileMode::Read, kNumber);
     file_ = &files_.file(kNumber);
   } catch (const ConsoleError& e) {
-    throw ToolError(where(name_) + (e.detail() == "it is a folder" ? "is a folder"
-                                    : e.detail().empty()           ? e.message()
-                                                                   : e.detail()));
+    throw ToolError(where(name_) + (e.cause() == Cause::IsAFolder ? "is a folder"
+                                    : e.detail().empty()          ? e.message()
+                                                                  : e.detail()));
   }
 }
 
@@ -136,7 +136,7 @@ void DailyFileReader::refuse(const ConsoleError& e, std::size_t taken) {
     throw ToolError(where(name_, f.value_line()) + "the last record has only " +
                     std::to_string(taken) + " of its 7 values");
   }
-  if (e.detail() == kValuesBehindMark) {
+  if (e.cause() == Cause::ValuesBehindMark) {
     // Hidden from every reader, and cut off by none: the user must look.
     damage_ = Damage::BehindMark;
     throw ToolError(where(name_, f.mark_line()) + "values behind the end-of-file mark (code 26)");
@@ -158,7 +158,7 @@ bool DailyFileReader::skip_damaged_record() {
       try {
         text = f.read_number_text();
       } catch (const ConsoleError& e) {
-        if (e.failure() != Failure::BadValue || e.detail() == kValuesBehindMark) throw;
+        if (e.failure() != Failure::BadValue || e.cause() == Cause::ValuesBehindMark) throw;
         refused = true;  // quoted or too long: passed over with its record
       }
       if (f.value_line() > damaged_line_) {

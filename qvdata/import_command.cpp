@@ -294,7 +294,7 @@ void Import::new_lines(const LineSink& sink) {
     merge_days(daily_path, daily_name, daily.exists, rows, shown, none, sink, nowhere);
     return;
   }
-  if (mode == ImportMode::Append && daily.exists) copy_old_lines(daily_path, daily_name, sink);
+  if (mode == ImportMode::Append && daily.exists) copy_old_lines(daily_path, sink);
   DayStore& store = rows.store();
   store.start_reading(rows.newest_first());
   std::string line;
@@ -336,9 +336,13 @@ void Import::write(const std::string& what) {
   // Nothing new for the file: it stays as it is, and a missing one is not
   // started empty.
   const bool nothing_new = mode == ImportMode::Merge ? merged == 0 : rows.days() == 0;
-  if (!nothing_new)
-    write_daily_file(o.dir, daily_name, daily.exists, doing,
+  // The lines the old file keeps and those it gains end alike, with its
+  // own line end.
+  const bool keep_line_end = mode != ImportMode::Replace && daily.exists;
+  if (!nothing_new) {
+    write_daily_file(o.dir, daily_name, daily.exists, keep_line_end, doing,
                      [this](const LineSink& sink) { new_lines(sink); });
+  }
   say(out, daily_name + ": " + what + left_out());
 }
 

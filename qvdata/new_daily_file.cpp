@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -40,28 +39,48 @@ class SignalsHeld {
 
 }  // namespace
 
-void copy_old_lines(const fs::path& path, const std::string& name, const LineSink& sink) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(where(name) + std::strerror(errno));
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t mark = line.find(kEofMark);
-    const bool at_mark = mark != std::string::npos;
-    if (at_mark) line.resize(mark);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!at_mark || !line.empty()) sink(line);
-    if (at_mark) return;
+namespace {
+
+std::unique_ptr<RecordFile> open_to_read(const fs::path& path) {
+  return RecordFile::open(path.has_parent_path() ? path.parent_path() : fs::path("."),
+                          path.filename().string(), FileMode::Read);
+}
+
+}  // namespace
+
+std::string own_line_end(const fs::path& path) {
+  const std::unique_ptr<RecordFile> file = open_to_read(path);
+  std::string line, end;
+  while (file->read_line(line, end)) {
+    if (!end.empty()) return end;
   }
-  if (in.bad()) throw ToolError(where(name) + std::strerror(errno));
+  return std::string(kLineEnd);
+}
+
+void copy_old_lines(const fs::path& path, const LineSink& sink) {
+  const std::unique_ptr<RecordFile> file = open_to_read(path);
+  std::string line, end;
+  while (file->read_line(line, end)) sink(line);
 }
 
 void write_daily_file(const fs::path& dir, const std::string& daily_name, bool existed,
-                      const char* doing, const std::function<void(const LineSink&)>& fill) {
+                      bool keep_line_end, const char* doing,
+                      const std::function<void(const LineSink&)>& fill) {
   try {
     SignalsHeld held;
     errno = 0;
+    const std::string line_end =
+        keep_line_end ? own_line_end(dir / daily_name) : std::string(kLineEnd);
     const std::unique_ptr<RecordFile> file = RecordFile::open(dir, daily_name, FileMode::Replace);
-    fill([&](const std::string& line) { file->write_line(line); });
+    // The lines go to the file a run at a time, each with its line end.
+    constexpr std::size_t kRun = 32 * 1024;
+    std::string lines;
+    fill([&](const std::string& line) {
+      lines += line;
+      lines += line_end;
+      if (lines.size() >= kRun) file->write_lines(lines);
+    });
+    if (!lines.empty()) file->write_lines(lines);
     file->commit();
   } catch (const ConsoleError& e) {
     // A failed sync carries no detail of its own; its errno is still there.

@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& os, const Reading& r) {
 }
 
 Result result_of(const ConsoleError& e) {
-  if (e.detail() == kValuesBehindMark) return Result::BehindMark;
+  if (e.cause() == Cause::ValuesBehindMark) return Result::BehindMark;
   if (e.failure() == Failure::ReadPastEnd) return Result::CutShort;
   EXPECT_EQ(e.failure(), Failure::BadValue) << e.message();
   return Result::BadValue;

@@ -68,6 +68,18 @@ const std::string kHistory =
     "910611,.6522,.6561,.6501,.6544,23000,66000\r\n"
     "910612,.6544,.6581,.6522,.657,24561,67890\r\n";
 
+// `lines`, ended by CR LF, with `end` in place of each CR LF.
+std::string with_line_end(std::string_view lines, std::string_view end) {
+  std::string out;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t crlf = lines.find("\r\n", at);
+    out.append(lines.substr(at, crlf - at));
+    out.append(end);
+    at = crlf + 2;
+  }
+  return out;
+}
+
 TEST_F(Qvdata, ImportedDaysAreTheBytesDataEntryWritesForTheSameTyping) {
   // The three days typed at the data entry screen, one run each.
   Headless typed;
@@ -395,14 +407,15 @@ TEST_F(Qvdata, AnAppendContinuesFromTheLastRecordWhateverTheFilesShape) {
   struct Case {
     const char* name;
     std::string daily;
-    std::string out;  // empty: refused, as the last day is on or after the rows
+    std::string out;                // empty: refused, as the last day is on or after the rows
+    std::string line_end = "\r\n";  // the file's own, which the new lines take
   };
   const Case cases[] = {
       {"CR LF", kHistory, appended},
       {"no line end at the end", "910611,.65,.66,.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1",
        appended},
-      {"LF only", "910611,.65,.66,.64,.655,1,1\n910612,.65,.66,.64,.655,1,1\n", appended},
-      {"CR only", "910611,.65,.66,.64,.655,1,1\r910612,.65,.66,.64,.655,1,1\r", appended},
+      {"LF only", "910611,.65,.66,.64,.655,1,1\n910612,.65,.66,.64,.655,1,1\n", appended, "\n"},
+      {"CR only", "910611,.65,.66,.64,.655,1,1\r910612,.65,.66,.64,.655,1,1\r", appended, "\r"},
       {"an end-of-file mark and filler", kHistory + "\x1a   \r\n", appended},
       {"a record over two lines",
        "910611,.65,.66\r\n.64,.655,1,1\r\n910612,.65,.66,.64,.655,1,1\r\n", appended},
@@ -423,7 +436,8 @@ TEST_F(Qvdata, AnAppendContinuesFromTheLastRecordWhateverTheFilesShape) {
       EXPECT_EQ(read("DM.ASC"), c.daily);
     } else {
       const std::string now = read("DM.ASC");
-      EXPECT_EQ(now.substr(now.size() - kDaysLines.size()), kDaysLines);
+      const std::string added = with_line_end(kDaysLines, c.line_end);
+      EXPECT_EQ(now.substr(now.size() - added.size()), added);
     }
   }
 }
@@ -775,6 +789,50 @@ TEST_F(Qvdata, EveryLineEndGivesTheSameDays) {
     write("DM.ASC", kHistory);
     EXPECT_EQ(run({"import", "DM.ASC", p}).err.substr(0, p.size() + 8), p + " line 5:");
   }
+}
+
+// An import into a daily file writes with the file's own line end, so that
+// every line of the result, old and new, ends alike: the old lines copied
+// through the record lexer, which reads every line end, and the new ones
+// given the end of the file's first line.
+TEST_F(Qvdata, AnImportWritesWithTheDailyFilesOwnLineEnd) {
+  const std::string p = csv(kDays);
+  const std::string newer = "251230,.6522,.6561,.6501,.6544,23000,66000\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string before;  // in CR LF, written in the line end of the table
+    std::string after;
+  };
+  const Case cases[] = {
+      {"append", {}, kHistory, kHistory + kDaysLines},
+      {"append behind an empty line", {}, kHistory + "\r\n", kHistory + "\r\n" + kDaysLines},
+      {"merge", {"--merge"}, kHistory + newer, kHistory + kDaysLines + newer},
+  };
+  for (const char* end : {"\r\n", "\n", "\r", "\r\r\n"}) {
+    for (const Case& c : cases) {
+      for (const std::string mark : {"", "\x1a", "\x1a\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)) + ", " + c.name +
+                     (mark.empty() ? "" : ", ending in an end-of-file mark"));
+        write("DM.ASC", with_line_end(c.before, end) + mark);
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"DM.ASC", p});
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read("DM.ASC"), with_line_end(c.after, end));
+      }
+    }
+  }
+  // The last line without its line end ends in the file's own.
+  write("DM.ASC",
+        "910611,.6522,.6561,.6501,.6544,23000,66000\r910612,.6544,.6581,.6522,.657,24561,67890");
+  ASSERT_EQ(run({"import", "DM.ASC", p}).status, 0);
+  EXPECT_EQ(read("DM.ASC"), with_line_end(kHistory + kDaysLines, "\r"));
+  // A replacement is a new file, written as the console writes one.
+  write("DM.ASC", with_line_end(kHistory, "\r"));
+  ASSERT_EQ(run({"import", "--replace", "DM.ASC", p}).status, 0);
+  EXPECT_EQ(read("DM.ASC"), kDaysLines);
 }
 
 TEST_F(Qvdata, SettlementFileColumnsAndMissingVolumeOrOpenInterest) {

@@ -1,16 +1,14 @@
 // Running a program in the real terminal, and giving the terminal back as it
 // was however the program ends: normally, by Ctrl-C, Ctrl-\\, SIGTERM, SIGHUP or
 // any other signal that would end it (files closed, nothing half-written), or
-// by a crash (the terminal restored first).
+// by a crash (the terminal restored first): see terminal_session.h.
 #include "console/platform/app.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "console/model/console.h"
@@ -22,54 +20,6 @@
 namespace qv {
 
 namespace {
-
-CursesTerminal* g_terminal = nullptr;
-
-// Ctrl-C and Ctrl-\\ typed while another program has the terminal are that
-// program's: it gets them too. Sent to this program by name, and SIGTERM
-// and SIGHUP always, they end this program and the one it waits for.
-extern "C" void on_stop_signal(int sig, siginfo_t* info, void*) {
-  const bool typed = info && info->si_code == SI_KERNEL;
-  if ((sig == SIGINT || sig == SIGQUIT) && typed && child_in_front()) return;
-  request_stop();
-}
-
-extern "C" void on_crash_signal(int sig) {
-  // Not async-signal-safe in general, but the process is dying anyway and a
-  // terminal left in raw mode is worse.
-  if (g_terminal) g_terminal->stop(false);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void install_signal_handlers() {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_sigaction = on_stop_signal;
-  sa.sa_flags = SA_SIGINFO;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
-  // Signals that mean nothing to the program but would end it where it
-  // stands (a stray kill -USR1, an alarm, a profiling timer, the real-time
-  // signals) end it the way SIGTERM does: cleanly, the terminal given back.
-  for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
-    ::sigaction(sig, &sa, nullptr);
-  }
-#ifdef SIGSTKFLT
-  ::sigaction(SIGSTKFLT, &sa, nullptr);
-#endif
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ::sigaction(sig, &sa, nullptr);
-  sa = {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_crash_signal;
-  sa.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU}) {
-    ::sigaction(sig, &sa, nullptr);
-  }
-  // A print command that dies is "printer not ready", not the end of us; a
-  // file grown to the size limit fails its write ("CANNOT WRITE ...").
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-}
 
 // Where this run's printouts went, for the command that started the program
 // (quovant names them after QVMAIN ends): one line "COUNT<tab>WHERE" appended
@@ -99,24 +49,12 @@ bool screen_is_blank(const Screen& s) {
 }  // namespace
 
 int run_program(const char* program_name, const std::function<void(Console&)>& body) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "%s: needs a terminal on standard input and output\n", program_name);
-    return 1;
-  }
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
-    std::fprintf(stderr, "%s: needs a full-screen terminal (TERM is %s)\n", program_name,
-                 term && *term ? "dumb" : "not set");
-    return 1;
-  }
-  install_signal_handlers();
   CursesTerminal terminal;
   std::string why;
   if (!terminal.start(&why)) {
-    std::fprintf(stderr, "%s: %s (TERM=%s)\n", program_name, why.c_str(), term);
+    std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
     return 1;
   }
-  g_terminal = &terminal;
   const char* printer_setting = std::getenv("QV_PRINTER");
   PosixPrinter printer(printer_setting ? printer_setting : "");
   printer.set_waiting([&terminal] { return terminal.printing(); }, STDIN_FILENO);
@@ -148,7 +86,6 @@ int run_program(const char* program_name, const std::function<void(Console&)>& b
   }
   // A program that ends without clearing leaves its last screen readable.
   terminal.stop(cleared, ended && !cleared);
-  g_terminal = nullptr;
   report_printouts(printer);
   if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program_name, failure.c_str());
   return code;

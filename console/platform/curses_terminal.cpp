@@ -2,26 +2,19 @@
 #include "console/platform/curses_terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
-#include <signal.h>
 #include <term.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
 #include <vector>
 
 #include "console/model/cp437.h"
-#include "console/model/key_codes.h"
 #include "console/platform/posix.h"
 #include "console/records/failure.h"
 
@@ -35,27 +28,6 @@ constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 WINDOW* win(void* w) { return static_cast<WINDOW*>(w); }
-
-// The two-code keys: arrow, editing and function keys as 0 then a scan code.
-int scan_code(int key) {
-  switch (key) {
-    case KEY_UP: return 72;
-    case KEY_DOWN: return 80;
-    case KEY_LEFT: return 75;
-    case KEY_RIGHT: return 77;
-    case KEY_HOME: return 71;
-    case KEY_END: return 79;
-    case KEY_PPAGE: return 73;
-    case KEY_NPAGE: return 81;
-    case KEY_IC: return 82;
-    case KEY_DC: return 83;
-    case KEY_F(11): return 133;
-    case KEY_F(12): return 134;
-    default:
-      if (key >= KEY_F(1) && key <= KEY_F(10)) return 59 + (key - KEY_F(1));
-      return -1;
-  }
-}
 
 // Line-drawing fallbacks for a terminal without UTF-8.
 chtype acs_for(std::uint8_t ch) {
@@ -107,30 +79,12 @@ void CursesTerminal::request_stop() { qv::request_stop(); }
 CursesTerminal::~CursesTerminal() { stop(false, false); }
 
 bool CursesTerminal::start(std::string* why) {
-  std::setlocale(LC_ALL, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (!std::getenv("ESCDELAY")) set_escdelay(25);
-  SCREEN* s = newterm(nullptr, stdout, stdin);
-  if (!s) {
-    *why = "cannot use this terminal type";
-    return false;
-  }
-  screen_ = s;
+  if (!session_.start(why)) return false;
   started_ = true;
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // Ctrl-S and Ctrl-Q are keys here, not flow control that would freeze the
-  // screen with nothing on it saying so.
-  termios tio{};
-  if (::tcgetattr(STDIN_FILENO, &tio) == 0) {
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &tio);
-    def_prog_mode();
-  }
-  const char* no_color = std::getenv("NO_COLOR");
-  colour_ = has_colors() && !(no_color && *no_color);
+  // A crash gives the terminal back as an interrupt does.
+  session_.on_crash([this] { stop(false); });
+  utf8_ = session_.unicode();
+  colour_ = session_.colour();
   if (colour_) {
     start_color();
     sixteen_ = COLORS >= 16;
@@ -156,41 +110,35 @@ bool CursesTerminal::start(std::string* why) {
 void CursesTerminal::stop(bool cleared, bool keep_screen) {
   if (!started_) return;
   started_ = false;
-  if (!isendwin()) {
-    endwin();
-  } else {
-    // Taken back from a program it ran but not yet repainted: curses counts
-    // itself ended, yet the terminal is in the program's modes again.
-    reset_shell_mode();
-  }
-  if (keep_screen && !cleared) {
-    // The last screen stays readable on the terminal's own screen, and the
-    // shell's prompt comes on the row under its last text.
-    paint_normal_screen(model_);
-    put_terminfo(exit_attribute_mode);
-    const int below = last_text_row(model_);
-    if (below < LINES) {
-      put_terminfo(tparm(cursor_address, below, 0));
-    } else {
-      put_terminfo(tparm(cursor_address, LINES - 1, 0));
-      std::fputs("\n", stdout);
+  session_.stop([&] {
+    if (keep_screen && !cleared) {
+      // The last screen stays readable on the terminal's own screen, and the
+      // shell's prompt comes on the row under its last text.
+      paint_normal_screen(model_);
+      put_terminfo(exit_attribute_mode);
+      const int below = last_text_row(model_);
+      if (below < LINES) {
+        put_terminfo(tparm(cursor_address, below, 0));
+      } else {
+        put_terminfo(tparm(cursor_address, LINES - 1, 0));
+        std::fputs("\n", stdout);
+      }
     }
-  }
-  // The shell's own colours and a visible cursor, whatever a program started
-  // meanwhile (the help guide) left behind and curses no longer knows of.
-  put_terminfo(exit_attribute_mode);
-  put_terminfo(orig_pair);
-  put_terminfo(cursor_normal);
-  // A program that clears at its end, or is stopped, leaves the terminal
-  // clean in its usual colours rather than a screen of ours painted there
-  // for a program it ran (when no program ran, leaving the alternate screen
-  // already brought back what the shell showed before).
-  if (normal_painted_ && (cleared || !keep_screen)) put_terminfo(clear_screen);
-  std::fflush(stdout);
-  delwin(win(input_));
-  input_ = nullptr;
-  delscreen(static_cast<SCREEN*>(screen_));
-  screen_ = nullptr;
+    // The shell's own colours and a visible cursor, whatever a program
+    // started meanwhile (the help guide) left behind and curses no longer
+    // knows of.
+    put_terminfo(exit_attribute_mode);
+    put_terminfo(orig_pair);
+    put_terminfo(cursor_normal);
+    // A program that clears at its end, or is stopped, leaves the terminal
+    // clean in its usual colours rather than a screen of ours painted there
+    // for a program it ran (when no program ran, leaving the alternate
+    // screen already brought back what the shell showed before).
+    if (normal_painted_ && (cleared || !keep_screen)) put_terminfo(clear_screen);
+    std::fflush(stdout);
+    delwin(win(input_));
+    input_ = nullptr;
+  });
 }
 
 int CursesTerminal::attr_for(int fg, int bg, short* pair) {
@@ -392,23 +340,11 @@ int CursesTerminal::get_key() {
     // While the screen is too small to be seen, keys are not acted on (the
     // size now counts: the terminal may have grown while a program ran).
     if (LINES < kRows || COLS < kCols) continue;
-    if (r == KEY_CODE_YES) {
-      if (wch == KEY_BACKSPACE) return kBackspaceKey;
-      if (wch == KEY_ENTER) return kEnterKey;
-      const int code = scan_code(static_cast<int>(wch));
-      if (code < 0) continue;
-      pending_keys_.push_back(code);
-      return 0;
-    }
-    // A NUL byte (Ctrl-Space) is no key: the arrow and function keys come
-    // decoded by curses, and a 0 here would swallow the next key as a scan code.
-    if (wch == 0) continue;
-    if (wch == '\n' || wch == '\r') return kEnterKey;
-    if (wch == kDeleteByte) return kBackspaceKey;
-    if (wch < 128) return static_cast<int>(wch);
-    if (const std::uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch))) return b;
-    // A character the PC set does not have: typed, but no character here.
-    return kForeignKey;
+    std::vector<int> keys;
+    append_key_codes(r == KEY_CODE_YES, static_cast<unsigned>(wch), &keys);
+    if (keys.empty()) continue;
+    pending_keys_.insert(pending_keys_.end(), keys.begin() + 1, keys.end());
+    return keys.front();
   }
 }
 

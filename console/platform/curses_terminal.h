@@ -1,6 +1,7 @@
 // The real terminal, through ncursesw: the 80 x 25 screen in the top-left
 // corner (the margin in the border colour), colours mapped from the PC
-// palette, code page 437 shown as Unicode, only changed cells sent.
+// palette, code page 437 shown as Unicode, only changed cells sent. The
+// terminal is taken and given back by its session (terminal_session.h).
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "console/model/screen.h"
 #include "console/model/terminal.h"
+#include "console/platform/terminal_session.h"
 
 namespace qv {
 
@@ -20,7 +22,8 @@ class CursesTerminal : public Terminal {
   CursesTerminal() = default;
   ~CursesTerminal() override;
 
-  // Takes the terminal; false (with `why` set) when it cannot be used.
+  // Takes the terminal; false (with the one-line reason in `why`) when there
+  // is none to take (see TerminalSession::start).
   bool start(std::string* why);
   // Gives the terminal back. `cleared`: the program ended on a cleared
   // screen, and the shell gets the terminal clean in its usual colours.
@@ -79,8 +82,8 @@ class CursesTerminal : public Terminal {
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
   std::deque<int> pending_keys_;
-  void* input_ = nullptr;   // the window keys are read from (never drawn)
-  void* screen_ = nullptr;  // the curses SCREEN
+  void* input_ = nullptr;  // the window keys are read from (never drawn)
+  TerminalSession session_;
 };
 
 }  // namespace qv

@@ -111,14 +111,20 @@ bool stop_requested();
 // signals sent to this program, and SIGTERM or SIGHUP, end both.
 bool child_in_front();
 
+// The terminal was resized (SIGWINCH): noted from the signal handler, and
+// waking every wait at once.
+void note_resize();
+
 // What ended a wait_for.
-enum class Woken { ChildEnded, Stop, Ready, TimedOut };
+enum class Woken { ChildEnded, Stop, Ready, TimedOut, Resized };
 // Waits, without polling, until the child `pid` (if > 0) has ended (its wait
 // status in *status; -1 when it was no child), a stop is requested (when
-// `stop_ends`), one of `fds` is ready for its events, or `timeout_ms` has
-// passed (-1: no limit). A child's end and a stop wake it at once.
-Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout_ms,
-               bool stop_ends);
+// `stop_ends`), one of `fds` is ready for its events, the terminal was
+// resized since the last wait that looked (when `resize_ends`), or
+// `timeout_ms` has passed (-1: no limit). A child's end, a stop and a resize
+// wake it at once.
+Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout_ms, bool stop_ends,
+               bool resize_ends = false);
 // Called before a child is started, so that its end wakes a wait_for.
 void prepare_waits();
 

@@ -1,6 +1,6 @@
-// Waiting for outside programs, printers and stop requests without polling:
-// one pipe that a child's end (SIGCHLD) and a stop request write to wakes
-// every wait the moment either happens.
+// Waiting for outside programs, printers, stop requests and resizes without
+// polling: one pipe that a child's end (SIGCHLD), a stop request and a resize
+// of the terminal write to wakes every wait the moment one happens.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +18,7 @@ namespace qv {
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_resized = 0;
 int g_wake_read = -1;
 volatile sig_atomic_t g_wake_write = -1;
 
@@ -49,6 +50,11 @@ void request_stop() {
 
 bool stop_requested() { return g_stop != 0; }
 
+void note_resize() {
+  g_resized = 1;
+  wake_waits();
+}
+
 void prepare_waits() {
   if (g_wake_read >= 0) return;
   int fds[2];
@@ -62,8 +68,8 @@ void prepare_waits() {
   ::sigaction(SIGCHLD, &sa, nullptr);
 }
 
-Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout_ms,
-               bool stop_ends) {
+Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout_ms, bool stop_ends,
+               bool resize_ends) {
   prepare_waits();
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
@@ -82,6 +88,10 @@ Woken wait_for(pid_t pid, int* status, struct pollfd* fds, int nfds, int timeout
       }
     }
     if (stop_ends && stop_requested()) return Woken::Stop;
+    if (resize_ends && g_resized) {
+      g_resized = 0;
+      return Woken::Resized;
+    }
     int left = -1;
     if (timeout_ms >= 0) {
       const auto now = Clock::now();

@@ -34,14 +34,20 @@ std::string short_reason(const std::string& detail) {
 
 namespace {
 
-std::string write_refusal(const std::string& detail) {
-  if (detail == kWriteProtected) return " - IT IS WRITE-PROTECTED";
-  if (detail == kOtherNames) return " - IT HAS HARD LINKS";
-  if (detail == kLinkLeadsNowhere) return " - ITS LINK LEADS NOWHERE";
+std::string write_refusal(Cause cause) {
+  switch (cause) {
+    case Cause::WriteProtected: return " - IT IS WRITE-PROTECTED";
+    case Cause::OtherNames: return " - IT HAS HARD LINKS";
+    case Cause::LinkLeadsNowhere: return " - ITS LINK LEADS NOWHERE";
+    case Cause::Other:
+    case Cause::ValuesBehindMark:
+    case Cause::IsAFolder: return "";
+  }
   return "";
 }
 
-std::string describe(Failure what, const std::string& name, const std::string& detail) {
+std::string describe(Failure what, const std::string& name, const std::string& detail,
+                     Cause cause) {
   switch (what) {
     case Failure::FileNotFound: return "CANNOT OPEN " + name;
     case Failure::FileAlreadyOpen: return "FILE " + name + " IS ALREADY OPEN";
@@ -49,11 +55,11 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::ReadPastEnd: return "NO MORE RECORDS IN " + name;
     case Failure::WrongMode: return "WRONG FILE MODE FOR " + name;
     case Failure::BadValue:
-      if (detail == kValuesBehindMark) return "DATA BEHIND THE END-OF-FILE MARK IN " + name;
+      if (cause == Cause::ValuesBehindMark) return "DATA BEHIND THE END-OF-FILE MARK IN " + name;
       return "BAD VALUE IN " + name;
     case Failure::CannotRead:
       return "CANNOT READ " + name + (detail.empty() ? "" : " - " + upper(detail));
-    case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(detail);
+    case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(cause);
     case Failure::MayBeWritten:
       return "THE NEW LINES MAY BE IN " + name + " - CHECK IT BEFORE WRITING THEM AGAIN";
     case Failure::PrinterNotReady:
@@ -64,11 +70,30 @@ std::string describe(Failure what, const std::string& name, const std::string& d
 }
 }  // namespace
 
+const char* cause_text(Cause cause) {
+  switch (cause) {
+    case Cause::Other: return "";
+    case Cause::ValuesBehindMark: return "values behind the end-of-file mark";
+    case Cause::IsAFolder: return "it is a folder";
+    case Cause::WriteProtected: return "write-protected";
+    case Cause::OtherNames: return "other names";
+    case Cause::LinkLeadsNowhere: return "link leads nowhere";
+  }
+  return "";
+}
+
 ConsoleError::ConsoleError(Failure failure, std::string name, std::string detail)
-    : std::runtime_error(describe(failure, name, detail)),
+    : std::runtime_error(describe(failure, name, detail, Cause::Other)),
       failure_(failure),
       name_(std::move(name)),
       detail_(std::move(detail)) {}
+
+ConsoleError::ConsoleError(Failure failure, std::string name, Cause cause)
+    : std::runtime_error(describe(failure, name, cause_text(cause), cause)),
+      failure_(failure),
+      cause_(cause),
+      name_(std::move(name)),
+      detail_(cause_text(cause)) {}
 
 std::string ConsoleError::message() const {
   std::string text = what();

@@ -27,17 +27,23 @@ enum class Failure {
 // frame. A failure's text and every message line are cut to it.
 inline constexpr std::size_t kMessageWidth = 76;
 
-// The detail of a BadValue for a record file that holds values behind its
-// end-of-file mark: a reader stops at the mark and would never see them.
-inline constexpr const char* kValuesBehindMark = "values behind the end-of-file mark";
-
-// The details of a CannotWrite refused before anything was written: a file
-// whose mode gives no one leave to write it (root included), and one with
-// other names (hard links) that a replacement would part from it.
-inline constexpr const char* kWriteProtected = "write-protected";
-inline constexpr const char* kOtherNames = "other names";
-// A symbolic link that leads round in a circle or through too many links.
-inline constexpr const char* kLinkLeadsNowhere = "link leads nowhere";
+// The causes a caller tells apart within a failure, each a value of its
+// own, never told apart by its text: the text (the failure's detail) stands
+// in cause_text alone, so that rewording it changes no behaviour.
+enum class Cause {
+  Other,             // none told apart: the detail, if any, is a system error's text or the like
+  ValuesBehindMark,  // BadValue: values behind the end-of-file mark, which a reader stops at
+                     // and would never see
+  IsAFolder,         // CannotRead: a folder under the file's name
+  // CannotWrite refused before anything was written:
+  WriteProtected,    // a file whose mode gives no one leave to write it (root included)
+  OtherNames,        // a file with other names (hard links) that a replacement would part from it
+  LinkLeadsNowhere,  // a symbolic link that leads round in a circle or through too many links
+};
+// The detail a cause gives its failure: "values behind the end-of-file mark",
+// "it is a folder", "write-protected", "other names", "link leads nowhere";
+// empty for Other.
+const char* cause_text(Cause cause);
 
 // A system error's text (strerror) in the few words of the screens:
 // "I/O ERROR", "DISK FULL", ...; any other text in upper case.
@@ -48,7 +54,10 @@ std::string short_reason(const std::string& detail);
 class ConsoleError : public std::runtime_error {
  public:
   ConsoleError(Failure failure, std::string name, std::string detail = {});
+  // A failure of a cause told apart, its detail the cause's text.
+  ConsoleError(Failure failure, std::string name, Cause cause);
   Failure failure() const noexcept { return failure_; }
+  Cause cause() const noexcept { return cause_; }
   const std::string& name() const noexcept { return name_; }
   const std::string& detail() const noexcept { return detail_; }
   // The text of what() as one line for the screen, in the system's own
@@ -58,6 +67,7 @@ class ConsoleError : public std::runtime_error {
 
  private:
   Failure failure_;
+  Cause cause_ = Cause::Other;
   std::string name_;
   std::string detail_;
 };

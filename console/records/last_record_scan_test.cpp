@@ -63,7 +63,8 @@ Result scan(const std::string& bytes, ScanMethod method, std::size_t max_read = 
 
 ScanOutcome outcome_of(const ConsoleError& err) {
   if (err.failure() == Failure::ReadPastEnd) return ScanOutcome::CutShort;
-  return err.detail() == kValuesBehindMark ? ScanOutcome::ValuesBehindMark : ScanOutcome::BadValue;
+  return err.cause() == Cause::ValuesBehindMark ? ScanOutcome::ValuesBehindMark
+                                                : ScanOutcome::BadValue;
 }
 
 // The console's read loop over the same bytes, record by record.

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/records/record_lexer.h"  // kLineEnd
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -797,11 +799,10 @@ const char* line_by_words(const char* line, const char* end, std::size_t count, 
     w += form;
     p += length;
     if (v + 1 == count) {
-      if (p[0] != '\r' || p[1] != '\n') return nullptr;
-      *w++ = '\r';
-      *w++ = '\n';
-      out = w;
-      return p + 2;
+      if (std::string_view(p, kLineEnd.size()) != kLineEnd) return nullptr;
+      std::memcpy(w, kLineEnd.data(), kLineEnd.size());
+      out = w + kLineEnd.size();
+      return p + kLineEnd.size();
     }
     if (*p != ',') return nullptr;
     *w++ = ',';
@@ -921,15 +922,15 @@ const char* line_through_text(const char* line, const char* end, std::size_t cou
   }
   if (*p == '\r') ++p;
   if (p == end || *p != '\n') return nullptr;
-  *w++ = '\r';
-  *w++ = '\n';
-  out = w;
+  std::memcpy(w, kLineEnd.data(), kLineEnd.size());
+  out = w + kLineEnd.size();
   return p + 1;
 }
 
 }  // namespace
 
 FileFormLines append_file_form_lines(std::string_view bytes, std::size_t count, std::string& out) {
+  static_assert(kLineEnd == "\r\n", "the lines are taken and written with CR LF");
   FileFormLines taken;
   if (count == 0) return taken;
   const char* const begin = bytes.data();

@@ -148,10 +148,10 @@ fs::path final_target(const fs::path& path, const std::string& name) {
     const fs::file_status st = fs::symlink_status(at, ec);
     if (ec || !fs::is_symlink(st)) return at;
     const fs::path to = fs::read_symlink(at, ec);
-    if (ec) throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+    if (ec) throw ConsoleError(Failure::CannotWrite, name, Cause::LinkLeadsNowhere);
     at = to.is_absolute() ? to : folder_of(at) / to;
   }
-  throw ConsoleError(Failure::CannotWrite, name, kLinkLeadsNowhere);
+  throw ConsoleError(Failure::CannotWrite, name, Cause::LinkLeadsNowhere);
 }
 
 // A file whose mode lets no one write it. Checked by the mode itself, for
@@ -321,7 +321,7 @@ void RecordFile::open_for_read() {
   if (posix().fstat(fd.get(), &st) != 0) {
     throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
   }
-  if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "it is a folder");
+  if (S_ISDIR(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, Cause::IsAFolder);
   if (!S_ISREG(st.st_mode)) throw ConsoleError(Failure::CannotRead, name_, "not a plain file");
   opened_ = st;
   fd_ = std::move(fd);
@@ -382,59 +382,32 @@ void RecordFile::open_for_append() {
       tail.insert(0, chunk);
       if (!std::all_of(chunk.begin(), chunk.end(), is_filler)) break;
     }
-    std::size_t run = tail.size();
-    while (run > 0 && is_filler(tail[run - 1])) --run;
-    const std::size_t mark = tail.find(kEofMark, run);
-    char last = '\n';
-    if (mark == std::string::npos) {
-      if (!tail.empty()) last = tail.back();
-    } else {
-      write_at_ = from + mark;
-      old_tail_ = tail.substr(mark);
-      if (mark > 0) last = tail[mark - 1];
-    }
-    line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
+    RecordsEnd records(from);
+    records.feed(tail);
+    write_at_ = records.end();
+    old_tail_ = records.behind();
+    line_end_first_ = !records.ends_line();
   } else if (readable) {
     std::unique_ptr<char[]> buf(new char[kBufferSize]);
     std::uint64_t offset = 0;
-    bool marked = false;
-    bool values_behind_mark = false;
-    char last = '\n';  // the last byte in front of the mark (or of the end)
+    RecordsEnd records;
     for (;;) {
       const ssize_t got = read_at(fd, buf.get(), kBufferSize, offset);
       if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
       if (got == 0) break;
       const auto n = static_cast<std::size_t>(got);
-      const char* begin = buf.get();
-      const char* end = begin + n;
-      const char* rest = begin;
-      if (!marked) {
-        const void* m = std::memchr(begin, kEofMark, n);
-        const char* stop = m ? static_cast<const char*>(m) : end;
-        if (stop > begin) last = stop[-1];
-        if (m) {
-          marked = true;
-          write_at_ = offset + static_cast<std::uint64_t>(stop - begin);
-          rest = stop;
-        } else {
-          rest = end;
-        }
-      }
-      for (const char* p = rest; p < end && !values_behind_mark; ++p) {
-        values_behind_mark = !is_filler(*p);
-      }
-      if (marked) old_tail_.append(rest, end);
+      records.feed(std::string_view(buf.get(), n));
       offset += n;
-      if (values_behind_mark) break;
-    }
-    if (values_behind_mark) {
-      // Cutting them off would lose them; appending behind them would hide
-      // the new lines from every reader.
-      throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+      if (records.values_behind_mark()) {
+        // Cutting them off would lose them; appending behind them would hide
+        // the new lines from every reader.
+        throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
+      }
     }
     old_length_ = offset;
-    if (!marked) write_at_ = offset;
-    line_end_first_ = write_at_ > 0 && last != '\n' && last != '\r';
+    write_at_ = records.end();
+    old_tail_ = records.behind();
+    line_end_first_ = !records.ends_line();
   }
   if (!old_tail_.empty()) {
     start_rewrite(fd, st);  // the old file stays as it is until the commit
@@ -445,7 +418,7 @@ void RecordFile::open_for_append() {
 
 // Refuses a file the user has protected from writing, whoever runs this.
 void RecordFile::check_writable(const struct stat& st) {
-  if (write_protected(st)) throw ConsoleError(Failure::CannotWrite, name_, kWriteProtected);
+  if (write_protected(st)) throw ConsoleError(Failure::CannotWrite, name_, Cause::WriteProtected);
 }
 
 // Backups of this file (other names of it with the program's mark) that a
@@ -512,7 +485,7 @@ void RecordFile::open_for_replace() {
         throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
       }
       // A new file in its place would leave the other names with the old.
-      if (st.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+      if (st.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, Cause::OtherNames);
     }
     create_replacement(&st);
   } else if (errno == ENOENT) {
@@ -531,7 +504,7 @@ void RecordFile::start_rewrite(int fd, const struct stat& st) {
     if (posix().fstat(fd, &now) != 0) {
       throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
     }
-    if (now.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, kOtherNames);
+    if (now.st_nlink > 1) throw ConsoleError(Failure::CannotWrite, name_, Cause::OtherNames);
   }
   create_replacement(&st);
   rewrite_ = true;
@@ -577,12 +550,14 @@ bool RecordFile::at_end() {
   // Values behind the mark would be lost to the reader without a word: a
   // read that reaches the mark fails instead.
   if (!lex.at_end()) return false;
-  if (lex.values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+  if (lex.values_behind_mark())
+    throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   return true;
 }
 
 void RecordFile::fail_at_end() {
-  if (lexer_->values_behind_mark()) throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+  if (lexer_->values_behind_mark())
+    throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   throw ConsoleError(Failure::ReadPastEnd, name_);
 }
 
@@ -608,6 +583,12 @@ float RecordFile::read_number() {
 }
 
 std::string RecordFile::read_text() { return std::string(next_value(ValueForm::Text).text); }
+
+bool RecordFile::read_line(std::string& line, std::string& line_end) {
+  RecordLexer& lex = lexer();
+  values_taken_ = true;
+  return lex.next_line(line, line_end);
+}
 
 std::string_view RecordFile::read_number_in_file_form() {
   const RecordToken& t = next_value(ValueForm::Number);
@@ -718,7 +699,7 @@ bool RecordFile::scan_from_here(const std::function<ScanOutcome(const ReadAt&)>&
     case ScanOutcome::BadValue: throw ConsoleError(Failure::BadValue, name_);
     case ScanOutcome::CutShort: throw ConsoleError(Failure::ReadPastEnd, name_);
     case ScanOutcome::ValuesBehindMark:
-      throw ConsoleError(Failure::BadValue, name_, kValuesBehindMark);
+      throw ConsoleError(Failure::BadValue, name_, Cause::ValuesBehindMark);
   }
   return true;
 }
@@ -728,17 +709,17 @@ void RecordFile::write_line(std::string_view line) {
   if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
   // The first line glued onto a last line without its line end would merge
   // two records into one.
-  if (line_end_first_) pending_ += "\r\n";
+  if (line_end_first_) pending_ += kLineEnd;
   line_end_first_ = false;
   pending_ += line;
-  pending_ += "\r\n";
+  pending_ += kLineEnd;
   if (pending_.size() >= kBufferSize) flush_pending();
 }
 
 void RecordFile::write_lines(std::string& lines) {
   if (mode_ == FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   if (failed_ || !fd_) throw ConsoleError(Failure::CannotWrite, name_);
-  if (line_end_first_) pending_ += "\r\n";
+  if (line_end_first_) pending_ += kLineEnd;
   line_end_first_ = false;
   if (pending_.empty()) {
     pending_.swap(lines);  // handed over as they stand; their room is the caller's next

@@ -53,8 +53,8 @@ class RecordFile {
   // Writing keeps what the user set up: a symbolic link is followed and its
   // target written in the target's own folder; a replacement keeps the old
   // file's mode and, where the system allows, its owner. A file whose mode
-  // lets no one write it is refused (CannotWrite, kWriteProtected) whoever
-  // runs the program, and so is a file with other names (kOtherNames) where
+  // lets no one write it is refused (CannotWrite, Cause::WriteProtected) whoever
+  // runs the program, and so is a file with other names (Cause::OtherNames) where
   // a replacement would part it from them.
   static std::unique_ptr<RecordFile> open(const std::filesystem::path& dir, std::string_view name,
                                           FileMode mode);
@@ -70,7 +70,7 @@ class RecordFile {
   // Reading. Values are taken in order across line ends; reading stops at
   // the end of the file or at an end-of-file mark (code 26). When values
   // stand behind the mark, a read that reaches it fails with BadValue
-  // (detail kValuesBehindMark) instead of ending there.
+  // (Cause::ValuesBehindMark) instead of ending there.
   bool at_end();
   float read_number();  // throws BadValue or ReadPastEnd
   // The next number as the file form writes it: the value's own text when it
@@ -96,6 +96,10 @@ class RecordFile {
   bool take_line_if(const std::function<bool(std::string_view)>& accept, std::string_view& line,
                     long& line_no);
   std::string read_text();  // throws ReadPastEnd
+  // For a reader that copies a file's lines as they stand: the next line
+  // without its line end, and that line end (RecordLexer::next_line). False
+  // at the end of the file or at an end-of-file mark.
+  bool read_line(std::string& line, std::string& line_end);
   // The read loop to the last record: every record of values.size() numbers
   // in turn, so that `values` ends holding the last one; the file is then at
   // its end. An empty file, or a failure (BadValue, ReadPastEnd for a last
@@ -121,9 +125,10 @@ class RecordFile {
   // begun. Throws CannotRead.
   TailOutcome read_records_from_end(std::size_t count, const TailSink& each);
 
-  // Writing: one whole line, CR LF added.
+  // Writing: one whole line, CR LF (kLineEnd) added.
   void write_line(std::string_view line);
-  // Whole lines as they stand, each ended by CR LF already, and `lines` left
+  // Whole lines as they stand, each ended by its line end already (CR LF as
+  // the system writes them, or a file's own), and `lines` left
   // empty. A run of them is handed to the system from `lines` itself, not
   // copied (`lines` then holds the room of an earlier run).
   void write_lines(std::string& lines);

@@ -135,11 +135,40 @@ TEST_F(Files, ValuesBehindAnEndOfFileMarkStopTheAppendAndChangeNothing) {
       ADD_FAILURE() << "no failure";
     } catch (const ConsoleError& e) {
       EXPECT_EQ(e.failure(), Failure::BadValue);
+      EXPECT_EQ(e.cause(), Cause::ValuesBehindMark);
       EXPECT_EQ(e.name(), "DM.ASC");
       EXPECT_EQ(e.detail(), "values behind the end-of-file mark");
     }
     EXPECT_FALSE(con.is_open(1));
     EXPECT_EQ(h.read_file("DM.ASC"), before);
+  }
+}
+
+// The causes a caller tells apart are values: each gives its failure its
+// text and its screen message, and the same text given as a detail is no
+// cause, so that no reworded message steers a caller.
+TEST(ConsoleErrors, ACauseIsAValueAndItsTextIsOnlyShown) {
+  const struct {
+    Failure failure;
+    Cause cause;
+    const char* message;
+  } cases[] = {
+      {Failure::BadValue, Cause::ValuesBehindMark, "DATA BEHIND THE END-OF-FILE MARK IN DM.ASC"},
+      {Failure::CannotRead, Cause::IsAFolder, "CANNOT READ DM.ASC - IT IS A FOLDER"},
+      {Failure::CannotWrite, Cause::WriteProtected, "CANNOT WRITE DM.ASC - IT IS WRITE-PROTECTED"},
+      {Failure::CannotWrite, Cause::OtherNames, "CANNOT WRITE DM.ASC - IT HAS HARD LINKS"},
+      {Failure::CannotWrite, Cause::LinkLeadsNowhere,
+       "CANNOT WRITE DM.ASC - ITS LINK LEADS NOWHERE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ConsoleError e(c.failure, "DM.ASC", c.cause);
+    EXPECT_EQ(e.failure(), c.failure);
+    EXPECT_EQ(e.cause(), c.cause);
+    EXPECT_EQ(e.detail(), cause_text(c.cause));
+    EXPECT_FALSE(e.detail().empty());
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(ConsoleError(c.failure, "DM.ASC", e.detail()).cause(), Cause::Other);
   }
 }
 
@@ -645,6 +674,7 @@ TEST_F(Files, ANameOnSomethingElseThanAPlainFileIsRefusedWithoutWaiting) {
       } catch (const ConsoleError& e) {
         if (mode == FileMode::Read) {
           EXPECT_EQ(e.message(), c.read_message) << c.name;
+          EXPECT_EQ(e.cause() == Cause::IsAFolder, std::string(c.name) == "a folder") << c.name;
         } else {
           EXPECT_EQ(e.failure(), Failure::CannotWrite) << c.name;
         }

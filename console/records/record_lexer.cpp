@@ -11,6 +11,20 @@ bool holds_values(std::string_view bytes) {
   return !std::all_of(bytes.begin(), bytes.end(), is_filler);
 }
 
+void RecordsEnd::feed(std::string_view bytes) {
+  if (!marked_) {
+    const std::size_t mark = bytes.find(kEofMark);
+    const std::string_view records = bytes.substr(0, mark);
+    if (!records.empty()) ends_line_ = is_line_end(records.back());
+    end_ += records.size();
+    if (mark == std::string_view::npos) return;
+    marked_ = true;
+    bytes.remove_prefix(mark);
+  }
+  values_behind_ = values_behind_ || holds_values(bytes);
+  behind_.append(bytes);
+}
+
 RecordLexer::RecordLexer(Source source, std::size_t buffer_size)
     : source_(std::move(source)), size_(std::max<std::size_t>(buffer_size, 1)) {}
 
@@ -168,6 +182,50 @@ void RecordLexer::skip_rest_of_value() {
     take();
   }
   end_value();
+}
+
+bool RecordLexer::next_line(std::string& line, std::string& end) {
+  line.clear();
+  end.clear();
+  if (bare_crs_ > 0) {
+    --bare_crs_;
+    end = "\r";
+    return true;
+  }
+  int c = peek();
+  if (c < 0) return false;
+  // The line's text a buffer's stretch at a time, to its line end.
+  while (c >= 0 && !is_line_end(static_cast<char>(c))) {
+    const char* begin = buf_.get() + pos_;
+    const char* stop = begin;
+    const char* const stretch = buf_.get() + len_;
+    // Every byte above the mark's code is text: one comparison for most.
+    while (stop < stretch && (static_cast<unsigned char>(*stop) > kEofMark ||
+                              (!is_line_end(*stop) && *stop != kEofMark))) {
+      ++stop;
+    }
+    line.append(begin, static_cast<std::size_t>(stop - begin));
+    settle_line();
+    pos_ += static_cast<std::size_t>(stop - begin);
+    c = peek();
+  }
+  if (c < 0) return true;  // a last line without its line end
+  // CRs then LF end one line; CRs followed by anything else end as many.
+  long crs = 0;
+  while (c == '\r') {
+    take();
+    ++crs;
+    c = peek();
+  }
+  if (c == '\n') {
+    take();
+    end.assign(static_cast<std::size_t>(crs), '\r');
+    end += '\n';
+  } else {
+    end = "\r";
+    bare_crs_ = crs - 1;
+  }
+  return true;
 }
 
 bool RecordLexer::take_line_if(const std::function<bool(std::string_view)>& accept,

@@ -28,12 +28,41 @@ inline constexpr char kEofMark = 26;
 // The longest value a reader takes; a longer one is refused.
 inline constexpr std::size_t kMaxValueLength = 255;
 
+// The line end every line the system writes ends with.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 constexpr bool is_record_blank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 // What may stand behind an end-of-file mark without being a value.
 constexpr bool is_filler(char c) { return c == kEofMark || is_record_blank(c) || is_line_end(c); }
 // Whether anything but filler stands in `bytes`.
 bool holds_values(std::string_view bytes);
+
+// Where a file's records end, as the lexer reads them, for a writer that
+// puts new lines behind them: the file's bytes fed in order, a buffer at a
+// time, from `start` on (the bytes in front of it are records).
+class RecordsEnd {
+ public:
+  explicit RecordsEnd(std::uint64_t start = 0) : end_(start) {}
+
+  void feed(std::string_view bytes);
+  // At the first end-of-file mark, else behind the bytes fed.
+  std::uint64_t end() const { return end_; }
+  bool marked() const { return marked_; }
+  // Whether the records end with a line end (or there are none fed): a line
+  // put behind them starts a line of its own.
+  bool ends_line() const { return ends_line_; }
+  // The first mark and every byte behind it.
+  const std::string& behind() const { return behind_; }
+  bool values_behind_mark() const { return values_behind_; }
+
+ private:
+  std::uint64_t end_;
+  bool marked_ = false;
+  bool ends_line_ = true;
+  bool values_behind_ = false;
+  std::string behind_;
+};
 
 // How an unquoted value ends.
 enum class ValueForm {
@@ -93,6 +122,12 @@ class RecordLexer {
   // Passes over the rest of a value whose start was taken elsewhere, and the
   // separator after it.
   void skip_rest_of_value();
+  // For a reader that copies lines as they stand: the next line without its
+  // line end into `line`, and that line end into `end` (LF, CR LF, CR alone,
+  // or CRs then LF, as lines are counted here; empty for a last line that
+  // has none). False at the end of the file or at the mark, where no line
+  // follows.
+  bool next_line(std::string& line, std::string& end);
 
   // Reading stopped at an end-of-file mark.
   bool at_mark() const { return mark_; }
@@ -135,6 +170,7 @@ class RecordLexer {
   int behind_mark_ = -1;  // not yet looked at
   long line_ = 1;
   long pending_cr_ = 0;  // CRs not yet known to stand in front of an LF
+  long bare_crs_ = 0;    // empty lines next_line has yet to give, each ended by a CR alone
   std::string text_;
   RecordToken token_;
 };

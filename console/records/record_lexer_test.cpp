@@ -120,6 +120,91 @@ TEST(RecordLexer, AReadErrorIsThrownNotTakenForTheEnd) {
   EXPECT_THROW(lex.at_end(), std::runtime_error);
 }
 
+// Each line next_line gives, "text|end" with its end shown as LF and CR
+// letters, and the line the lexer stands on after the last.
+std::string lines_of(const std::string& bytes, std::size_t buffer) {
+  RecordLexer lex(from(bytes, buffer), buffer);
+  std::string out, line, end;
+  while (lex.next_line(line, end)) {
+    out += line + '|';
+    for (char c : end) out += c == '\r' ? "CR" : "LF";
+    out += ' ';
+  }
+  return out + "@" + std::to_string(lex.line());
+}
+
+TEST(RecordLexer, LinesAsTheyStandWithTheirOwnLineEnds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"CR LF", "1,2\r\n3\r\n", "1,2|CRLF 3|CRLF @3"},
+      {"LF alone", "1,2\n3\n", "1,2|LF 3|LF @3"},
+      {"CR alone", "1,2\r3\r", "1,2|CR 3|CR @3"},
+      {"CR CR LF is one line end", "1\r\r\n2\r\r\n", "1|CRCRLF 2|CRCRLF @3"},
+      {"CRs without an LF end a line each", "1\r\r\r2", "1|CR |CR |CR 2| @4"},
+      {"empty lines and blanks kept", "\r\n 1 ,\"a\r\n\r\n", "|CRLF  1 ,\"a|CRLF |CRLF @4"},
+      {"a last line without its end", "1\r\n2", "1|CRLF 2| @2"},
+      {"the mark ends the lines", "1\r\n2\x1a\r\n", "1|CRLF 2| @2"},
+      {"the mark on a line of its own", "1\r\n\x1a", "1|CRLF @2"},
+      {"nothing", "", "@1"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : {std::size_t{1}, std::size_t{2}, RecordLexer::kBufferSize}) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(buffer));
+      EXPECT_EQ(lines_of(c.bytes, buffer), c.lines);
+    }
+  }
+}
+
+// Where an append puts its lines: at the first mark, whatever pieces the
+// file's bytes come in.
+TEST(RecordsEnd, AtTheFirstMarkWithWhatStandsBehindIt) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint64_t end;
+    bool ends_line;
+    std::string behind;
+    bool values_behind;
+  };
+  const Case cases[] = {
+      {"no mark", "1,2\r\n", 5, true, "", false},
+      {"no line end at the end", "1,2", 3, false, "", false},
+      {"a bare CR is a line end", "1,2\r", 4, true, "", false},
+      {"the mark and filler", "1,2\r\n\x1a \r\n\x1a", 5, true, "\x1a \r\n\x1a", false},
+      {"the mark behind a value", "1,2\x1a", 3, false, "\x1a", false},
+      {"values behind the mark",
+       "1\r\n\x1a"
+       "2",
+       3, true,
+       "\x1a"
+       "2",
+       true},
+      {"nothing", "", 0, true, "", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{100}}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      RecordsEnd records;
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece) {
+        records.feed(std::string_view(c.bytes).substr(at, piece));
+      }
+      EXPECT_EQ(records.end(), c.end);
+      EXPECT_EQ(records.marked(), !c.behind.empty());
+      EXPECT_EQ(records.ends_line(), c.ends_line);
+      EXPECT_EQ(records.behind(), c.behind);
+      EXPECT_EQ(records.values_behind_mark(), c.values_behind);
+    }
+  }
+  // Fed from a place in the file: the end counts from there.
+  RecordsEnd tail(100);
+  tail.feed("\r\n\x1a");
+  EXPECT_EQ(tail.end(), 102u);
+}
+
 TEST(RecordLexer, FillerIsMarksBlanksAndLineEnds) {
   EXPECT_FALSE(holds_values("\x1a \t\r\n\x1a"));
   EXPECT_FALSE(holds_values(""));

@@ -152,6 +152,37 @@ TEST_F(ChartInTerminal, WithoutAFullScreenTerminalItSaysSo) {
   }
 }
 
+// Each key that moves the chart, as the terminal sends it, and keys that are
+// none of the chart's (an arrow it does not use, a function key, Alt with a
+// letter, a sequence the terminal's description does not know, Ctrl-S):
+// they move nothing and end nothing.
+TEST_F(ChartInTerminal, TheMovingKeysAndKeysThatAreNone) {
+  struct Step {
+    const char* key;
+    const char* title;  // the days shown, on row 1
+    const char* day;    // the cursor's day, on row 24
+  };
+  const Step steps[] = {
+      {"\x1b[5~", "DAYS  116-183 OF 251", "250924 O "},  // Page Up
+      {"\x1b[6~", "DAYS  184-251 OF 251", "251231 O "},  // Page Down
+      {"\x1bOH", "DAYS  1-68 OF 251", "250102 O "},      // Home
+      {"\x1bOC", "DAYS  1-68 OF 251", "250103 O "},      // the right arrow
+      // The up arrow, F1, Alt-x, an unknown sequence, Ctrl-S; then l.
+      {"\x1bOA\x1bOP\x1bx\x1b[99~\x13l", "DAYS  1-68 OF 251", "250106 O "},
+      {"\x1bOF", "DAYS  184-251 OF 251", "251231 O "},  // End
+  };
+  PtyTerminal term(chart_command("dm"), dir);
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.day);
+    term.type(s.key);
+    ASSERT_TRUE(term.wait_for(s.day, 24)) << term.screen_text();
+    EXPECT_NE(term.row(1).find(s.title), std::string::npos) << term.screen_text();
+  }
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
 TEST_F(ChartInTerminal, ASignalEndsItWithTheTerminalAsItWas) {
   PtyTerminal term(chart_command("dm"), dir);
   const struct termios before = term.modes();
