@@ -62,8 +62,8 @@ struct ShownDay {
 // The newest day of a daily file, the period it falls in (as far as the file
 // holds it) and the period before that, whose levels are in force for it.
 struct NewestPeriods {
-  ShownDay newest;                  // when `last` is set
-  std::optional<PeriodDays> last;   // none for a file without a day
+  ShownDay newest;                 // when `last` is set
+  std::optional<PeriodDays> last;  // none for a file without a day
   std::optional<PeriodDays> before;
 };
 // Read from the end of the file as far back as the two periods reach; a
