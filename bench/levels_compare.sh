@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # qvdata levels by method and period on long daily files, side by side with
 # plain tools reading the same file:
-#   the levels for the next day, week and month, which read the file from its
-#   end, beside `tail -n 1` of the file, at 10^3, 10^6 and 10^7 records;
+#   the day's sheet (qvdata levels CURRENCY) and the levels of every method for
+#   the next day, week and month, which read the file from its end, beside
+#   `tail -n 1` of the file, at 10^3, 10^6 and 10^7 records;
 #   the weekly classic statistics of the whole file (--stats), which read it
 #   from its start, beside an awk script that puts the same weeks together and
 #   counts the same reached and settled-beyond R1 and S1, at 10^6 records;
@@ -81,8 +82,12 @@ for n in 1000 1000000 10000000; do
   mkdir -p "$work/$n"
   make_daily "$n" "$work/$n/DM.ASC"
   echo "$n records:"
-  for period in day week month; do
-    ours_cmd=("$qvdata" --dir "$work/$n" levels DM --method all --period "$period")
+  for period in sheet day week month; do
+    if [[ $period == sheet ]]; then
+      ours_cmd=("$qvdata" --dir "$work/$n" levels DM)  # the day's sheet, averages and all
+    else
+      ours_cmd=("$qvdata" --dir "$work/$n" levels DM --method all --period "$period")
+    fi
     peer_cmd=(tail -n 1 "$work/$n/DM.ASC")
     side_by_side ours_cmd peer_cmd
     echo "  $period: $ours_min ms (median $ours_med), tail -n 1 $peer_min ms (median $peer_med):" \

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/currency_name.h"
 #include "console/records/failure.h"
@@ -226,7 +227,28 @@ int levels(const LevelsOptions& o, std::FILE* out, std::FILE* err) {
   DailyRecord day, found;
   bool have = false;
   try {
-    while (read_numbered_day(*in, day, r.days_held + 1)) {
+    // The last day and the settles before it come from the end of the file,
+    // as far back as the averages reach; the whole file is read from its
+    // start for a day asked by date, or where its end is not plain lines of
+    // records (the read loop then names a damaged record).
+    TailOutcome tail = TailOutcome::NotLines;
+    std::vector<float> newest_first;
+    if (!o.date) {
+      tail = in->read_records_from_end(kDailyFieldCount, [&](std::span<const float> v) {
+        DailyRecord d;
+        for (std::size_t i = 0; i < kDailyFieldCount; ++i) d.*kDailyFields[i] = v[i];
+        if (newest_first.empty()) found = d;
+        scale_prices(d);
+        newest_first.push_back(d.close);
+        return newest_first.size() < o.days;
+      });
+    }
+    if (tail != TailOutcome::NotLines) {
+      for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) settles.push(*it);
+      have = !newest_first.empty();
+      r.days_held = static_cast<long>(newest_first.size());  // all of them when not Stopped
+    }
+    while (tail == TailOutcome::NotLines && read_numbered_day(*in, day, r.days_held + 1)) {
       ++r.days_held;
       DailyRecord scaled = day;
       scale_prices(scaled);
