@@ -85,6 +85,16 @@ Calculated<MethodLevels> cash_of(const MethodLevels& futures, float forward, Cas
   return cash;
 }
 
+// One text line, printf-style, without the blanks a last empty column leaves.
+template <class... Args>
+void text_row(std::FILE* out, const char* format, Args... args) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, format, args...);
+  std::string line = buf;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
 void print_json_text(const ordered_json& j, std::FILE* out) {
   std::fprintf(out, "%s\n", json_text(j).c_str());
 }
@@ -312,9 +322,9 @@ void HistoryPrinter::add(const PeriodDays& before, const PeriodDays& p) {
       for (std::size_t i = 0; i < kLevelCount; ++i) {
         if (!levels[k]->has(i)) continue;
         const LevelOutcome o = level_outcome(i, levels[k]->level[i], x);
-        std::fprintf(out_, "%-12s%-8s%-12s%-9s%s\n", upper(method_name(s_.methods[k])).c_str(),
-                     upper(kLevelNames[i]).c_str(), figure(levels[k]->level[i]).c_str(),
-                     o.reached ? "REACHED" : "", o.settled_beyond ? "SETTLED BEYOND" : "");
+        text_row(out_, "%-12s%-8s%-12s%-9s%s", upper(method_name(s_.methods[k])).c_str(),
+                 upper(kLevelNames[i]).c_str(), figure(levels[k]->level[i]).c_str(),
+                 o.reached ? "REACHED" : "", o.settled_beyond ? "SETTLED BEYOND" : "");
       }
     }
   }
@@ -393,9 +403,9 @@ void LevelStats::print(ReportFormat format, std::FILE* out) const {
   std::fprintf(out, "%-12s%-7s%-9s%-9s%s\n", "METHOD", "LEVEL", "PERIODS", "REACHED",
                "SETTLED BEYOND");
   each([&](PivotMethod m, std::size_t i, const Count& c) {
-    std::fprintf(out, "%-12s%-7s%-9ld%-9s%s\n", upper(method_name(m)).c_str(),
-                 upper(kLevelNames[i]).c_str(), c.periods, percent(c.reached, c.periods).c_str(),
-                 i == kPivotIndex ? "" : percent(c.beyond, c.periods).c_str());
+    text_row(out, "%-12s%-7s%-9ld%-9s%s", upper(method_name(m)).c_str(),
+             upper(kLevelNames[i]).c_str(), c.periods, percent(c.reached, c.periods).c_str(),
+             i == kPivotIndex ? "" : percent(c.beyond, c.periods).c_str());
   });
 }
 
