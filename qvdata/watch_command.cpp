@@ -266,6 +266,10 @@ int run_watch(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
       return 0;
     }
     if (a.words.empty()) throw Usage{"watch takes add, list, remove or check"};
+    std::error_code ec;
+    if (!fs::is_directory(a.dir, ec)) {
+      throw ToolError(chart::quoted_argument(a.dir.string()) + ": no such folder");
+    }
     const std::string& sub = a.words[0];
     int status = 0;
     if (sub == "add") {

@@ -159,6 +159,9 @@ TEST_F(Watches, FailuresWriteNothing) {
     EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
     EXPECT_FALSE(fs::exists(dir / kWatchFile));
   }
+  const Outcome no_folder = test::run_in(dir / "gone", {"watch", "list"});
+  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_NE(no_folder.err.find("gone': no such folder\n"), std::string::npos) << no_folder.err;
   // A file without a day yet has nothing to try a watch on.
   write_file("CD.ASC", {});
   ASSERT_EQ(watch({"add", "CD", "above", ".1"}).status, 0);
