@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/failure.h"
 #include "console/records/record_file.h"
 
@@ -233,9 +233,9 @@ std::string printouts_told(int printouts, std::string_view destination) {
   if (printouts <= 0) return "";
   std::string text = std::to_string(printouts) + (printouts == 1 ? " printout" : " printouts");
   if (!destination.empty() && destination.front() == '|') {
-    return text + " sent to the print command " + quoted_argument(destination.substr(1));
+    return text + " sent to the print command " + cli::quoted_argument(destination.substr(1));
   }
-  return text + " appended to " + quoted_argument(destination);
+  return text + " appended to " + cli::quoted_argument(destination);
 }
 
 }  // namespace qv::chart

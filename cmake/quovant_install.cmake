@@ -1,5 +1,8 @@
 # Installing QUOVANT to a prefix, and its Debian package:
 #   PREFIX/bin/                 the programs a user starts, qvdata and quovant
+#   PREFIX/share/bash-completion/completions/ the completion of qvdata,
+#                               qvchart and quovant (found by bash-completion
+#                               when the prefix is /usr or ~/.local)
 #   PREFIX/libexec/quovant/     the help programs the others start by name
 #                               (found beside bin/, never on PATH first)
 #   PREFIX/share/quovant/sample/ the sample data and qvstart.bat (a folder of
@@ -22,10 +25,19 @@ foreach(f ${QV_SAMPLE_FILES})
   configure_file(${f} ${QV_SHARE_DIR}/${name} COPYONLY)
 endforeach()
 
-# The quovant command.
-configure_file(${CMAKE_SOURCE_DIR}/quovant/quovant.sh ${CMAKE_BINARY_DIR}/bin/quovant @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                WORLD_READ WORLD_EXECUTE)
+# The bash completion of each tool, printed by the tool from the same
+# definitions as its command line and its --help.
+set(QV_COMPLETION_DIR ${CMAKE_BINARY_DIR}/share/bash-completion/completions)
+set(QV_COMPLETION_FILES)
+foreach(name ${QV_COMPLETIONS})
+  set(file ${QV_COMPLETION_DIR}/${name})
+  add_custom_command(OUTPUT ${file}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_COMPLETION_DIR}
+                     COMMAND sh -c "\"$0\" --bash-completion > \"$1\"" $<TARGET_FILE:${name}> ${file}
+                     DEPENDS ${name} VERBATIM)
+  list(APPEND QV_COMPLETION_FILES ${file})
+endforeach()
+add_custom_target(qv_completions ALL DEPENDS ${QV_COMPLETION_FILES})
 
 # The manual pages: the text every program shares comes from man/shared/.
 foreach(part environment terminal data_files exit_status options)
@@ -80,9 +92,7 @@ list(TRANSFORM QV_MAN_GZIPPED APPEND .1.gz)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION bin)
-foreach(script ${QV_SCRIPTS})
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/${script} DESTINATION bin)
-endforeach()
+install(FILES ${QV_COMPLETION_FILES} DESTINATION share/bash-completion/completions)
 install(TARGETS ${QV_HELP_PROGRAMS} RUNTIME DESTINATION libexec/quovant)
 install(FILES ${QV_SAMPLE_FILES} DESTINATION share/quovant/sample)
 install(FILES ${QV_MAN_GZIPPED} DESTINATION share/man/man1)

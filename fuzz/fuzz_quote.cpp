@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "qvdata/quote.h"
+#include "cli/quote.h"
 
 namespace {
 

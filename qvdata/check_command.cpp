@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The records of a daily file that look wrong, listed with their lines.
 int run_check(const Options& o, std::FILE* out) {
-  const fs::path path = existing_daily_file(o, "check");
+  const fs::path path = existing_daily_file(o);
   const std::string name = path.filename().string();
   long records = 0;
   long findings = 0;

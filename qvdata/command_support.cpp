@@ -7,18 +7,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "cli/quote.h"
 #include "console/records/record_file.h"  // resolve_data_file
-#include "qvdata/quote.h"
 #include "qvdata/tool_error.h"
 
 namespace qv::data {
 
 namespace fs = std::filesystem;
-
-const Currency& find_currency(std::string_view text) {
-  if (const Currency* c = currency_named(text)) return *c;
-  throw UsageError{"no currency '" + quoted(text) + "' (" + currency_names() + ")"};
-}
 
 void check_folder(const Options& o, bool to_write) {
   const std::string shown = o.dir_given ? quoted(o.dir.string(), kNameBytes) : "the current folder";
@@ -31,9 +26,8 @@ void check_folder(const Options& o, bool to_write) {
                     ")");
   }
 }
-fs::path existing_daily_file(const Options& o, const char* command) {
-  if (o.operands.size() != 1) throw UsageError{std::string(command) + " takes CURRENCY"};
-  const Currency& cur = find_currency(o.operands[0]);
+fs::path existing_daily_file(const Options& o) {
+  const Currency& cur = *o.currency;
   check_folder(o, false);
   const fs::path path = resolve_data_file(o.dir, cur.daily_file);
   std::error_code ec;

@@ -23,17 +23,12 @@ namespace qv::data {
 constexpr std::size_t kNameBytes = 4096;
 constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
 
-// A daily file's name (with or without ".ASC") or a currency's name,
-// case-blind; blanks do not count, so "D MARK", "DMARK" and "dmark" are one
-// currency. Throws UsageError for none.
-const Currency& find_currency(std::string_view text);
-
 // The folder of the daily files, named before anything is read: it must be
 // there, and be writable when something is to be written in it.
 void check_folder(const Options& o, bool to_write);
 
 // The daily file named by the command line, which must be there.
-std::filesystem::path existing_daily_file(const Options& o, const char* command);
+std::filesystem::path existing_daily_file(const Options& o);
 
 // "1 day", "3 days".
 std::string count(long n, const char* one, const char* many);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <span>
 
+#include "cli/quote.h"
 #include "console/records/number_format.h"
 #include "qvdata/file_form.h"
-#include "qvdata/quote.h"
 #include "qvdata/tool_error.h"
 
 namespace qv::data {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "qvdata/quote.h"
+#include "cli/quote.h"
 #include "qvdata/tool_error.h"
 
 namespace qv::data {

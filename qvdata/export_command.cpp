@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // Export checks every record before it writes a line: a file it cannot
 // convert whole gives no CSV at all.
 int run_export(const Options& o, std::FILE* out, std::FILE* err) {
-  const fs::path path = existing_daily_file(o, "export");
+  const fs::path path = existing_daily_file(o);
   const std::string name = path.filename().string();
   Problems problems;
   {

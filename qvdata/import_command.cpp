@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "cli/quote.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -31,7 +32,6 @@
 #include "qvdata/import_rows.h"
 #include "qvdata/merge_days.h"
 #include "qvdata/new_daily_file.h"
-#include "qvdata/quote.h"
 #include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
@@ -126,8 +126,8 @@ struct Import {
         out(out_to),
         err(err_to),
         mode(mode_of(options)),
-        csv(options.operands[1]),
-        shown(quoted(options.operands[1], kNameBytes)),
+        csv(options.csv),
+        shown(quoted(options.csv, kNameBytes)),
         daily_path(daily_file),
         daily_name(daily_file.filename().string()) {}
 
@@ -349,8 +349,7 @@ void Import::write(const std::string& what) {
 }  // namespace
 
 int run_import(const Options& o, std::FILE* out, std::FILE* err) {
-  if (o.operands.size() != 2) throw UsageError{"import takes CURRENCY and FILE.csv"};
-  const Currency& cur = find_currency(o.operands[0]);
+  const Currency& cur = *o.currency;
   check_folder(o, !o.dry_run);
   Import import(o, resolve_data_file(o.dir, cur.daily_file), out, err);
   return import.run();

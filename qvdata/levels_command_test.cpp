@@ -318,7 +318,7 @@ TEST_F(Levels, FailuresGiveOneLineAndTheirStatusAndWriteNothing) {
        1,
        "qvdata: DM.ASC: no day 910613\n"},
       {"no such currency", kThreeDays, {"levels", "euro\x1b[2J"}, 2, "'euro\\x1b[2J'"},
-      {"no currency", kThreeDays, {"levels"}, 2, "levels takes CURRENCY"},
+      {"no currency", kThreeDays, {"levels"}, 2, "levels needs a CURRENCY"},
       {"bad format", kThreeDays, {"levels", "dm", "--format", "xml"}, 2, "not 'xml'"},
       {"bad forward", kThreeDays, {"levels", "dm", "--forward", "1,5"}, 2, "not '1,5'"},
       {"bad days", kThreeDays, {"levels", "dm", "--ma", "2.5"}, 2, "not '2.5'"},

@@ -73,7 +73,7 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
         keep_line_end ? own_line_end(dir / daily_name) : std::string(kLineEnd);
     const std::unique_ptr<RecordFile> file = RecordFile::open(dir, daily_name, FileMode::Replace);
     // The lines go to the file a run at a time, each with its line end.
-    constexpr std::size_t kRun = 32 * 1024;
+    constexpr std::size_t kRun = 64 * 1024;
     std::string lines;
     fill([&](const std::string& line) {
       lines += line;

@@ -1,110 +1,88 @@
-// qvdata's command line read into its options.
+// qvdata's command line: import, export and check, their options and
+// operands, each command's work with its failures told in one line.
 #include "qvdata/options.h"
 
-#include <string_view>
+#include <functional>
+#include <string>
 
-#include "qvdata/quote.h"
+#include "cli/currency_argument.h"
+#include "console/records/failure.h"
+#include "qvdata/check_command.h"
+#include "qvdata/command_support.h"
+#include "qvdata/export_command.h"
+#include "qvdata/import_command.h"
+#include "qvdata/tool_error.h"
 
 namespace qv::data {
 
-const char* const kUsage =
-    "Usage: qvdata [--dir DIR] import [--merge | --replace] [--skip-bad] [--dry-run]\n"
-    "                [--date-format FORM] [--no-volume] [--no-oi] CURRENCY FILE.csv\n"
-    "       qvdata [--dir DIR] export CURRENCY\n"
-    "       qvdata [--dir DIR] check CURRENCY\n"
-    "       qvdata [--dir DIR] levels CURRENCY [--date YYMMDD] [--forward POINTS]\n"
-    "                                 [--ma N] [--format text|csv|json]\n"
-    "       qvdata [--dir DIR] levels CURRENCY --method M [--period P] [--from DATE]\n"
-    "                                 [--to DATE] [--stats] [--open PRICE]\n"
-    "       qvdata [--dir DIR] watch add|list|remove|check ...\n"
-    "Puts the days of a CSV file into a currency's daily file, writes a daily file\n"
-    "as CSV, lists the records of a daily file that look wrong, or gives every\n"
-    "level of one day.\n"
-    "\n"
-    "CURRENCY is a daily file (DM.ASC, SF.ASC, JY.ASC, CD.ASC, BP.ASC, AD.ASC) or a\n"
-    "currency (DMARK, \"D MARK\", SWISS, YEN, CANADA, STERLING, AUSSIE), in any\n"
-    "letter case. The daily files are in the current folder, or in DIR.\n"
-    "\n"
-    "import    appends the rows dated after the daily file's last day. The header\n"
-    "          row names the columns in any order: date, open, high, low, settle\n"
-    "          or close or last, volume, open interest or oi (and the names of\n"
-    "          exchange settlement files). Dates YYYY-MM-DD, YYYYMMDD, DD/MM/YYYY,\n"
-    "          MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to 2069;\n"
-    "          commas or semicolons; rows oldest or newest first. Rows that cannot\n"
-    "          be taken are listed with their line numbers and nothing is written.\n"
-    "  --replace     puts the file's days in place of the daily file's\n"
-    "  --merge       puts the file's days in date order among those already there\n"
-    "  --skip-bad    writes the good rows all the same\n"
-    "  --dry-run     shows what would be written, and writes nothing\n"
-    "  --date-format DMY, MDY, YMD or YYMMDD: the dates' form\n"
-    "  --no-volume   stores 0 as every day's volume\n"
-    "  --no-oi       stores 0 as every day's open interest\n"
-    "export    writes the daily file on standard output as CSV, with a header\n"
-    "          and ISO dates.\n"
-    "check     lists the records that look wrong, with their line numbers.\n"
-    "levels    every level of one day, as text, CSV or JSON; by pivot method for\n"
-    "          the next day, week or month, their history and how often they held\n"
-    "          (qvdata levels --help).\n"
-    "watch     price and level watches that fire once (qvdata watch --help);\n"
-    "          check exits 3 when a watch fired.\n"
-    "\n"
+const char* const kQvdataWhat =
+    "Puts the days of a CSV file into a currency's daily file, writes a daily file as CSV, "
+    "lists the records of a daily file that look wrong, gives every level of one day or a "
+    "pivot method's levels for the next day, week or month with their history, or keeps "
+    "watches on prices and levels.";
+
+const char* const kQvdataFooter =
     "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
-    "records that look wrong, 2 a bad command line. See qvdata(1).\n";
+    "records that look wrong, 2 a bad command line, 3 for watch check when a watch\n"
+    "fired. See qvdata(1).\n";
 
 namespace {
 
-DateFormat date_format_of(std::string_view name) {
-  const std::optional<DateFormat> f = date_format_named(name);
-  if (!f) {
-    throw UsageError{"no date form '" + quoted(name) + "' (DMY, MDY, YMD or YYMMDD)"};
+// One command's work on the folder the command line named: a failure told
+// in one line, exit status 1.
+int guarded(Options& o, std::FILE* err, const std::function<int()>& command) {
+  o.dir_given = !o.dir.empty();
+  if (!o.dir_given) o.dir = ".";
+  try {
+    return command();
+  } catch (const ToolError& e) {
+    say(err, e.what());
+    return cli::kFailed;
+  } catch (const ConsoleError& e) {
+    say(err, "qvdata: " + e.message());
+    return cli::kFailed;
   }
-  return *f;
 }
 
 }  // namespace
 
-Options parse_options(int argc, const char* const* argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--skip-bad") {
-      o.skip_bad = true;
-    } else if (a == "--dry-run" || a == "-n") {
-      o.dry_run = true;
-    } else if (a == "--merge") {
-      o.merge = true;
-    } else if (a == "--replace") {
-      o.replace = true;
-    } else if (a == "--no-volume") {
-      o.no_volume = true;
-    } else if (a == "--no-oi") {
-      o.no_oi = true;
-    } else if (a == "--date-format") {
-      if (i + 1 >= argc) throw UsageError{"--date-format needs DMY, MDY, YMD or YYMMDD"};
-      o.date_format = date_format_of(argv[++i]);
-    } else if (a.substr(0, 14) == "--date-format=") {
-      o.date_format = date_format_of(a.substr(14));
-    } else if (a == "--dir" || a == "-d") {
-      if (i + 1 >= argc) throw UsageError{"--dir needs a folder"};
-      o.dir = argv[++i];
-      o.dir_given = true;
-    } else if (a.substr(0, 6) == "--dir=") {
-      o.dir = std::string(a.substr(6));
-      o.dir_given = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError{"unknown option '" + quoted(a) + "'"};
-    } else if (o.command.empty()) {
-      o.command = a;
-    } else {
-      o.operands.emplace_back(a);
-    }
-  }
-  if (o.merge && o.replace) throw UsageError{"--merge and --replace do not go together"};
-  return o;
+void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FILE* err) {
+  qvdata
+      .subcommand(
+          "import",
+          "appends the rows dated after the daily file's last day. The header row names the "
+          "columns in any order: date, open, high, low, settle or close or last, volume, open "
+          "interest or oi (and the names of exchange settlement files). Dates YYYY-MM-DD, "
+          "YYYYMMDD, DD/MM/YYYY, MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to "
+          "2069; commas or semicolons; rows oldest or newest first. Rows that cannot be taken "
+          "are listed with their line numbers and nothing is written.")
+      .flag("--replace", o.replace, "puts the file's days in place of the daily file's")
+      .flag("--merge", o.merge, "puts the file's days in date order among those already there")
+      .either("--merge", "--replace")
+      .flag("--skip-bad", o.skip_bad, "writes the good rows all the same")
+      .flag("-n,--dry-run", o.dry_run, "shows what would be written, and writes nothing")
+      .option("--date-format", "FORM", "DMY, MDY, YMD or YYMMDD: the dates' form",
+              [&o](const std::string& name) {
+                o.date_format = date_format_named(name);
+                if (!o.date_format) {
+                  throw UsageError{"--date-format takes DMY, MDY, YMD or YYMMDD, not " +
+                                   cli::quoted_argument(name)};
+                }
+              },
+              cli::Offer::Words, {"DMY", "MDY", "YMD", "YYMMDD"})
+      .flag("--no-volume", o.no_volume, "stores 0 as every day's volume")
+      .flag("--no-oi", o.no_oi, "stores 0 as every day's open interest")
+      .currency(o.currency)
+      .operand("FILE.csv", o.csv, cli::Offer::Files)
+      .action([&o, out, err] { return guarded(o, err, [&] { return run_import(o, out, err); }); });
+  qvdata
+      .subcommand("export",
+                  "writes the daily file on standard output as CSV, with a header and ISO dates.")
+      .currency(o.currency)
+      .action([&o, out, err] { return guarded(o, err, [&] { return run_export(o, out, err); }); });
+  qvdata.subcommand("check", "lists the records that look wrong, with their line numbers.")
+      .currency(o.currency)
+      .action([&o, out, err] { return guarded(o, err, [&] { return run_check(o, out); }); });
 }
 
 }  // namespace qv::data

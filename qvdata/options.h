@@ -1,29 +1,27 @@
-// qvdata's command line: the options of import, export and check, the one
-// parser that reads them and the usage text (levels reads its own).
+// qvdata's command line: import, export and check with their options,
+// defined once on the command-line kit (levels defines its own beside its
+// command).
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "cli/command_line.h"
+#include "marketdata/currency.h"
 #include "qvdata/trading_day.h"  // DateFormat
 
 namespace qv::data {
 
-// The usage text of qvdata --help.
-extern const char* const kUsage;
-
 // A command line qvdata does not take: exit status 2, the message with a
 // hint to --help.
-struct UsageError {
-  std::string message;
-};
+using cli::UsageError;
 
 struct Options {
-  std::string command;
-  std::vector<std::string> operands;
-  std::filesystem::path dir = ".";
+  const Currency* currency = nullptr;
+  std::string csv;            // import's FILE.csv as typed
+  std::filesystem::path dir;  // empty until the command runs: the current folder
   bool dir_given = false;
   bool skip_bad = false;
   bool dry_run = false;
@@ -32,11 +30,14 @@ struct Options {
   bool no_volume = false;
   bool no_oi = false;
   std::optional<DateFormat> date_format;
-  bool help = false;
-  bool version = false;
 };
 
-// The options and operands of the command line; throws UsageError.
-Options parse_options(int argc, const char* const* argv);
+// What qvdata is, and the last lines of its --help.
+extern const char* const kQvdataWhat;
+extern const char* const kQvdataFooter;
+
+// Adds import, export and check to qvdata's command line, their options
+// read into `o` (the folder option of the tool as well).
+void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FILE* err);
 
 }  // namespace qv::data

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -74,7 +74,7 @@ std::unique_ptr<RecordFile> open_daily(const fs::path& dir, const std::string& f
   try {
     return RecordFile::open(dir, file, FileMode::Read);
   } catch (const ConsoleError& e) {
-    throw ToolError(chart::read_failure_text(e, dir.string()));
+    throw ToolError(cli::read_failure_text(e, dir.string()));
   }
 }
 
@@ -143,7 +143,7 @@ NewestPeriods newest_periods(const fs::path& dir, const std::string& file, Tradi
       return tail.take(shown_day(*day, rec));
     });
   } catch (const ConsoleError& e) {
-    throw ToolError(chart::read_failure_text(e, dir.string()));
+    throw ToolError(cli::read_failure_text(e, dir.string()));
   }
   NewestPeriods out;
   if (outcome != TailOutcome::NotLines && !redo) {

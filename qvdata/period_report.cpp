@@ -102,7 +102,7 @@ void print_json_text(const ordered_json& j, std::FILE* out) {
 }  // namespace
 
 bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, float forward,
-                         ReportFormat format, std::FILE* out, std::FILE* err) {
+                         LevelsFormat format, std::FILE* out, std::FILE* err) {
   const PeriodOf next = next_period(made_from.period);
   const int for_first = first_day_of(next);
   const int for_last = last_weekday_of(next);
@@ -128,7 +128,7 @@ bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, fl
   const PeriodPrices& x = made_from.prices;
   const std::string kind = period_name(s.kind);
 
-  if (format == ReportFormat::Text) {
+  if (format == LevelsFormat::Text) {
     std::fprintf(out, "%s  %s\n", s.currency->name, s.file.c_str());
     text_line(out, "METHOD",
               s.methods.size() == 1 ? upper(method_name(s.methods[0])) : std::string("ALL"));
@@ -177,7 +177,7 @@ bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, fl
     return true;
   }
 
-  if (format == ReportFormat::Csv) {
+  if (format == LevelsFormat::Csv) {
     std::fprintf(out,
                  "currency,period,for_first,for_last,from_first,from_last,days,open,high,low,"
                  "settle,forward,method,level,futures,cash\n");
@@ -227,9 +227,9 @@ bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, fl
   return true;
 }
 
-HistoryPrinter::HistoryPrinter(const PeriodSubject& s, ReportFormat format, std::FILE* out)
+HistoryPrinter::HistoryPrinter(const PeriodSubject& s, LevelsFormat format, std::FILE* out)
     : s_(s), format_(format), out_(out) {
-  if (format_ == ReportFormat::Csv) {
+  if (format_ == LevelsFormat::Csv) {
     std::fprintf(out_, "period,first_day,last_day,days,open,high,low,settle");
     for (const PivotMethod m : s_.methods) {
       const std::string name(method_name(m));
@@ -241,7 +241,7 @@ HistoryPrinter::HistoryPrinter(const PeriodSubject& s, ReportFormat format, std:
       }
     }
     std::fputc('\n', out_);
-  } else if (format_ == ReportFormat::Json) {
+  } else if (format_ == LevelsFormat::Json) {
     ordered_json methods = ordered_json::array();
     for (const PivotMethod m : s_.methods) methods.push_back(std::string(method_name(m)));
     std::fprintf(out_, "{\n  \"currency\": \"%s\",\n  \"file\": %s,\n  \"period\": \"%s\",\n",
@@ -257,7 +257,7 @@ void HistoryPrinter::add(const PeriodDays& before, const PeriodDays& p) {
   const std::vector<std::optional<MethodLevels>> levels = levels_after(s_, before);
   const PeriodPrices& x = p.prices;
   const std::string period = iso_date(first_day_of(p.period));
-  if (format_ == ReportFormat::Csv) {
+  if (format_ == LevelsFormat::Csv) {
     std::fprintf(out_, "%s,%s,%s,%ld,%s,%s,%s,%s", period.c_str(), iso_date(p.first_day).c_str(),
                  iso_date(p.last_day).c_str(), p.days, shortest(x.open).c_str(),
                  shortest(x.high).c_str(), shortest(x.low).c_str(), shortest(x.close).c_str());
@@ -275,7 +275,7 @@ void HistoryPrinter::add(const PeriodDays& before, const PeriodDays& p) {
       }
     }
     std::fputc('\n', out_);
-  } else if (format_ == ReportFormat::Json) {
+  } else if (format_ == LevelsFormat::Json) {
     ordered_json j;
     j["period"] = period;
     j["first_day"] = iso_date(p.first_day);
@@ -332,7 +332,7 @@ void HistoryPrinter::add(const PeriodDays& before, const PeriodDays& p) {
 }
 
 void HistoryPrinter::finish() {
-  if (format_ == ReportFormat::Json) std::fprintf(out_, "%s]\n}\n", periods_ == 0 ? "" : "\n  ");
+  if (format_ == LevelsFormat::Json) std::fprintf(out_, "%s]\n}\n", periods_ == 0 ? "" : "\n  ");
 }
 
 void LevelStats::add(const PeriodDays& before, const PeriodDays& p) {
@@ -353,7 +353,7 @@ void LevelStats::add(const PeriodDays& before, const PeriodDays& p) {
   }
 }
 
-void LevelStats::print(ReportFormat format, std::FILE* out) const {
+void LevelStats::print(LevelsFormat format, std::FILE* out) const {
   const auto each = [&](auto row) {
     for (const PivotMethod m : s_.methods) {
       for (std::size_t i = 0; i < kLevelCount; ++i) {
@@ -361,7 +361,7 @@ void LevelStats::print(ReportFormat format, std::FILE* out) const {
       }
     }
   };
-  if (format == ReportFormat::Csv) {
+  if (format == LevelsFormat::Csv) {
     std::fprintf(out,
                  "method,level,periods,reached,reached_share,settled_beyond,"
                  "settled_beyond_share\n");
@@ -374,7 +374,7 @@ void LevelStats::print(ReportFormat format, std::FILE* out) const {
     });
     return;
   }
-  if (format == ReportFormat::Json) {
+  if (format == LevelsFormat::Json) {
     ordered_json j;
     j["currency"] = s_.currency->name;
     j["file"] = s_.file;

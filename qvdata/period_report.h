@@ -12,11 +12,10 @@
 
 #include "levels/pivot_methods.h"
 #include "marketdata/currency.h"
+#include "qvdata/levels_command.h"  // LevelsFormat
 #include "qvdata/period_levels.h"
 
 namespace qv::data {
-
-enum class ReportFormat { Text, Csv, Json };
 
 // What a report is about.
 struct PeriodSubject {
@@ -32,20 +31,20 @@ struct PeriodSubject {
 // the levels cannot be computed (prices too large); a cash value that cannot
 // be computed is left out with a line on `err`.
 bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, float forward,
-                         ReportFormat format, std::FILE* out, std::FILE* err);
+                         LevelsFormat format, std::FILE* out, std::FILE* err);
 
 // The history: one row (CSV), a block (text) or one object (JSON) per
 // period, streamed as the periods come.
 class HistoryPrinter {
  public:
-  HistoryPrinter(const PeriodSubject& s, ReportFormat format, std::FILE* out);
+  HistoryPrinter(const PeriodSubject& s, LevelsFormat format, std::FILE* out);
   void add(const PeriodDays& before, const PeriodDays& period);
   void finish();
   long periods() const { return periods_; }
 
  private:
   const PeriodSubject& s_;
-  ReportFormat format_;
+  LevelsFormat format_;
   std::FILE* out_;
   long periods_ = 0;
 };
@@ -56,7 +55,7 @@ class LevelStats {
   explicit LevelStats(const PeriodSubject& s) : s_(s) {}
   void add(const PeriodDays& before, const PeriodDays& period);
   long periods() const { return periods_; }
-  void print(ReportFormat format, std::FILE* out) const;
+  void print(LevelsFormat format, std::FILE* out) const;
 
  private:
   struct Count {

@@ -13,35 +13,21 @@
 #include <string_view>
 #include <vector>
 
+#include "console/testing/captured_streams.h"
 #include "qvdata/qvdata_tool.h"
 
 namespace qv::data::test {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = qv::test::Captured;
 
 // qvdata with `args` after "--dir DIR".
 inline Outcome run_in(const std::filesystem::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"qvdata", "--dir", dir.string()});
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  Outcome o;
-  char* out = nullptr;
-  char* err = nullptr;
-  std::size_t out_n = 0, err_n = 0;
-  FILE* fo = open_memstream(&out, &out_n);
-  FILE* fe = open_memstream(&err, &err_n);
-  o.status = run_qvdata(static_cast<int>(argv.size()), argv.data(), fo, fe);
-  std::fclose(fo);
-  std::fclose(fe);
-  o.out.assign(out, out_n);
-  o.err.assign(err, err_n);
-  std::free(out);
-  std::free(err);
-  return o;
+  return qv::test::capture_streams([&](std::FILE* out, std::FILE* err) {
+    return run_qvdata(static_cast<int>(argv.size()), argv.data(), out, err);
+  });
 }
 
 // A test with a scratch folder of its own (by the process and the test's

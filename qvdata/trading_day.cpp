@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/quote.h"
 #include "marketdata/calendar.h"
-#include "qvdata/quote.h"
 
 namespace qv::data {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/currency_name.h"
+#include "cli/currency_argument.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
 #include "marketdata/daily_file.h"
@@ -26,118 +26,58 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Usage {
-  std::string message;
-};
-
-constexpr const char* kWatchUsage =
-    "Usage: qvdata [--dir DIR] watch add CURRENCY above|below|touch PRICE\n"
-    "       qvdata [--dir DIR] watch add CURRENCY above|below|touch LEVEL\n"
-    "                                    [--method M] [--period day|week|month]\n"
-    "       qvdata [--dir DIR] watch list | remove N | check\n"
-    "A watch is tried against the newest day of its currency's daily file: above\n"
-    "and below by the settle, touch by the day's range. A price watch fires once;\n"
-    "a level (p, r1-r4, s1-s4 of the method, default sheet, for the period,\n"
-    "default day) fires once a period. check exits 0 when nothing fired, 3 when\n"
-    "a watch fired, 1 on a failure. See qvdata(1).\n";
-
-struct WatchArgs {
-  fs::path dir = ".";
-  std::vector<std::string> words;  // after "watch"
-  std::optional<PivotMethod> method;
-  std::optional<TradingPeriod> period;
-  bool help = false;
-};
-
-WatchArgs parse(int argc, const char* const* argv) {
-  WatchArgs a;
-  bool command_seen = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view w = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw Usage{std::string(w) + " needs a value"};
-      return argv[++i];
-    };
-    if (w == "--help" || w == "-h") {
-      a.help = true;
-    } else if (w == "--dir" || w == "-d") {
-      a.dir = value();
-    } else if (w.substr(0, 6) == "--dir=") {
-      a.dir = std::string(w.substr(6));
-    } else if (w == "--method") {
-      const std::string m = value();
-      a.method = method_named(m);
-      if (!a.method) {
-        throw Usage{"--method takes sheet, classic, woodie, camarilla, fibonacci or demark, not " +
-                    chart::quoted_argument(m)};
-      }
-    } else if (w == "--period") {
-      const std::string p = value();
-      a.period = period_named(p);
-      if (!a.period)
-        throw Usage{"--period takes day, week or month, not " + chart::quoted_argument(p)};
-    } else if (w.size() > 1 && w[0] == '-' &&
-               !(w.size() > 1 && (std::isdigit(w[1]) || w[1] == '.'))) {
-      throw Usage{"unknown option " + chart::quoted_argument(w)};
-    } else if (!command_seen) {
-      command_seen = true;  // "watch"
-    } else {
-      a.words.emplace_back(w);
-    }
-  }
-  return a;
-}
+using cli::Failed;
+using cli::UsageError;
 
 void say_line(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
 
-Watch new_watch(const WatchArgs& a) {
-  if (a.words.size() != 4) {
-    throw Usage{"watch add takes CURRENCY, above, below or touch, and a PRICE or a LEVEL"};
-  }
+Watch new_watch(const WatchOptions& a) {
   Watch w;
-  w.currency = currency_named(a.words[1]);
-  if (!w.currency) throw Usage{chart::no_such_currency(a.words[1])};
-  const std::optional<WatchCondition> c = condition_named(a.words[2]);
+  w.currency = a.currency;
+  const std::optional<WatchCondition> c = condition_named(a.condition);
   if (!c) {
-    throw Usage{"watch add takes above, below or touch, not " + chart::quoted_argument(a.words[2])};
+    throw UsageError{"watch add takes above, below or touch, not " +
+                     cli::quoted_argument(a.condition)};
   }
   w.condition = *c;
-  const std::string& target = a.words[3];
+  const std::string& target = a.target;
   if (const std::optional<std::size_t> level = level_named(target)) {
     w.level = *level;
     w.method = a.method.value_or(PivotMethod::Sheet);
     w.period = a.period.value_or(TradingPeriod::Day);
     w.price.reset();
     if (!(levels_of(w.method) >> w.level & 1u)) {
-      throw Usage{"the " + std::string(method_name(w.method)) + " method gives no level " +
-                  chart::quoted_argument(target)};
+      throw UsageError{"the " + std::string(method_name(w.method)) + " method gives no level " +
+                       cli::quoted_argument(target)};
     }
   } else {
-    w.price = parse_typed_number(target);
-    if (!w.price || target.empty()) {
-      throw Usage{"watch add takes a price or a level (p, r1-r4, s1-s4), not " +
-                  chart::quoted_argument(target)};
+    w.price = target.empty() ? std::nullopt : parse_typed_number(target);
+    if (!w.price) {
+      throw UsageError{"watch add takes a price or a level (p, r1-r4, s1-s4), not " +
+                       cli::quoted_argument(target)};
     }
-    if (a.method || a.period) throw Usage{"--method and --period go with a level, not a price"};
+    if (a.method || a.period) {
+      throw UsageError{"--method and --period go with a level, not a price"};
+    }
   }
   return w;
 }
 
-int add(const WatchArgs& a, std::FILE* out) {
+int add(const WatchOptions& a, const fs::path& dir, std::FILE* out) {
   Watch w = new_watch(a);
-  const std::string file = resolve_data_file(a.dir, w.currency->daily_file).filename().string();
+  const std::string file = resolve_data_file(dir, w.currency->daily_file).filename().string();
   std::error_code ec;
-  if (!fs::is_regular_file(a.dir / file, ec)) {
-    throw ToolError(file + ": no such daily file in " + chart::quoted_argument(a.dir.string()) +
+  if (!fs::is_regular_file(dir / file, ec)) {
+    throw ToolError(file + ": no such daily file in " + cli::quoted_argument(dir.string()) +
                     ", nothing to watch");
   }
-  const WatchLock lock(a.dir);
-  std::vector<Watch> watches = read_watches(a.dir);
+  const WatchLock lock(dir);
+  std::vector<Watch> watches = read_watches(dir);
   long last = 0;
   for (const Watch& old : watches) last = std::max(last, old.number);
   w.number = last + 1;
   watches.push_back(w);
-  write_watches(a.dir, watches);
+  write_watches(dir, watches);
   say_line(out, "watch " + std::to_string(w.number) + ": " + watch_text(w));
   return 0;
 }
@@ -148,9 +88,8 @@ std::string fired_text(const Watch& w) {
          (w.price ? "" : std::string(", again next ") + period_name(w.period));
 }
 
-int list(const WatchArgs& a, std::FILE* out) {
-  if (a.words.size() != 1) throw Usage{"watch list takes nothing more"};
-  const std::vector<Watch> watches = read_watches(a.dir);
+int list(const fs::path& dir, std::FILE* out) {
+  const std::vector<Watch> watches = read_watches(dir);
   if (watches.empty()) say_line(out, "no watches");
   for (const Watch& w : watches) {
     say_line(out, std::to_string(w.number) + "  " + watch_text(w) + "  " + fired_text(w));
@@ -158,23 +97,22 @@ int list(const WatchArgs& a, std::FILE* out) {
   return 0;
 }
 
-int remove(const WatchArgs& a, std::FILE* out) {
-  if (a.words.size() != 2) throw Usage{"watch remove takes the watch's number N"};
-  const std::optional<float> n = parse_typed_number(a.words[1]);
+int remove(const WatchOptions& a, const fs::path& dir, std::FILE* out) {
+  const std::optional<float> n = a.number.empty() ? std::nullopt : parse_typed_number(a.number);
   if (!n || *n < 1 || *n != static_cast<float>(static_cast<long>(*n))) {
-    throw Usage{"watch remove takes a watch's number, not " + chart::quoted_argument(a.words[1])};
+    throw UsageError{"watch remove takes a watch's number, not " + cli::quoted_argument(a.number)};
   }
-  const WatchLock lock(a.dir);
-  std::vector<Watch> watches = read_watches(a.dir);
+  const WatchLock lock(dir);
+  std::vector<Watch> watches = read_watches(dir);
   const auto it = std::find_if(watches.begin(), watches.end(),
                                [&](const Watch& w) { return w.number == static_cast<long>(*n); });
   if (it == watches.end()) {
-    throw ToolError(std::string(kWatchFile) + ": no watch " + a.words[1] + " (qvdata watch list)");
+    throw ToolError(std::string(kWatchFile) + ": no watch " + a.number + " (qvdata watch list)");
   }
   const std::string text = watch_text(*it);
   watches.erase(it);
-  write_watches(a.dir, watches);
-  say_line(out, "watch " + a.words[1] + " removed: " + text);
+  write_watches(dir, watches);
+  say_line(out, "watch " + a.number + " removed: " + text);
   return 0;
 }
 
@@ -187,18 +125,17 @@ float shown_price(float typed) {
   return r.open;
 }
 
-int check(const WatchArgs& a, std::FILE* out, std::FILE* err) {
-  if (a.words.size() != 1) throw Usage{"watch check takes nothing more"};
-  const WatchLock lock(a.dir);
-  std::vector<Watch> watches = read_watches(a.dir);
+int check(const fs::path& dir, std::FILE* out, std::FILE* err) {
+  const WatchLock lock(dir);
+  std::vector<Watch> watches = read_watches(dir);
   // The newest periods of each currency's file, read once for each period.
   std::map<std::pair<const Currency*, TradingPeriod>, NewestPeriods> read;
   const auto newest = [&](const Currency* c, TradingPeriod kind) -> const NewestPeriods& {
     const auto key = std::make_pair(c, kind);
     auto it = read.find(key);
     if (it == read.end()) {
-      const std::string file = resolve_data_file(a.dir, c->daily_file).filename().string();
-      it = read.emplace(key, newest_periods(a.dir, file, kind)).first;
+      const std::string file = resolve_data_file(dir, c->daily_file).filename().string();
+      it = read.emplace(key, newest_periods(dir, file, kind)).first;
     }
     return it->second;
   };
@@ -251,50 +188,81 @@ int check(const WatchArgs& a, std::FILE* out, std::FILE* err) {
     fired.push_back(text + ", " + how + " on " + iso_date(day.day));
   }
   if (fired.empty()) return 0;
-  write_watches(a.dir, watches);
+  write_watches(dir, watches);
   for (const std::string& f : fired) say_line(out, f);
   return kWatchesFired;
 }
 
 }  // namespace
 
-int run_watch(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  try {
-    const WatchArgs a = parse(argc, argv);
-    if (a.help) {
-      std::fputs(kWatchUsage, out);
-      return 0;
-    }
-    if (a.words.empty()) throw Usage{"watch takes add, list, remove or check"};
-    std::error_code ec;
-    if (!fs::is_directory(a.dir, ec)) {
-      throw ToolError(chart::quoted_argument(a.dir.string()) + ": no such folder");
-    }
-    const std::string& sub = a.words[0];
-    int status = 0;
-    if (sub == "add") {
-      status = add(a, out);
-    } else if (sub == "list") {
-      status = list(a, out);
-    } else if (sub == "remove") {
-      status = remove(a, out);
-    } else if (sub == "check") {
-      status = check(a, out, err);
-    } else {
-      throw Usage{"watch takes add, list, remove or check, not " + chart::quoted_argument(sub)};
-    }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-      std::fprintf(err, "qvdata: standard output: cannot be written\n");
-      return 1;
-    }
-    return status;
-  } catch (const Usage& u) {
-    std::fprintf(err, "qvdata: %s (try 'qvdata watch --help')\n", u.message.c_str());
-    return 2;
-  } catch (const ToolError& e) {
-    std::fprintf(err, "qvdata: %s\n", e.what());
-    return 1;
-  }
+void add_watch_command(cli::Command& qvdata, WatchOptions& o, const fs::path& dir, std::FILE* out,
+                       std::FILE* err) {
+  // Each command on the folder as the command line named it, its failures
+  // told in one line.
+  const auto guarded = [&dir, out](auto command) {
+    return [&dir, out, command] {
+      const fs::path folder = dir.empty() ? fs::path(".") : dir;
+      std::error_code ec;
+      if (!fs::is_directory(folder, ec)) {
+        throw Failed{cli::quoted_argument(folder.string()) + ": no such folder"};
+      }
+      int status = 0;
+      try {
+        status = command(folder);
+      } catch (const ToolError& e) {
+        throw Failed{e.what()};
+      }
+      if (std::fflush(out) != 0 || std::ferror(out)) {
+        throw Failed{"standard output: cannot be written"};
+      }
+      return status;
+    };
+  };
+  cli::Command& watch = qvdata.subcommand(
+      "watch",
+      "price and level watches kept in the data folder (WATCHES.ASC), tried against the newest "
+      "day of each currency's daily file: above and below by the settle, touch by the day's "
+      "range. A price watch fires once, a level watch once a period.");
+  watch
+      .subcommand("add",
+                  "adds a watch on a PRICE (as the daily file keeps prices) or on a LEVEL of a "
+                  "method (p, r1-r4, s1-s4), made afresh each period.")
+      .currency(o.currency)
+      .operand("above|below|touch", o.condition, cli::Offer::Words)
+      .operand("PRICE|LEVEL", o.target)
+      .option(
+          "--method", "M",
+          "the level's method: sheet (the default), classic, woodie, camarilla, fibonacci or "
+          "demark",
+          [&o](const std::string& m) {
+            o.method = method_named(m);
+            if (!o.method) {
+              throw UsageError{
+                  "--method takes sheet, classic, woodie, camarilla, fibonacci or demark, not " +
+                  cli::quoted_argument(m)};
+            }
+          },
+          cli::Offer::Words, {"sheet", "classic", "woodie", "camarilla", "fibonacci", "demark"})
+      .option(
+          "--period", "day|week|month", "the level's period (default day)",
+          [&o](const std::string& p) {
+            o.period = period_named(p);
+            if (!o.period) {
+              throw UsageError{"--period takes day, week or month, not " + cli::quoted_argument(p)};
+            }
+          },
+          cli::Offer::Words, {"day", "week", "month"})
+      .action(guarded([&o, out](const fs::path& folder) { return add(o, folder, out); }));
+  watch.subcommand("list", "lists the watches by number, each fired or not and on which day.")
+      .action(guarded([out](const fs::path& folder) { return list(folder, out); }));
+  watch.subcommand("remove", "removes watch N.")
+      .operand("N", o.number)
+      .action(guarded([&o, out](const fs::path& folder) { return remove(o, folder, out); }));
+  watch
+      .subcommand("check",
+                  "tries every watch against the newest day and says what fired: exit status "
+                  "0 when nothing did, 3 when a watch fired.")
+      .action(guarded([out, err](const fs::path& folder) { return check(folder, out, err); }));
 }
 
 }  // namespace qv::data

@@ -3,6 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "levels/pivot_methods.h"
+#include "marketdata/calendar.h"
+#include "marketdata/currency.h"
 
 namespace qv::data {
 
@@ -10,9 +18,20 @@ namespace qv::data {
 // when none did, 1 for a failure, 2 for a command line it does not take.
 inline constexpr int kWatchesFired = 3;
 
-// qvdata [--dir DIR] watch add CURRENCY above|below|touch PRICE|LEVEL
-//                               [--method M] [--period P]
-// qvdata [--dir DIR] watch list | remove N | check
-int run_watch(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// What the command line of `qvdata watch` asks for.
+struct WatchOptions {
+  const Currency* currency = nullptr;
+  std::string condition;  // above, below or touch
+  std::string target;     // a price or a level
+  std::optional<PivotMethod> method;
+  std::optional<TradingPeriod> period;
+  std::string number;  // of the watch to remove
+};
+
+// Adds `watch` with add, list, remove and check to qvdata's command line,
+// its options read into `o`, the watches kept in `dir` (empty: the current
+// folder).
+void add_watch_command(cli::Command& qvdata, WatchOptions& o, const std::filesystem::path& dir,
+                       std::FILE* out, std::FILE* err);
 
 }  // namespace qv::data

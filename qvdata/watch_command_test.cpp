@@ -149,7 +149,7 @@ TEST_F(Watches, FailuresWriteNothing) {
        2,
        "qvdata: --method and --period go with a level"},
       {{"remove", "4"}, 1, "qvdata: WATCHES.ASC: no watch 4"},
-      {{"sleep"}, 2, "qvdata: watch takes add, list, remove or check, not 'sleep'"},
+      {{"sleep"}, 2, "qvdata: unknown command 'sleep'"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);

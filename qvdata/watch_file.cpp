@@ -11,12 +11,12 @@
 #include <memory>
 #include <set>
 
+#include "cli/quote.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/posix_calls.h"
 #include "console/records/record_file.h"
 #include "qvdata/period_levels.h"
-#include "qvdata/quote.h"
 #include "qvdata/tool_error.h"
 
 namespace qv::data {

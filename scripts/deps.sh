@@ -7,8 +7,9 @@
 set -euo pipefail
 
 # The programs: a C++20 compiler, CMake and make, ncursesw, and the JSON
-# library qvdata levels writes its JSON through (headers only).
-program_packages=(g++ cmake make libncurses-dev nlohmann-json3-dev)
+# library qvdata levels writes its JSON through, and CLI11, on which the tools
+# read their command lines (both headers only).
+program_packages=(g++ cmake make libncurses-dev nlohmann-json3-dev libcli11-dev)
 # The tests: GoogleTest; libvterm (and pkg-config to find it) reads the real
 # programs' screens; the benchmarks' library; dpkg-dev, man-db and lintian:
 # the package test builds, reads and checks the Debian package; cups: the

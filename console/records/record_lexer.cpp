@@ -3,6 +3,7 @@
 #include "console/records/record_lexer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qv {
@@ -184,6 +185,31 @@ void RecordLexer::skip_rest_of_value() {
   end_value();
 }
 
+namespace {
+
+// Where the text of a line standing at `from` ends within [from, stretch):
+// at its first line end or mark, or at `stretch`. Every byte above the
+// mark's code is text: eight at a time while none of them is below it (a
+// byte of 128 or more stops the run too, and is then looked at alone), then
+// one by one.
+const char* text_end(const char* from, const char* stretch) {
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  const char* stop = from;
+  while (stretch - stop >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, stop, sizeof w);
+    if (((w - kEach * (kEofMark + 1)) & ~w & (kEach * 0x80)) != 0) break;
+    stop += 8;
+  }
+  while (stop < stretch && (static_cast<unsigned char>(*stop) > kEofMark ||
+                            (!is_line_end(*stop) && *stop != kEofMark))) {
+    ++stop;
+  }
+  return stop;
+}
+
+}  // namespace
+
 bool RecordLexer::next_line(std::string& line, std::string& end) {
   line.clear();
   end.clear();
@@ -192,18 +218,26 @@ bool RecordLexer::next_line(std::string& line, std::string& end) {
     end = "\r";
     return true;
   }
+  // The usual line: whole in the buffer, ended by LF or CR LF.
+  if (pos_ < len_ && pending_cr_ == 0) {
+    const char* const begin = buf_.get() + pos_;
+    const char* const stretch = buf_.get() + len_;
+    const char* const stop = text_end(begin, stretch);
+    const std::size_t crs = stop < stretch && *stop == '\r' ? 1 : 0;
+    if (stop + crs < stretch && stop[crs] == '\n') {
+      line.assign(begin, stop);
+      end.assign(stop, crs + 1);
+      pos_ += static_cast<std::size_t>(stop - begin) + crs + 1;
+      ++line_;
+      return true;
+    }
+  }
   int c = peek();
   if (c < 0) return false;
   // The line's text a buffer's stretch at a time, to its line end.
   while (c >= 0 && !is_line_end(static_cast<char>(c))) {
     const char* begin = buf_.get() + pos_;
-    const char* stop = begin;
-    const char* const stretch = buf_.get() + len_;
-    // Every byte above the mark's code is text: one comparison for most.
-    while (stop < stretch && (static_cast<unsigned char>(*stop) > kEofMark ||
-                              (!is_line_end(*stop) && *stop != kEofMark))) {
-      ++stop;
-    }
+    const char* stop = text_end(begin, buf_.get() + len_);
     line.append(begin, static_cast<std::size_t>(stop - begin));
     settle_line();
     pos_ += static_cast<std::size_t>(stop - begin);

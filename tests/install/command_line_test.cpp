@@ -18,8 +18,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
   namespace fs = std::filesystem;
   std::vector<fs::path> programs;
   using Names = std::span<const std::string_view>;
-  for (Names list :
-       {Names(installed::kPrograms), Names(installed::kScripts), Names(installed::kHelpPrograms)}) {
+  for (Names list : {Names(installed::kPrograms), Names(installed::kHelpPrograms)}) {
     for (std::string_view p : list) programs.push_back(program_path(std::string(p).c_str()));
   }
   for (const fs::path& p : programs) {
@@ -42,6 +41,70 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheRest) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.err.rfind(name + ": ", 0), 0u) << r.err;
       EXPECT_NE(r.err.find(wrong), std::string::npos) << r.err;
+    }
+  }
+}
+
+// qvdata, qvchart and quovant read their command lines through one kit:
+// each line's exit status, and the text on the one stream it goes to.
+TEST(CommandLine, TheToolsGoodAndBadLines) {
+  const std::string sample = quoted(std::filesystem::path(QV_SOURCE_DIR) / "sample");
+  enum Stream { Out, Err };
+  struct Case {
+    const char* tool;
+    std::string args;
+    int status;
+    Stream stream;
+    std::string text;  // the start of what the stream says
+  };
+  const std::string all = "(D MARK, SWISS, YEN, CANADA, STERLING, AUSSIE, or DM.ASC ... AD.ASC)";
+  const Case cases[] = {
+      {"qvdata", "--dir " + sample + " check dmark", 0, Out, "DM.ASC: 251 records, none looks"},
+      {"qvdata", "check --dir " + sample + " yen", 0, Out, "JY.ASC: "},
+      {"qvdata", "-d " + sample + " levels sf --ma 5 --format csv", 0, Out,
+       "figure,futures,cash\ndate,251231,"},
+      {"qvdata", "levels --help", 0, Out, "Usage: qvdata [--dir DIR] levels [--date YYMMDD]"},
+      {"qvdata", "import -h", 0, Out, "Usage: qvdata [--dir DIR] import [--merge | --replace]"},
+      {"qvdata", "", 2, Err, "qvdata: needs a command, import, export, check or levels"},
+      {"qvdata", "bogus", 2, Err, "qvdata: unknown command 'bogus' (try 'qvdata --help')"},
+      {"qvdata", "export", 2, Err, "qvdata: export needs a CURRENCY (try"},
+      {"qvdata", "import dm", 2, Err, "qvdata: import needs a FILE.csv (try"},
+      {"qvdata", "check dm sf", 2, Err, "qvdata: check takes one CURRENCY, not also 'sf'"},
+      {"qvdata", "export euro", 2, Err, "qvdata: no currency 'euro' " + all},
+      {"qvdata", "import --merge --replace dm a.csv", 2, Err,
+       "qvdata: --merge and --replace do not go together"},
+      {"qvdata", "import --date-format ymdd dm a.csv", 2, Err,
+       "qvdata: --date-format takes DMY, MDY, YMD or YYMMDD, not 'ymdd'"},
+      {"qvdata", "levels dm --ma 0", 2, Err,
+       "qvdata: --ma takes a whole number of days from 1, not '0'"},
+      {"qvdata", "levels dm --date", 2, Err, "qvdata: --date needs YYMMDD (try"},
+      {"qvdata", "--dir /nonexistent check dm", 1, Err, "qvdata: /nonexistent: no such folder"},
+      {"qvchart", "--ascii --forward 20", 2, Err, "qvchart: needs a CURRENCY (try"},
+      {"qvchart", "yen sf", 2, Err, "qvchart: takes one CURRENCY, not also 'sf'"},
+      {"qvchart", "--forward x yen", 2, Err, "qvchart: --forward takes a number, not 'x'"},
+      {"qvchart", "euro", 2, Err, "qvchart: no currency 'euro' " + all},
+      {"qvchart", "--dir /nonexistent yen", 1, Err,
+       "qvchart: JY.ASC: no such daily file in '/nonexistent'"},
+      {"quovant", "bogus", 2, Err, "quovant: unknown command 'bogus' (try 'quovant --help')"},
+      {"quovant", "chart", 2, Err, "quovant: chart needs a CURRENCY (try 'quovant --help')"},
+      {"quovant", "chart euro", 2, Err, "quovant: no currency 'euro' " + all},
+      {"quovant", "chart --forward x yen", 2, Err, "quovant: --forward takes a number, not 'x'"},
+      {"quovant", "chart --help", 0, Out,
+       "Usage: quovant chart [--forward POINTS] [--ascii] CURRENCY\n"},
+      {"quovant", "--help", 0, Out,
+       "Usage: quovant [--help | --version]\n"
+       "       quovant chart [--forward POINTS] [--ascii] CURRENCY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    const Ran r = sh("env -u TERM " + quoted(program_path(c.tool)) + " " + c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string& said = c.stream == Out ? r.out : r.err;
+    const std::string& silent = c.stream == Out ? r.err : r.out;
+    EXPECT_EQ(said.rfind(c.text, 0), 0u) << said;
+    EXPECT_EQ(silent, "");
+    if (c.stream == Err) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
 }

@@ -98,10 +98,15 @@ TEST_F(Package, InstallsProgramsHelpProgramsSampleAndPages) {
   }
   std::set<std::string> listed;
   for (std::string_view p : installed::kPrograms) listed.emplace(p);
-  for (std::string_view p : installed::kScripts) listed.emplace(p);
   EXPECT_EQ(on_path, listed);
   for (std::string_view p : installed::kManualPages) {
     EXPECT_TRUE(fs::exists(usr() / "share/man/man1" / (std::string(p) + ".1.gz"))) << p;
+  }
+  for (std::string_view p : installed::kCompletions) {
+    const fs::path file = usr() / "share/bash-completion/completions" / p;
+    EXPECT_NE(read_file_bytes(file).find("complete -F _" + std::string(p) + " " + std::string(p)),
+              std::string::npos)
+        << file;
   }
   for (const char* doc : {"README.md", "copyright", "changelog.gz"}) {
     EXPECT_TRUE(fs::exists(usr() / "share/doc/quovant" / doc)) << doc;
@@ -168,6 +173,38 @@ TEST_F(Package, TheInstalledQvmainRunsFromAnotherFolderWithItsHelpPrograms) {
 
   const Ran version = sh(quoted(usr() / "bin" / "qvdata") + " --version");
   EXPECT_EQ(version.out, std::string("qvdata (QUOVANT) ") + QV_VERSION_TEXT + "\n");
+}
+
+// The installed completion files in a real bash: what a tab offers after
+// the words typed so far.
+TEST_F(Package, BashCompletesTheToolsCommandsOptionsAndCurrencies) {
+  ASSERT_TRUE(deb_);
+  struct Case {
+    const char* tool;
+    std::string words;  // after the tool's name; the last is being completed
+    int at;             // its index
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"qvdata", "lev", 1, "levels"},
+      {"qvdata", "levels sw", 2, "swiss"},
+      {"qvdata", "levels dm --format ''", 4, "text csv json"},
+      {"qvdata", "import --date-format Y", 3, "YMD YYMMDD"},
+      {"qvchart", "--as", 1, "--ascii"},
+      {"qvchart", "--ascii A", 2, "AD.ASC aussie"},
+      {"quovant", "ch", 1, "chart"},
+      {"quovant", "chart c", 2, "CD.ASC canada"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.words);
+    const fs::path file = usr() / "share/bash-completion/completions" / c.tool;
+    const fs::path script = *scratch_ / "complete.sh";
+    std::ofstream(script) << "source " << quoted(file) << "\nCOMP_WORDS=(" << c.tool << " "
+                          << c.words << ")\nCOMP_CWORD=" << c.at << "\n_" << c.tool
+                          << "\necho ${COMPREPLY[*]}\n";
+    const Ran r = sh("bash " + quoted(script));
+    EXPECT_EQ(r.out, c.offered + "\n") << r.err;
+  }
 }
 
 // The one-page help programs live in libexec alone: QVMAIN's R.S.I. menu

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
 
+#include "quovant_programs.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/install/shell.h"
 
@@ -102,6 +104,10 @@ TEST_F(QuovantCommand, InstalledUnderHomeTheDataFolderLeavesTheSampleAlone) {
                            (home / ".local").string() + "'");
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   quovant = home / ".local" / "bin" / "quovant";
+  // Where bash-completion looks for a user's own completions.
+  for (std::string_view tool : installed::kCompletions) {
+    EXPECT_TRUE(fs::exists(home / ".local/share/bash-completion/completions" / tool)) << tool;
+  }
   const fs::path sample = home / ".local" / "share" / "quovant" / "sample";
   const std::string before = read_file_bytes(sample / "DM.ASC");
   ASSERT_FALSE(before.empty());

@@ -1,6 +1,6 @@
 // The quoting step of messages: escapes what could steer a terminal, keeps
 // everything else as typed and cuts long values with an ellipsis.
-#include "qvdata/quote.h"
+#include "cli/quote.h"
 
 #include <cstdint>
 

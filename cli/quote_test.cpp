@@ -1,6 +1,6 @@
 // The quoting step of messages: hostile bytes become visible escapes, valid
 // text stands as typed, long values are cut after a whole piece.
-#include "qvdata/quote.h"
+#include "cli/quote.h"
 
 #include <gtest/gtest.h>
 
