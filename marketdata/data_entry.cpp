@@ -23,6 +23,12 @@ namespace {
 constexpr int kDailyFile = 1;
 constexpr int kContractFile = 3;
 
+// Each currency's line on the check screen, in menu order.
+constexpr const char* kCheckLabels[] = {
+    "COMMODITY... D MARK", "COMMODITY... SWISS",    "COMMODITY... YEN ",
+    "COMMODITY... CANADA", "COMMODITY... STERLING", "COMMODITY... AUSSIE",
+};
+
 // The seven prompts of the entry screen, one row each, in field order.
 struct Prompt {
   int row;
@@ -160,7 +166,7 @@ class DataEntry {
     con_.locate(5, 35);
     print_labelled(con_, "DATE   ", day.date);
     con_.locate(6, 32);
-    con_.print_text(cur_.check_label);
+    con_.print_text(for_currency(kCheckLabels, cur_));
     con_.locate(8, 32);
     print_labelled(con_, "CONTRACT HIGH>", state_.contract.high);
     con_.locate(9, 32);

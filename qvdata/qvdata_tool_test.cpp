@@ -28,6 +28,7 @@
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"
+#include "qvdata/csv_rows.h"
 #include "qvdata/qvdata_test_support.h"
 #include "qvdata/trading_day.h"
 
@@ -1146,7 +1147,9 @@ TEST_F(Qvdata, ExportIsEveryRecordFormattedAnew) {
       }
       daily += (!in_file_form && rng() % 50 == 0) ? "\r\n" : ",";
       daily += token;
-      expected += "," + format_file(*parse_file_number(token));
+      // Volume and open interest as plain whole numbers, so that they import.
+      const std::string form = format_file(*parse_file_number(token));
+      expected += "," + (k >= 4 ? plain_whole_form(form) : form);
     }
     daily += rng() % 3 ? "\r\n" : "\n";
     expected += "\n";
