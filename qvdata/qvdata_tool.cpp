@@ -18,7 +18,9 @@ int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   tool.footer(kQvdataFooter);
   add_file_commands(tool.top(), o, out, err);
   add_levels_command(tool.top(), levels, o.dir, out, err);
-  add_watch_command(tool.top(), watch, o.dir, out, err);
+  add_watch_command(
+      tool.top(), watch, [&o] { return o.dir.empty() ? std::filesystem::path(".") : o.dir; }, out,
+      err);
   return tool.run(argc, argv, out, err);
 }
 

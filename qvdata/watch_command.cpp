@@ -195,13 +195,13 @@ int check(const fs::path& dir, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
-void add_watch_command(cli::Command& qvdata, WatchOptions& o, const fs::path& dir, std::FILE* out,
+void add_watch_command(cli::Command& tool, WatchOptions& o, WatchFolder where, std::FILE* out,
                        std::FILE* err) {
-  // Each command on the folder as the command line named it, its failures
-  // told in one line.
-  const auto guarded = [&dir, out](auto command) {
-    return [&dir, out, command] {
-      const fs::path folder = dir.empty() ? fs::path(".") : dir;
+  // Each command on the folder the tool names, its failures told in one
+  // line.
+  const auto guarded = [where, out](auto command) {
+    return [where, out, command] {
+      const fs::path folder = where();
       std::error_code ec;
       if (!fs::is_directory(folder, ec)) {
         throw Failed{cli::quoted_argument(folder.string()) + ": no such folder"};
@@ -218,7 +218,7 @@ void add_watch_command(cli::Command& qvdata, WatchOptions& o, const fs::path& di
       return status;
     };
   };
-  cli::Command& watch = qvdata.subcommand(
+  cli::Command& watch = tool.subcommand(
       "watch",
       "price and level watches kept in the data folder (WATCHES.ASC), tried against the newest "
       "day of each currency's daily file: above and below by the settle, touch by the day's "

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,10 +29,13 @@ struct WatchOptions {
   std::string number;  // of the watch to remove
 };
 
-// Adds `watch` with add, list, remove and check to qvdata's command line,
-// its options read into `o`, the watches kept in `dir` (empty: the current
-// folder).
-void add_watch_command(cli::Command& qvdata, WatchOptions& o, const std::filesystem::path& dir,
-                       std::FILE* out, std::FILE* err);
+// The folder the watches are kept in, asked when a watch command runs.
+using WatchFolder = std::function<std::filesystem::path()>;
+
+// Adds `watch` with add, list, remove and check to a tool's command line
+// (qvdata's, or quovant's for its data folder), its options read into `o`,
+// the watches kept in the folder `folder` gives.
+void add_watch_command(cli::Command& tool, WatchOptions& o, WatchFolder folder, std::FILE* out,
+                       std::FILE* err);
 
 }  // namespace qv::data
