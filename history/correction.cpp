@@ -15,6 +15,7 @@
 #include "console/model/console.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
+#include "console/records/record_file.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
 #include "history/latest_scaling.h"
@@ -79,6 +80,10 @@ class CorrectionRun {
   // True when the daily file has been rebuilt.
   bool run() {
     try {
+      // The daily file is the correction's from the first day read to the
+      // rebuild: another program that would write it meanwhile is refused,
+      // told that it is being corrected.
+      const WriteLock lock = WriteLock::take(con_.data_dir(), cur_.daily_file, Holder::Correction);
       // Closed however the walk is left: the days confirmed so far stay
       // in the temporary file, and the daily file is not touched.
       const ScopedFile daily(con_, kDailyFile);
@@ -86,7 +91,7 @@ class CorrectionRun {
       walk();
       con_.close_file({kDailyFile});
       con_.close_file({kTempFile});  // the temporary file on disk, whole
-      rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file);
+      rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file, &read_as_);
     } catch (const ConsoleError& err) {
       show_failure(con_, err);
       return false;
@@ -103,6 +108,7 @@ class CorrectionRun {
   // far; the daily file itself is not touched.
   void walk() {
     con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
+    read_as_ = con_.files().file(kDailyFile).identity();
     con_.open_file(cur_.correction_file, FileMode::Replace, kTempFile);
     con_.close_file({kTempFile});  // emptied, or created empty
     con_.open_file(cur_.correction_file, FileMode::Append, kTempFile);
@@ -214,6 +220,7 @@ class CorrectionRun {
   const Currency& cur_;
   Form form_;
   const char* heading_;
+  FileIdentity read_as_;  // the daily file as the walk read it
 };
 
 // The correction menu's choices below the currencies.

@@ -327,10 +327,14 @@ bool daily_update(Console& con, const Currency& currency) {
 }
 
 // A pair of files a killed program left half replaced is finished before
-// either is read; false (with the message) when it cannot be.
+// either is read; false (with the message) when it cannot be. A note the
+// program did not write moves nothing: the files are read as they stand,
+// after a word that the note was kept aside.
 bool files_finished(Console& con) {
   try {
-    finish_replacements(con.data_dir());
+    if (finish_replacements(con.data_dir(), rsi_file_pairs()) > 0) {
+      show_message(con, kForeignNoteMessage);
+    }
   } catch (const ConsoleError& err) {
     show_message(
         con, "CANNOT FINISH THE LAST SAVE OF " + err.name() + " - " + short_reason(err.detail()));
@@ -384,6 +388,13 @@ constexpr MenuLayout kMenu{.title = {5, 29, "RELATIVE STRENGTH INDEX"},
                            .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
 
 }  // namespace
+
+FileSets rsi_file_pairs() {
+  FileSets pairs;
+  for (const Currency& c : currencies())
+    pairs.push_back({c.rsi_averages_file, c.rsi_yesterday_file});
+  return pairs;
+}
 
 void run_relative_strength(Console& con) {
   NoContext none;

@@ -70,6 +70,8 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
     if (err.failure() == Failure::MayBeWritten) {
       show_message(con, std::string("THE NEW PAIR MAY BE IN ") + cur.contract_file +
                             " - CHECK IT BEFORE TYPING IT AGAIN");
+    } else if (err.failure() == Failure::InUse) {
+      show_message(con, err.message());
     } else if (err.failure() == Failure::CannotWrite && err.name() == cur.contract_file) {
       show_message(con, err.message() + " - THE FILE IS UNCHANGED");
     } else {

@@ -12,6 +12,7 @@
 #include "console/model/console.h"
 #include "console/model/cp437.h"
 #include "console/records/failure.h"
+#include "console/records/file_lock.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
@@ -78,6 +79,9 @@ class DataEntry {
         con_.close_file({kDailyFile});
         return DataEntryEnd::MainMenu;
       }
+      // A daily file another program is correcting or writing now is said
+      // so before the day is typed, not after.
+      WriteLock::take(con_.data_dir(), cur_.daily_file).release();
       read_last_day();
       do {
         read_contract_pair();
@@ -215,6 +219,9 @@ class DataEntry {
   std::string write_failure_text(const ConsoleError& err) const {
     if (err.failure() == Failure::MayBeWritten) {
       return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
+    }
+    if (err.failure() == Failure::InUse) {
+      return in_use_words(err.name(), err.cause()) + " - THE DAY WAS NOT RECORDED";
     }
     return err.message() + " - THE DAY WAS NOT RECORDED";
   }

@@ -132,6 +132,8 @@ struct Import {
         daily_name(daily_file.filename().string()) {}
 
   int run() {
+    // The daily file is this run's from its reading to the write.
+    if (!o.dry_run) lock = hold_for_writing(o.dir, daily_name);
     read_files();
     if (rows_refused() || merge_refused()) return 1;
     const std::string what = what_is_done();
@@ -161,6 +163,7 @@ struct Import {
   std::optional<Rows> checked;  // the rows as the last reading checked them
   Added added;                  // by a merge
   const LineSink nowhere = [](const std::string&) {};
+  WriteLock lock;
 };
 
 // The CSV file's header and rows and the daily file, read and checked.

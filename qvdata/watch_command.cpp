@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "cli/currency_argument.h"
+#include "console/records/file_lock.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
 #include "marketdata/daily_file.h"
-#include "qvdata/levels_report.h"  // shortest
+#include "qvdata/command_support.h"  // hold_for_writing
+#include "qvdata/levels_report.h"    // shortest
 #include "qvdata/period_levels.h"
 #include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
@@ -71,7 +73,7 @@ int add(const WatchOptions& a, const fs::path& dir, std::FILE* out) {
     throw ToolError(file + ": no such daily file in " + cli::quoted_argument(dir.string()) +
                     ", nothing to watch");
   }
-  const WatchLock lock(dir);
+  const WriteLock lock = hold_for_writing(dir, kWatchFile);
   std::vector<Watch> watches = read_watches(dir);
   long last = 0;
   for (const Watch& old : watches) last = std::max(last, old.number);
@@ -102,7 +104,7 @@ int remove(const WatchOptions& a, const fs::path& dir, std::FILE* out) {
   if (!n || *n < 1 || *n != static_cast<float>(static_cast<long>(*n))) {
     throw UsageError{"watch remove takes a watch's number, not " + cli::quoted_argument(a.number)};
   }
-  const WatchLock lock(dir);
+  const WriteLock lock = hold_for_writing(dir, kWatchFile);
   std::vector<Watch> watches = read_watches(dir);
   const auto it = std::find_if(watches.begin(), watches.end(),
                                [&](const Watch& w) { return w.number == static_cast<long>(*n); });
@@ -126,7 +128,7 @@ float shown_price(float typed) {
 }
 
 int check(const fs::path& dir, std::FILE* out, std::FILE* err) {
-  const WatchLock lock(dir);
+  const WriteLock lock = hold_for_writing(dir, kWatchFile);
   std::vector<Watch> watches = read_watches(dir);
   // The newest periods of each currency's file, read once for each period.
   std::map<std::pair<const Currency*, TradingPeriod>, NewestPeriods> read;
@@ -210,7 +212,9 @@ void add_watch_command(cli::Command& tool, WatchOptions& o, WatchFolder where, s
       try {
         status = command(folder);
       } catch (const ToolError& e) {
-        throw Failed{e.what()};
+        std::string message = e.what();
+        if (message.rfind("qvdata: ", 0) == 0) message.erase(0, 8);  // the kit names the tool
+        throw Failed{message};
       }
       if (std::fflush(out) != 0 || std::ferror(out)) {
         throw Failed{"standard output: cannot be written"};

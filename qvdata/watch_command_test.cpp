@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/records/file_lock.h"
 #include "console/testing/posix_faults.h"
 #include "qvdata/qvdata_test_support.h"
 #include "qvdata/watch_file.h"
@@ -178,32 +179,74 @@ TEST_F(Watches, FailuresWriteNothing) {
   EXPECT_EQ(watch_file(), before);
 }
 
-// Many watch commands at once, each in a process of its own: the lock keeps
-// every one of them.
+// Many watch commands at once, each in a process of its own: each one adds
+// its watch or is refused at once, told the file is being written, and
+// every watch said added is in the file.
 TEST_F(Watches, CommandsAtOnceLoseNoWatch) {
   write_file("DM.ASC", {"270104,.6600,.6650,.6580,.6620,100,200"});
+  ASSERT_EQ(watch({"add", "DM", "above", ".1"}).status, 0);
   constexpr int kCommands = 12;
   std::vector<pid_t> children;
   for (int i = 0; i < kCommands; ++i) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      const Outcome o = watch({"add", "DM", "above", std::to_string(i + 1)});
-      ::_exit(o.status);
+      const Outcome o = watch({"add", "DM", "above", std::to_string(i + 2)});
+      const bool refused =
+          o.err == "qvdata: WATCHES.ASC is being written by another QUOVANT program\n";
+      ::_exit(o.status == 0 && o.err.empty() ? 0 : o.status == 1 && refused ? 1 : 9);
     }
     children.push_back(pid);
   }
+  int added = 0;
   for (const pid_t pid : children) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 9) << "neither added nor refused";
+    added += WEXITSTATUS(status) == 0;
   }
   const Outcome list = watch({"list"});
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), kCommands) << list.out;
-  for (int n = 1; n <= kCommands; ++n) {
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1 + added) << list.out;
+  for (int n = 1; n <= 1 + added; ++n) {
     EXPECT_NE(list.out.find(std::to_string(n) + "  D MARK above "), std::string::npos) << n;
   }
+}
+
+// While another program writes the watch file, a watch command is refused
+// at once and writes nothing.
+TEST_F(Watches, AWatchFileBeingWrittenIsRefused) {
+  write_file("DM.ASC", {"270104,.6600,.6650,.6580,.6620,100,200"});
+  ASSERT_EQ(watch({"add", "DM", "above", ".1"}).status, 0);
+  const std::string before = watch_file();
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const WriteLock held = WriteLock::take(dir, kWatchFile, Holder::Qvdata);
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "DM", "below", ".9"}, {"remove", "1"}, {"check"}}) {
+    const Outcome o = watch(args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "qvdata: WATCHES.ASC is being written by another QUOVANT program\n");
+  }
+  EXPECT_EQ(watch({"list"}).status, 0);  // reading goes on
+  (void)!::write(done[1], &c, 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(watch_file(), before);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // A watch added by a process killed at each of its system calls in turn:

@@ -2,19 +2,12 @@
 // lines they stand on, replaced whole.
 #include "qvdata/watch_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <set>
 
 #include "cli/quote.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
-#include "console/records/posix_calls.h"
 #include "console/records/record_file.h"
 #include "qvdata/period_levels.h"
 #include "qvdata/tool_error.h"
@@ -159,26 +152,6 @@ void write_watches(const fs::path& dir, const std::vector<Watch>& watches) {
         (e.detail().empty() ? "" : " (" + e.detail() + ")") +
         (e.failure() == Failure::MayBeWritten ? ", it may hold the change" : ", it is as it was"));
   }
-}
-
-WatchLock::WatchLock(const fs::path& dir) {
-  fd_ = posix().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd_ < 0) {
-    throw ToolError(dir.string() + ": cannot be opened (" + std::strerror(errno) + ")");
-  }
-  int r = 0;
-  do {
-    r = ::flock(fd_, LOCK_EX);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    const int err = errno;
-    posix().close(fd_);
-    throw ToolError(dir.string() + ": the watches cannot be locked (" + std::strerror(err) + ")");
-  }
-}
-
-WatchLock::~WatchLock() {
-  if (fd_ >= 0) posix().close(fd_);
 }
 
 }  // namespace qv::data

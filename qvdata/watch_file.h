@@ -16,8 +16,9 @@
 //              once, a level watch once a period
 //
 // The file is replaced whole, atomically, by every command that changes it,
-// the data folder locked meanwhile, so that two watch commands at once never
-// lose a watch.
+// holding the file's write lock from its reading to the replacement, so that
+// two watch commands at once never lose a watch: the second is refused at
+// once, told the file is being written.
 #pragma once
 
 #include <filesystem>
@@ -61,18 +62,5 @@ std::vector<Watch> read_watches(const std::filesystem::path& dir);
 // Puts `watches` in place of the folder's watch file, durably and at once:
 // every reader finds the old file or the new. Throws ToolError.
 void write_watches(const std::filesystem::path& dir, const std::vector<Watch>& watches);
-
-// The folder's watches held against other watch commands while this lives
-// (an advisory lock a second command waits on). Throws ToolError.
-class WatchLock {
- public:
-  explicit WatchLock(const std::filesystem::path& dir);
-  ~WatchLock();
-  WatchLock(const WatchLock&) = delete;
-  WatchLock& operator=(const WatchLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace qv::data
