@@ -65,7 +65,7 @@ TEST(CommandLine, TheToolsGoodAndBadLines) {
        "figure,futures,cash\ndate,251231,"},
       {"qvdata", "levels --help", 0, Out, "Usage: qvdata [--dir DIR] levels [--date YYMMDD]"},
       {"qvdata", "import -h", 0, Out, "Usage: qvdata [--dir DIR] import [--merge | --replace]"},
-      {"qvdata", "", 2, Err, "qvdata: needs a command, import, export, check or levels"},
+      {"qvdata", "", 2, Err, "qvdata: needs a command, import, export, check, levels or watch"},
       {"qvdata", "bogus", 2, Err, "qvdata: unknown command 'bogus' (try 'qvdata --help')"},
       {"qvdata", "export", 2, Err, "qvdata: export needs a CURRENCY (try"},
       {"qvdata", "import dm", 2, Err, "qvdata: import needs a FILE.csv (try"},
