@@ -171,31 +171,131 @@ PeriodDays last_complete_period(const fs::path& dir, const std::string& file, Tr
   no_complete_period(file, kind);
 }
 
+namespace {
+
+// The periods of a range put together from days handed oldest first.
+class RangeReading {
+ public:
+  RangeReading(TradingPeriod kind, int from, int to, const PeriodPair& each, long skip)
+      : builder_(kind), from_(from), to_(to), each_(each), skip_(skip) {}
+  // False once a period has begun after the range.
+  bool take(const ShownDay& d) {
+    const bool in_range = d.day >= from_ && d.day <= to_;
+    day_in_range_ = day_in_range_ || in_range;
+    if (std::optional<PeriodDays> closed = builder_.add(d.day, d.shown)) {
+      hand(std::move(*closed), true);
+      open_in_range_ = false;
+      if (d.day > to_) return false;  // the days after it are not read
+    }
+    open_in_range_ = open_in_range_ || in_range;
+    return true;
+  }
+  void finish() {
+    if (std::optional<PeriodDays> last = builder_.finish()) {
+      hand(*last, period_complete(last->period, last->last_day, false));
+    }
+  }
+  bool day_in_range() const { return day_in_range_; }
+  long handed() const { return handed_; }
+
+ private:
+  void hand(PeriodDays p, bool complete) {
+    if (complete && open_in_range_ && before_) {
+      if (handed_++ >= skip_) each_(*before_, p);
+    }
+    before_ = std::move(p);
+  }
+
+  PeriodBuilder builder_;
+  int from_, to_;
+  const PeriodPair& each_;
+  long skip_;  // periods handed already by a reading given up
+  long handed_ = 0;
+  std::optional<PeriodDays> before_;
+  bool day_in_range_ = false;
+  bool open_in_range_ = false;  // the period being put together holds a day of the range
+};
+
+// Where a reading of the range from `from` on may start: the first line of
+// the second period (going back) whose days are all before it, so that the
+// period before the range's first is there whole. None where the file's end
+// is not plain lines of records in date order, or the file holds no such
+// period.
+std::optional<std::uint64_t> range_start(RecordFile& in, TradingPeriod kind, int from) {
+  std::optional<PeriodOf> first, second;  // of the days before `from`, going back
+  std::uint64_t start = 0;
+  bool found = false;
+  int later = 99991231;  // the day of the record after
+  const TailOutcome t = in.read_records_from_end_at(
+      kDailyFieldCount, [&](std::span<const float> v, std::uint64_t at) {
+        const std::optional<int> day = day_of_yymmdd(v[0]);
+        // A day that names no date is for the reading from the start to name
+        // with its line; days out of order leave no place to start from.
+        if (!day || *day > later) return false;
+        later = *day;
+        const PeriodOf p = period_of(kind, *day);
+        if (!first) {
+          if (*day < from) first = p;
+        } else if (!(p == *first)) {
+          if (!second) {
+            second = p;
+          } else if (!(p == *second)) {
+            found = true;
+            return false;
+          }
+        }
+        start = at;
+        return true;
+      });
+  if (t != TailOutcome::Stopped || !found) return std::nullopt;
+  return start;
+}
+
+}  // namespace
+
 void each_period_in(const fs::path& dir, const std::string& file, TradingPeriod kind, int from,
                     int to, const PeriodPair& each) {
-  PeriodBuilder builder(kind);
-  std::optional<PeriodDays> before;
+  long handed = 0;
+  bool read = false;
   bool day_in_range = false;
-  bool open_in_range = false;  // the period being put together holds a day of the range
-  const auto hand = [&](PeriodDays p, bool complete) {
-    if (complete && open_in_range && before) each(*before, p);
-    before = std::move(p);
-  };
-  read_forward(dir, file, [&](const ShownDay& d) {
-    const bool in_range = d.day >= from && d.day <= to;
-    day_in_range = day_in_range || in_range;
-    std::optional<PeriodDays> closed = builder.add(d.day, d.shown);
-    if (closed) {
-      hand(std::move(*closed), true);
-      open_in_range = false;
-      // A period begun after the range: the days after it are not read.
-      if (d.day > to) return false;
+  if (from > 19700101) {
+    // A range that starts inside the file is read from where it needs: a
+    // damaged record before that is not this reading's to report.
+    const std::unique_ptr<RecordFile> in = open_daily(dir, file);
+    try {
+      if (const std::optional<std::uint64_t> start = range_start(*in, kind, from)) {
+        RangeReading r(kind, from, to, each, 0);
+        bool bad = false;
+        const TailOutcome t =
+            in->read_records_forward(*start, kDailyFieldCount, [&](std::span<const float> v) {
+              DailyRecord rec;
+              for (std::size_t i = 0; i < kDailyFieldCount; ++i) rec.*kDailyFields[i] = v[i];
+              const std::optional<int> day = day_of_yymmdd(rec.date);
+              if (!day) {
+                bad = true;
+                return false;
+              }
+              return r.take(shown_day(*day, rec));
+            });
+        if (t != TailOutcome::NotLines && !bad) {
+          r.finish();
+          read = true;
+          day_in_range = r.day_in_range();
+        } else {
+          handed = r.handed();  // handed over already: not again from the start
+        }
+      }
+    } catch (const ConsoleError& e) {
+      throw ToolError(cli::read_failure_text(e, dir.string()));
     }
-    open_in_range = open_in_range || in_range;
-    return true;
-  });
-  if (std::optional<PeriodDays> last = builder.finish()) {
-    hand(*last, period_complete(last->period, last->last_day, false));
+  }
+  if (!read) {
+    // From the start, through the reader that names the line of a damaged
+    // record.
+    RangeReading r(kind, from, to, each, handed);
+    read_forward(dir, file, [&](const ShownDay& d) { return r.take(d); });
+    r.finish();
+    day_in_range = r.day_in_range();
   }
   if (!day_in_range) {
     const bool open_start = from <= 19700101, open_end = to >= 20691231;

@@ -210,6 +210,44 @@ TEST_F(PeriodLevels, Failures) {
   }
 }
 
+// A history from a day on reads the file from where that day's period
+// needs: a damaged record before is not reported, and a file whose lines are
+// not one record each gives the same rows through the reading from the start.
+TEST_F(PeriodLevels, AHistoryFromADayReadsWhatItNeeds) {
+  write_days(7);
+  const std::vector<std::string> args = {"--method", "classic",  "--from",
+                                         "261230",   "--format", "csv"};
+  const Outcome clean = levels(args);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  ASSERT_EQ(csv_lines(clean.out).size(), 6u) << clean.out;  // the 30th to the 9th
+  // Damaged in front of the day before the range's first day's predecessor:
+  // never read.
+  write_days(7, "261201,.65,x,.64,.655,100,200\r\n261202,.65,.66,.64,.655,100,200\r\n");
+  const Outcome before = levels(args);
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(before.out, clean.out);
+  // The 5th's record across two lines: the reading from the start takes it,
+  // and the rows are those of the clean file, each once.
+  {
+    std::ofstream f(dir / "DM.ASC", std::ios::binary);
+    for (std::size_t i = 0; i < 5; ++i) f << kDays[i] << "\r\n";
+    f << "270105,.6690,.6750\r\n.6680,.6700,100,200\r\n" << kDays[6] << "\r\n";
+  }
+  const Outcome split = levels(args);
+  EXPECT_EQ(split.status, 0) << split.err;
+  EXPECT_EQ(split.out, clean.out);
+  // Damaged within the range: refused with its line.
+  {
+    std::ofstream f(dir / "DM.ASC", std::ios::binary);
+    for (std::size_t i = 0; i < 5; ++i) f << kDays[i] << "\r\n";
+    f << "270105,.6690,.6750,.66x,.6700,100,200\r\n" << kDays[6] << "\r\n";
+  }
+  const Outcome inside = levels(args);
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.out, "");
+  EXPECT_EQ(inside.err, "qvdata: DM.ASC line 6: '.66x' is not a number\n");
+}
+
 TEST_F(PeriodLevels, ADamagedRecordOnlyWhereTheReadingNeedsIt) {
   // Before the days the day's levels need: never read, not reported.
   write_days(6, "260105,.65,x,.64,.655,100,200\r\n");

@@ -648,6 +648,12 @@ bool line_record(std::string_view line, std::size_t count, std::span<float> out)
 
 TailOutcome scan_records_from_end(const ReadAt& read_at, std::uint64_t size, std::size_t count,
                                   const TailSink& each) {
+  return scan_records_from_end_at(
+      read_at, size, count, [&each](std::span<const float> r, std::uint64_t) { return each(r); });
+}
+
+TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, std::size_t count,
+                                     const TailSinkAt& each) {
   if (count == 0 || count > kMaxScanValues) return TailOutcome::NotLines;
   std::array<float, kMaxScanValues> record{};
   const std::span<float> values(record.data(), count);
@@ -680,13 +686,55 @@ TailOutcome scan_records_from_end(const ReadAt& read_at, std::uint64_t size, std
       } else if (holds_values(line)) {
         in_tail = false;
         if (!line_record(line, count, values)) return TailOutcome::NotLines;
-        if (!each(values)) return TailOutcome::Stopped;
+        if (!each(values, start + from)) return TailOutcome::Stopped;
       } else if (line.find(kEofMark) != std::string_view::npos) {
         return TailOutcome::NotLines;  // a mark in front of records: reading stops there
       }
       if (line_end == std::string::npos) return TailOutcome::AtStart;
       held.resize(line_end);
     }
+  }
+}
+
+TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
+                                 std::size_t count, const TailSink& each) {
+  if (count == 0 || count > kMaxScanValues) return TailOutcome::NotLines;
+  std::array<float, kMaxScanValues> record{};
+  const std::span<float> values(record.data(), count);
+  std::string held;  // bytes from `at` on: the start of a line
+  std::uint64_t read_to = offset;
+  bool marked = false;  // an end-of-file mark met: only filler may follow
+  std::unique_ptr<char[]> chunk(new char[kChunk]);
+  for (;;) {
+    const std::size_t room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - read_to));
+    if (room > 0) {
+      std::size_t got = 0;
+      while (got < room) {
+        const std::size_t n = read_at(read_to + got, chunk.get() + got, room - got);
+        if (n == 0) return TailOutcome::NotLines;  // the file shrank under the reading
+        got += n;
+      }
+      read_to += room;
+      held.append(chunk.get(), room);
+    }
+    const bool at_end = read_to >= size;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t line_end = held.find_first_of("\r\n", from);
+      if (line_end == std::string::npos && !at_end) break;  // the line runs on
+      const std::size_t to = line_end == std::string::npos ? held.size() : line_end;
+      const std::string_view line(held.data() + from, to - from);
+      if (holds_values(line)) {
+        if (marked || !line_record(line, count, values)) return TailOutcome::NotLines;
+        if (!each(values)) return TailOutcome::Stopped;
+      } else if (line.find(kEofMark) != std::string_view::npos) {
+        marked = true;
+      }
+      if (line_end == std::string::npos) return TailOutcome::AtStart;
+      from = line_end + 1;
+    }
+    held.erase(0, from);
   }
 }
 

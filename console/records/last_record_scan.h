@@ -75,6 +75,17 @@ enum class TailOutcome {
 using TailSink = std::function<bool(std::span<const float> record)>;
 TailOutcome scan_records_from_end(const ReadAt& read_at, std::uint64_t size, std::size_t count,
                                   const TailSink& each);
+// The same, each record handed with the offset its line starts at.
+using TailSinkAt = std::function<bool(std::span<const float> record, std::uint64_t line_offset)>;
+TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, std::size_t count,
+                                     const TailSinkAt& each);
+// Lines read forward from `offset` (where a line starts) to the end of the
+// file, each taken as scan_records_from_end takes it, oldest first: AtStart
+// here means every record to the end was handed over. Filler lines (end-of-
+// file marks among them) are passed over; a record behind a mark is
+// NotLines.
+TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
+                                 std::size_t count, const TailSink& each);
 
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.

@@ -619,6 +619,54 @@ TEST(RecordsFromEnd, TakesLinesNewestFirst) {
   }
 }
 
+// The offsets the reading from the end hands over are where the lines start,
+// and the reading forward from one of them takes the same records again,
+// oldest first, whatever stands in front of it.
+TEST(RecordsFromEnd, OffsetsAndTheReadingForwardFromOne) {
+  const std::string bytes = "x,y\r\n1,10,100\r\n2,20,200\r3,30,300\n\n4,40,400\r\n\x1a";
+  for (const std::size_t max_read : {std::size_t{1} << 20, std::size_t{2}}) {
+    const ReadAt read_at = [&](std::uint64_t offset, char* buf, std::size_t n) {
+      if (offset >= bytes.size()) return std::size_t{0};
+      n = std::min({n, static_cast<std::size_t>(bytes.size() - offset), max_read});
+      std::memcpy(buf, bytes.data() + offset, n);
+      return n;
+    };
+    std::vector<std::uint64_t> offsets;
+    EXPECT_EQ(scan_records_from_end_at(read_at, bytes.size(), 3,
+                                       [&](std::span<const float> r, std::uint64_t at) {
+                                         offsets.push_back(at);
+                                         return r[0] != 1;
+                                       }),
+              TailOutcome::Stopped);
+    ASSERT_EQ(offsets.size(), 4u);
+    for (const std::uint64_t at : offsets) {
+      EXPECT_TRUE(at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r') << at;
+    }
+    std::string taken;
+    EXPECT_EQ(scan_records_forward(read_at, offsets.back(), bytes.size(), 3,
+                                   [&](std::span<const float> r) {
+                                     taken += std::to_string(static_cast<int>(r[0]));
+                                     return true;
+                                   }),
+              TailOutcome::AtStart);
+    EXPECT_EQ(taken, "1234");
+    // From the damaged first line: refused, for the reading from the start.
+    EXPECT_EQ(scan_records_forward(read_at, 0, bytes.size(), 3,
+                                   [](std::span<const float>) { return true; }),
+              TailOutcome::NotLines);
+  }
+  // A record behind an end-of-file mark is none to take.
+  const std::string marked = "1,10,100\r\n\x1a\r\n2,20,200\r\n";
+  const ReadAt read_marked = [&](std::uint64_t offset, char* buf, std::size_t n) {
+    n = std::min(n, static_cast<std::size_t>(marked.size() - offset));
+    std::memcpy(buf, marked.data() + offset, n);
+    return n;
+  };
+  EXPECT_EQ(scan_records_forward(read_marked, 0, marked.size(), 3,
+                                 [](std::span<const float>) { return true; }),
+            TailOutcome::NotLines);
+}
+
 TEST(RecordsFromEnd, ReadsOnlyTheEndOfALongFile) {
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += std::to_string(i) + ",1.5,2.5\r\n";

@@ -776,16 +776,34 @@ void RecordFile::read_last_records(std::size_t count, std::uint64_t records,
   }
 }
 
-TailOutcome RecordFile::read_records_from_end(std::size_t count, const TailSink& each) {
-  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
-  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+// The file as it was opened, read at any offset, for the readings by lines.
+ReadAt RecordFile::positioned_reads() {
   const int fd = fd_.get();
-  const ReadAt read = [this, fd](std::uint64_t offset, char* buf, std::size_t n) {
+  return [this, fd](std::uint64_t offset, char* buf, std::size_t n) {
     const ssize_t got = read_at(fd, buf, n, offset);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
-  return scan_records_from_end(read, static_cast<std::uint64_t>(opened_.st_size), count, each);
+}
+
+TailOutcome RecordFile::read_records_from_end(std::size_t count, const TailSink& each) {
+  return read_records_from_end_at(
+      count, [&each](std::span<const float> r, std::uint64_t) { return each(r); });
+}
+
+TailOutcome RecordFile::read_records_from_end_at(std::size_t count, const TailSinkAt& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+  return scan_records_from_end_at(positioned_reads(), static_cast<std::uint64_t>(opened_.st_size),
+                                  count, each);
+}
+
+TailOutcome RecordFile::read_records_forward(std::uint64_t offset, std::size_t count,
+                                             const TailSink& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+  return scan_records_forward(positioned_reads(), offset,
+                              static_cast<std::uint64_t>(opened_.st_size), count, each);
 }
 
 // A one-pass scan from the place reading has reached (the values start

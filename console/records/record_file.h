@@ -169,6 +169,10 @@ class RecordFile {
   // a file no value has been read from yet: NotLines also when reading has
   // begun. Throws CannotRead.
   TailOutcome read_records_from_end(std::size_t count, const TailSink& each);
+  TailOutcome read_records_from_end_at(std::size_t count, const TailSinkAt& each);
+  // The records of the lines from `offset` (where a line starts) to the end,
+  // oldest first, as scan_records_forward takes them.
+  TailOutcome read_records_forward(std::uint64_t offset, std::size_t count, const TailSink& each);
 
   // Writing: one whole line, CR LF (kLineEnd) added.
   void write_line(std::string_view line);
@@ -220,6 +224,7 @@ class RecordFile {
   void discard_replacement();  // the replacement removed, the old file kept
   void put_in_place();         // renamed over the old file, the rename synced
   bool scan_to_last_record(std::span<float> values);
+  ReadAt positioned_reads();        // the open file read at any offset; throws CannotRead
   RecordLexer& lexer();             // throws WrongMode for a file not opened for reading
   [[noreturn]] void fail_at_end();  // a value wanted where reading has stopped
   const RecordToken& next_value(ValueForm form);
