@@ -385,7 +385,8 @@ std::optional<std::string> whole_with(std::string_view text, char point, char gr
 }
 
 // The blanks that group thousands ("23 456", a no-break space, a narrow
-// one, "23'456") taken out, in threes; false where they do not group.
+// one, "23'456" and the typographic "23’456" of Swiss spreadsheets) taken
+// out, in threes; false where they do not group.
 bool without_blank_groups(std::string_view text, std::string& out) {
   std::string marked;
   bool any = false;
@@ -395,6 +396,7 @@ bool without_blank_groups(std::string_view text, std::string& out) {
     if (c == ' ' || c == '\'') len = 1;
     if (c == 0xC2 && text.substr(i, 2) == "\xC2\xA0") len = 2;
     if (c == 0xE2 && text.substr(i, 3) == "\xE2\x80\xAF") len = 3;
+    if (c == 0xE2 && text.substr(i, 3) == "\xE2\x80\x99") len = 3;  // "23’456", Swiss
     if (len == 0) {
       marked.push_back(text[i]);
       continue;

@@ -107,7 +107,7 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
               RowReading& r);
 
 // A volume or open interest as the whole number it stands for. Blanks, a
-// no-break space or "'" group the thousands in threes ("23 456") in any
+// no-break space, "'" or "’" group the thousands in threes ("23 456") in any
 // file; the sign other than `decimal` ('.' or ',') groups them too, and
 // `decimal` may stand with zeros behind it ("24000,00"). A text that reads
 // as two different whole numbers is ambiguous: with `decimal` and three

@@ -469,6 +469,10 @@ TEST(CsvNumbers, WholeNumbersByTheFilesDecimalSign) {
        "567",
        ',', "1234567"},
       {"23'456", '.', "23456"},
+      {"1\xE2\x80\x99"
+       "234\xE2\x80\x99"
+       "567",
+       '.', "1234567"},  // the typographic apostrophe of Swiss spreadsheets
       {"23 45", '.', ""},
       {"23.456", '.', "23.456|23456"},  // refused either way, and said so
       {"23 456,00", ',', "23456"},
