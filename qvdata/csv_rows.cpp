@@ -788,8 +788,9 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
       const std::string shown = f >= kVolume ? plain_whole_form(kept) : std::string(kept);
       const std::string_view given_digits =
           text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
-      if (r.note.empty() && (f < kVolume || shown != given_digits)) {
-        r.note = std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " + shown;
+      if (f < kVolume || shown != given_digits) {
+        if (!r.note.empty()) r.note += "; ";
+        r.note += std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " + shown;
       }
     }
   }

@@ -96,8 +96,9 @@ struct RowReading {
   // value's text where the text is that form (less a "+", leading and
   // trailing zeros), else formatted from the value. Set when taken.
   std::string line;
-  // A value with more digits than the file form keeps, which the record
-  // holds as that form reads back: "volume 23456789 is kept as 23456790".
+  // The values with more digits than the file form keeps, which the record
+  // holds as that form reads back, each said: "volume 23456789 is kept as
+  // 23456790; open interest 123456789 is kept as 123456800".
   std::string note;
 };
 RowReading read_row(const CsvLayout& layout, std::span<const std::string_view> fields,

@@ -294,7 +294,8 @@ TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
   const Outcome o = run({"import", "DM.ASC", p});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, p + " line 2: volume 23456789 is kept as 23456790\n" + p +
-                       " line 3: open 0.65712345 is kept as .6571234\n");
+                       " line 3: open 0.65712345 is kept as .6571234; open interest 123456789 is "
+                       "kept as 123456800\n");
   EXPECT_EQ(read("DM.ASC"),
             "250103,.652,.66,.65,.6571,2.345679E+07,56000\r\n"
             "250106,.6571234,.661,.654,.6602,24000,1.234568E+08\r\n");
