@@ -153,6 +153,15 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        {"--scale", "100"},
        "250103,.67125,.675,.67,.672,23456,56000\r\n",
        "JY.ASC"},
+      {"STERLING above 2, in points by the scale that brings it in",
+       "date,open,high,low,settle,volume,oi\n"
+       "1972-02-29,2.6100,2.6475,2.6000,2.6150,100,100\n"
+       "2007-11-08,2.1050,2.1161,2.0850,2.0900,24000,56100\n"
+       "2007-11-09,1.9950,2.0100,1.9900,1.9990,1,1\n",
+       {"--scale", "100"},
+       "720229,261,264.75,260,261.5,100,100\r\n71108,210.5,211.61,208.5,209,24000,56100\r\n"
+       "71109,199.5,201,199,199.9,1,1\r\n",
+       "BP.ASC"},
       {"points and the quotation mixed",
        "date,open,high,low,settle,volume,oi\n"
        "2025-01-03,65.20,66.00,65.00,65.71,23456,56000\n"
@@ -172,6 +181,13 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        " line 2: open .0067125 is in neither form the sheets read, a quotation such as .6543 or "
        "points such as 65.43; --scale 100 brings it in",
        "JY.ASC"},
+      {"STERLING above 2, which the sheets read only in points",
+       "date,open,high,low,settle,volume,oi\n"
+       "2007-11-07,2.0820,2.1161,2.0800,2.1050,23456,56000\n",
+       {},
+       " line 2: open 2.082 is in neither form the sheets read, a quotation such as .6543 or "
+       "points such as 65.43; --scale 100 brings it in",
+       "BP.ASC"},
       {"a day ten times the one before",
        "date,open,high,low,settle,volume,oi\n"
        "2025-01-03,1.652,1.66,1.65,1.6571,1,1\n"
