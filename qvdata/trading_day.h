@@ -59,9 +59,9 @@ struct DateReading {
 // leading zero where a separator follows them). Whatever the rule, a month
 // named in English is read too (03-Jan-2025, 3 Jan 25, Jan 3, 2025,
 // 2025-Jan-03), and a time of midnight behind a date is left off
-// ("2025-01-03T00:00:00", "1/3/2025 0:00"); any other time of day is
-// refused. Day, month and year with "-" between them are refused without a
-// named form, saying which form reads them.
+// ("2025-01-03T00:00:00", "1/3/2025 0:00", "1/3/2025 12:00:00 AM"); any
+// other time of day is refused. Day, month and year with "-" between them
+// are refused without a named form, saying which form reads them.
 DateReading read_csv_date(std::string_view text, DateRule rule = {});
 
 // The day a daily file's date stands for (marketdata/calendar.h).
