@@ -326,6 +326,46 @@ TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
             "2025-01-06,.6571234,.661,.654,.6602,24000,123456800\n");
 }
 
+// A gap qvdata check calls wrong is said by the import, with the days as
+// read, so that dates read in another order than meant (DDMMYY as YYMMDD,
+// YY/MM/DD as DD/MM/YY) do not pass in silence; an import that says
+// nothing writes a file check calls sound.
+TEST_F(CsvShapes, AGapCheckCallsWrongIsSaidWithTheDaysAsRead) {
+  struct Case {
+    const char* dates[3];
+    std::vector<std::string> said;  // each behind the file's name
+  };
+  const Case cases[] = {
+      {{"030125", "060125", "070125"},
+       {" line 3: a gap of 782 weekdays from 2003-01-25 on line 2 to 2006-01-25, as the dates "
+        "read; qvdata check calls it wrong",
+        " line 4: a gap of 260 weekdays from 2006-01-25 on line 3 to 2007-01-25, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"25/01/03", "25/01/06", "25/01/13"},
+       {" line 3: a gap of 782 weekdays from 2003-01-25 on line 2 to 2006-01-25, as the dates "
+        "read; qvdata check calls it wrong",
+        " line 4: a gap of 1826 weekdays from 2006-01-25 on line 3 to 2013-01-25, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"2025-01-17", "2025-01-06", "2025-01-03"},
+       {" line 3: a gap of 8 weekdays from 2025-01-17 on line 2 to 2025-01-06, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"2025-01-31", "2025-02-03", "2025-02-10"}, {}},  // a weekend, a month's end, a week
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dates[0]);
+    fs::remove(dir / "DM.ASC");
+    std::string rows = "date,open,high,low,close,volume,oi\n";
+    for (const char* d : c.dates) rows += std::string(d) + ",0.652,0.66,0.65,0.6571,1,1\n";
+    const std::string p = csv(rows);
+    const Outcome imported = run({"import", "DM.ASC", p});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    std::string said;
+    for (const std::string& line : c.said) said += p + line + "\n";
+    EXPECT_EQ(imported.err, said);
+    EXPECT_EQ(run({"check", "DM.ASC"}).status, said.empty() ? 0 : 1);
+  }
+}
+
 // Random daily files whose volumes and open interests run to eight, nine
 // and ten digits: exported and imported again, byte for byte, in silence.
 TEST_F(CsvShapes, ExportThenImportGoesRoundWithLargeVolumes) {

@@ -373,4 +373,13 @@ long weekdays_between(DayNumber from, DayNumber to) {
   return b > a ? weekdays_before(b) - weekdays_before(a) : 0;
 }
 
+long gap_between(DayNumber a, DayNumber b) {
+  if (b < a) std::swap(a, b);
+  // Days a week or less apart in one month, as most rows of a file are, hold
+  // no gap: no calendar needed.
+  if (b / 100 == a / 100 && b - a <= 7) return 0;
+  const long gap = weekdays_between(a, b);
+  return gap > kWeekdaysOfAGap ? gap : 0;
+}
+
 }  // namespace qv::data

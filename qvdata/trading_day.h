@@ -72,5 +72,12 @@ float yymmdd_of(DayNumber day);
 std::string iso_date(DayNumber day);
 // The weekdays (Monday to Friday) after `from` and before `to`.
 long weekdays_between(DayNumber from, DayNumber to);
+// More weekdays than this between two days one after the other in a daily
+// file is a gap that looks wrong: the days of a week or more left out, or
+// dates read in another order than meant (DDMMYY taken for YYMMDD).
+inline constexpr long kWeekdaysOfAGap = 5;
+// The weekdays between two days, either first, where they are more than
+// kWeekdaysOfAGap; 0 otherwise.
+long gap_between(DayNumber a, DayNumber b);
 
 }  // namespace qv::data
