@@ -408,6 +408,15 @@ TEST(CsvHeader, TheWordsOfEachLanguageUnitsAndStars) {
        "ouvert",
        ';',
        {0, 1, 2, 3, 4, 5, 6}},
+      // The same words as a Windows spreadsheet's "CSV" writes them (Windows-1252).
+      {"Datum;Er\xF6"
+       "ffnung;H\xF6"
+       "chst;Tief;Schlu\xDF;Volumen;Offene Positionen",
+       ';',
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"Date;Ouverture;Plus\xA0haut;Plus bas;CL\xD4TURE;Volume;Int\xE9r\xEAt ouvert",
+       ';',
+       {0, 1, 2, 3, 4, 5, 6}},
       // Quote sites: the plain close is the settle, the adjusted one is left alone.
       {"Date,Open,High,Low,Close*,Adj Close**,Volume", ',', {0, 1, 2, 3, 4, 6, -1}},
       {"Date,Open (USD),High [USD],Low,Settle,Volume (contracts),Open Interest (contracts)",
@@ -475,6 +484,9 @@ TEST(CsvNumbers, WholeNumbersByTheFilesDecimalSign) {
        "567",
        ',', "1234567"},
       {"23'456", '.', "23456"},
+      {"23\xA0"
+       "456",
+       ',', "23456"},  // a no-break space of Windows-1252 text
       {"1\xE2\x80\x99"
        "234\xE2\x80\x99"
        "567",

@@ -113,6 +113,16 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        "100\n",
        {"--date-format", "DMY"},
        kTwoDays},
+      {"French in Windows-1252, as a Windows spreadsheet's \"CSV\" saves it",
+       "Date;Ouverture;Plus haut;Plus bas;Cl\xF4ture;Volume;Position ouverte\r\n"
+       "03/01/2025;0,6520\xA0\x80;0,6600;0,6500;0,6571;23\xA0"
+       "456;56\xA0"
+       "000\r\n"
+       "06/01/2025;0,6571;0,6610;0,6540;0,6602;24\xA0"
+       "000;56\xA0"
+       "100\r\n",
+       {"--date-format", "DMY"},
+       kTwoDays},
       {"semicolons, decimal points, thousands commas",
        "date;open;high;low;close;volume;oi\n"
        "2025-01-03;0.6520;0.6600;0.6500;0.6571;23,456;56,000\n"
