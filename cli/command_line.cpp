@@ -472,7 +472,9 @@ std::string Tool::bash_completion() const {
       if (d.value_name.empty()) continue;
       std::string pattern;
       for (const std::string& n : own) pattern += (pattern.empty() ? "" : "|") + key + ":" + n;
-      word_cases += "      " + pattern + ") i=$((i + 1)) ;;\n";
+      // "--dir=DIR" is three words to bash: the option, "=" and the value.
+      word_cases +=
+          "      " + pattern + ") i=$((i + 1)); [[ ${COMP_WORDS[i]} == = ]] && i=$((i + 1)) ;;\n";
       value_cases +=
           "    " + pattern + ") " + offer_reply(d.offer, d.words, words_fn) + "; return ;;\n";
     }
@@ -491,6 +493,7 @@ std::string Tool::bash_completion() const {
                        offer_reply(o.offer, o.words, words_fn) + " ;;\n";
     }
   }
+  // The value after "--dir=" is completed as the one after "--dir ".
   return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" +
          words_fn +
          "() {\n"
@@ -501,6 +504,8 @@ std::string Tool::bash_completion() const {
          fn +
          "() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+         "  if [[ $cur == = ]]; then cur=; elif [[ $prev == = ]]; then "
+         "prev=${COMP_WORDS[COMP_CWORD-2]}; fi\n"
          "  local command= i operands=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    case \"$command:${COMP_WORDS[i]}\" in\n" +

@@ -247,6 +247,12 @@ TEST(CommandLine, TheCompletionScriptOffersWhatTheDefinitionsSay) {
       {{"take", "dm", "i"}, "in.csv"},
       {{"--dir", "a"}, "a folder"},
       {{"show", "dm", ""}, ""},
+      // "--dir=a folder": bash makes the "=" a word of its own.
+      {{"--dir", "="}, "a folder"},
+      {{"--dir", "=", "a"}, "a folder"},
+      {{"--dir", "=", "a folder", "s"}, "show"},
+      {{"take", "--form", "=", "c"}, "csv"},
+      {{"take", "--form", "=", "csv", "y"}, "yen"},
   };
   for (const Case& c : cases) {
     std::string words = "qvtool";
