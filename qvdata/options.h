@@ -1,9 +1,8 @@
-// qvdata's command line: import, export and check with their options,
-// defined once on the command-line kit (levels defines its own beside its
-// command).
+// What qvdata's command line reads for import, export and check: the
+// options and operands the tool's definitions fill in (levels keeps its own
+// beside its command).
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,13 +30,5 @@ struct Options {
   bool no_oi = false;
   std::optional<DateFormat> date_format;
 };
-
-// What qvdata is, and the last lines of its --help.
-extern const char* const kQvdataWhat;
-extern const char* const kQvdataFooter;
-
-// Adds import, export and check to qvdata's command line, their options
-// read into `o` (the folder option of the tool as well).
-void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FILE* err);
 
 }  // namespace qv::data
