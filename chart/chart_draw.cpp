@@ -29,12 +29,11 @@ void append_utf8(std::string& out, char32_t c) {
 // The glyphs of one mode.
 struct GlyphSet {
   char32_t wick, up_body, down_body, level_line, fib_line, average, cursor, axis, ladder_edge;
-  char32_t zone_top, zone_middle, zone_bottom, zone_alone;
+  char32_t zone_top, zone_middle, zone_bottom;
 };
 
-constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+', '<'};
-constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊',
-                            U'│', U'│', U'┐', U'│', U'┘', U'<'};
+constexpr GlyphSet kAscii{'|', '#', '=', '-', '.', '*', ':', '|', '|', '+', '|', '+'};
+constexpr GlyphSet kUnicode{U'│', U'█', U'░', U'─', U'┈', U'•', U'┊', U'│', U'│', U'┐', U'│', U'┘'};
 
 const char* period_name(Period p) {
   switch (p) {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "chart/candles.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 
 namespace qv::chart {
@@ -74,7 +74,7 @@ std::string drawn(const GoldenCase& c) {
 }
 
 TEST(ChartDrawing, WholeScreensAsTheGoldenFiles) {
-  const bool update = std::getenv("QV_UPDATE_GOLDEN") != nullptr;
+  const bool update = test::updating_golden();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string text = drawn(c);
