@@ -61,8 +61,6 @@ AfterFlow run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
 
 }  // namespace
 
-void draw_main_menu(Console& con) { draw_menu(con, kMenu, main_menu_lines()); }
-
 bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
   const float choice = state.menu_choice;
   for (int n = 1; n < static_cast<int>(flows.size()); ++n) {

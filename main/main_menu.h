@@ -30,9 +30,6 @@ using MenuFlow = std::function<AfterFlow(Console&, ProgramState&)>;
 // this version does not have.
 using MenuFlows = std::array<MenuFlow, kExitChoice + 1>;
 
-// Draws the menu screen (clear, colours, frame, texts) without reading.
-void draw_main_menu(Console& con);
-
 // The resting state of the program: draws the menu, reads a choice and
 // dispatches, until a flow ends the program (choice 18: white on black,
 // cleared).
