@@ -6,7 +6,11 @@
 #   import: every calendar day of 1970 to 2069 (36,524 rows, the most a daily
 #           file can take, as its two-digit years hold only those days; and a
 #           tenth of that) into an empty folder; the time per 1,000,000 rows
-#           is worked out from it.
+#           is worked out from it. The same file as UTF-16 with a byte-order
+#           mark, and the same days in a German spreadsheet's shape (a title
+#           line, semicolons, decimal commas, DD.MM.YY dates, volumes grouped
+#           with a point) in UTF-8 and in UTF-16, each beside awk on the
+#           plain file.
 #   merge:  5,000 older days into a daily file of the 5,000 days after them
 #           (--merge), beside an awk that puts the two files one after the
 #           other.
@@ -27,7 +31,9 @@
 #
 # Exits 1 when a target is missed: export within 3 times awk's time, import
 # (which reads the CSV twice, checks every row, writes the daily file's number
-# form and syncs) within awk's time, merge and replace within 4 times, and the
+# form and syncs) within awk's time, its UTF-16 file within 1.2 times (the
+# German shape is measured, with no goal), merge and replace within 4 times,
+# and the
 # same peak memory (within 10 %) for the small and the large file.
 set -euo pipefail
 
@@ -78,6 +84,15 @@ sed 's/,0\./,./g' "$work/big/DM.ASC" >"$work/form/DM.ASC"
 make_daily 1000 "$work/small/DM.ASC"
 make_csv 36524 "$work/days.csv"
 make_csv 3652 "$work/tenth.csv"
+# The German shape of the same days, and that file as UTF-16 (little end first).
+awk 'BEGIN { FS = ","; OFS = ";" }
+  NR == 1 { print "Kurse des Euro FX Future"; print "Datum;Er\303\266ffnung;Hoch;Tief;Schluss;Volumen;Offene Positionen"; next }
+  { split($1, d, "-"); $1 = d[3] "." d[2] "." substr(d[1], 3)
+    for (i = 2; i <= 5; i++) { if ($i !~ /^0/) $i = "0" $i; sub(/\./, ",", $i) }
+    for (i = 6; i <= 7; i++) $i = substr($i, 1, length($i) - 3) "." substr($i, length($i) - 2)
+    print }' "$work/days.csv" >"$work/german.csv"
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$work/german.csv"; } >"$work/german16.csv"
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$work/days.csv"; } >"$work/days16.csv"
 
 awk_export='BEGIN { FS = ","; print "date,open,high,low,close,volume,open interest" }
   { sub(/\r$/, ""); yy = int($1 / 10000); y = yy < 70 ? 2000 + yy : 1900 + yy
@@ -138,6 +153,29 @@ per_q=$(awk -v q="$ours_min" 'BEGIN { printf "%.0f", q * 1000000 / 36524 }')
 per_a=$(awk -v a="$peer_min" 'BEGIN { printf "%.0f", a * 1000000 / 36524 }')
 echo "  per 1,000,000 rows: qvdata ${per_q} ms, awk ${per_a} ms (goal 1.0 x awk)"
 verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 1) }')" "import within awk's time"
+empty_into
+"$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv" >/dev/null
+cp "$work/into/DM.ASC" "$work/days.ASC"
+for shape in days16 german german16; do
+  case $shape in
+    days16) echo "== import, the 36,524 rows as UTF-16, beside awk on the plain file" ;;
+    german) echo "== import, the 36,524 days in the German shape, beside awk on the plain file" ;;
+    *) echo "== import, the German shape as UTF-16, beside awk on the plain file" ;;
+  esac
+  ours_cmd=("$qvdata" --dir "$work/into" import --date-format DMY DM.ASC "$work/$shape.csv")
+  [[ $shape == days16 ]] && ours_cmd=("$qvdata" --dir "$work/into" import DM.ASC "$work/$shape.csv")
+  awk_cmd=(awk "$awk_import" "$work/days.csv")
+  before_each=empty_into
+  side_by_side ours_cmd awk_cmd
+  before_each=
+  side_report "import"
+  if [[ $shape == days16 ]]; then
+    verdict "$(awk -v r="$min_ratio" 'BEGIN { print (r <= 1.2) }')" "UTF-16 import within 1.2 x awk's time"
+  fi
+  empty_into
+  "${ours_cmd[@]}" >/dev/null
+  if cmp -s "$work/into/DM.ASC" "$work/days.ASC"; then verdict 1 "the same daily file"; else verdict 0 "the same daily file"; fi
+done
 rm -rf "$work/into" && mkdir "$work/into"
 big=$(peak_kib "$qvdata" --dir "$work/into" import DM.ASC "$work/days.csv")
 rm -rf "$work/into" && mkdir "$work/into"

@@ -1,12 +1,11 @@
 // The chart's drawing against whole-screen golden files: a few sizes, day,
 // week and month candles, ASCII and Unicode, with and without the colour
-// roles. QV_UPDATE_GOLDEN=1 writes the files afresh from the drawing.
+// roles. QV_UPDATE_GOLDEN=1 writes the files afresh from the drawing, as for
+// every golden file (console/testing/golden.h).
 #include "chart/chart_draw.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "chart/candles.h"
@@ -74,13 +73,9 @@ std::string drawn(const GoldenCase& c) {
 }
 
 TEST(ChartDrawing, WholeScreensAsTheGoldenFiles) {
-  const bool update = test::updating_golden();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string text = drawn(c);
-    const std::filesystem::path file = kGolden / (std::string(c.name) + ".txt");
-    if (update) std::ofstream(file, std::ios::binary) << text;
-    EXPECT_EQ(text, read_file_bytes(file));
+    test::expect_golden_file(drawn(c), kGolden / (std::string(c.name) + ".txt"));
   }
 }
 

@@ -108,10 +108,22 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QV_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode trading aid for the six currency futures")
-# Each line of the long description within 80 columns, its leading blank
-# included.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Daily support and resistance, chart points and data entry for the D MARK,\n SWISS, YEN, CANADA, STERLING and AUSSIE currency futures, in an 80 x 25\n colour terminal.")
+# The long description as CPack writes it into the control file: each line
+# within 80 columns, and none starting with a blank (CPack puts the one blank
+# in front of each line, and a line that starts with two is shown verbatim),
+# no semicolon (it would split the list). It names every command the package
+# puts on PATH and the help pages it keeps for them.
+set(QV_PACKAGE_DESCRIPTION_LINES
+    "Daily support and resistance, Fibonacci levels, R.S.I., moving averages,"
+    "chart points and data entry for the D MARK, SWISS, YEN, CANADA, STERLING"
+    "and AUSSIE currency futures, in an 80 x 25 colour terminal. The commands:"
+    "qvmain, the main program. qvguide, its help guide. qvpnl, the purchase and"
+    "sale calculator, with its help page qvpnlh. rsi, the help page of the"
+    "relative strength index. qvdata, to import and export the daily files as"
+    "CSV, check them and print a day's levels. qvchart, the chart of a daily"
+    "file with every level on it. quovant, which starts QUOVANT in a data"
+    "folder that lasts.")
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${QV_PACKAGE_DESCRIPTION_LINES})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

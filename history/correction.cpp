@@ -15,6 +15,7 @@
 #include "console/model/console.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
+#include "console/records/record_file.h"
 #include "history/daily_rebuild.h"
 #include "history/history_screens.h"
 #include "history/latest_scaling.h"
@@ -79,6 +80,10 @@ class CorrectionRun {
   // True when the daily file has been rebuilt.
   bool run() {
     try {
+      // The daily file is the correction's from the first day read to the
+      // rebuild: another program that would write it meanwhile is refused,
+      // told that it is being corrected.
+      const WriteLock lock = WriteLock::take(con_.data_dir(), cur_.daily_file, Holder::Correction);
       // Closed however the walk is left: the days confirmed so far stay
       // in the temporary file, and the daily file is not touched.
       const ScopedFile daily(con_, kDailyFile);
@@ -86,7 +91,7 @@ class CorrectionRun {
       walk();
       con_.close_file({kDailyFile});
       con_.close_file({kTempFile});  // the temporary file on disk, whole
-      rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file);
+      rebuild_daily_file(con_, cur_.correction_file, cur_.daily_file, &read_as_);
     } catch (const ConsoleError& err) {
       show_failure(con_, err);
       return false;
@@ -103,6 +108,7 @@ class CorrectionRun {
   // far; the daily file itself is not touched.
   void walk() {
     con_.open_file(cur_.daily_file, FileMode::Read, kDailyFile);
+    read_as_ = con_.files().file(kDailyFile).identity();
     con_.open_file(cur_.correction_file, FileMode::Replace, kTempFile);
     con_.close_file({kTempFile});  // emptied, or created empty
     con_.open_file(cur_.correction_file, FileMode::Append, kTempFile);
@@ -214,50 +220,89 @@ class CorrectionRun {
   const Currency& cur_;
   Form form_;
   const char* heading_;
+  FileIdentity read_as_;  // the daily file as the walk read it
 };
 
 // The correction menu's choices below the currencies.
-constexpr float kHistoryMenuChoice = 7;
-constexpr float kMainMenuChoice = 8;
-constexpr float kDosShellChoice = 9;
-
-constexpr const char* kMenuChoices[] = {
-    "EXIT TO DATA MENU............... 7.)",
-    "EXIT TO MAIN MENU............... 8.)",
-    "DOS SHELL....................... 9.)",
+// Each currency's correction, in menu order: the heading of its main form
+// (none for STERLING), or STERLING's form of its own, with no heading.
+struct CorrectionTexts {
+  const char* heading;  // row 3 of the main form: "AUSSIE"
+  bool own_form;
 };
+constexpr CorrectionTexts kCorrectionTexts[] = {
+    {"D MARK", false}, {"SWISS", false}, {"YEN", false},
+    {"CANADA", false}, {nullptr, true},  {"AUSSIE", false},
+};
+
+// What the correction's menu leads to, kept for its caller.
+struct CorrectionMenu {
+  SharedRecords& state;
+  CorrectionEnd end = CorrectionEnd::Completed;
+};
+
+// Runs the correction of `cur` (with `heading` on its main form); the menu
+// is left once a correction is completed.
+AfterChoice correct(Console& con, CorrectionMenu& menu, const Currency& cur, const char* heading) {
+  const CorrectionTexts& texts = for_currency(kCorrectionTexts, cur);
+  const Form form = texts.own_form ? Form::Sterling : Form::Main;
+  if (!CorrectionRun(con, menu.state, cur, form, heading).run()) return AfterChoice::MenuAgain;
+  menu.end = CorrectionEnd::Completed;
+  return AfterChoice::Leave;
+}
+
+AfterChoice currency_correction(Console& con, CorrectionMenu& menu, int choice) {
+  const Currency& cur = currency(choice);
+  return correct(con, menu, cur, for_currency(kCorrectionTexts, cur).heading);
+}
+
+template <CorrectionEnd end>
+AfterChoice leave_for(Console&, CorrectionMenu& menu, int) {
+  menu.end = end;
+  return AfterChoice::Leave;
+}
+
+// The shell in the colours of the menu.
+AfterChoice shell(Console& con, CorrectionMenu&, int) {
+  run_outside_program(con, "");
+  return AfterChoice::MenuAgain;
+}
+
+constexpr MenuRow<MenuStep<CorrectionMenu>> kMenuRows[] = {
+    {1, "D MARK.......................... 1.)", currency_correction},
+    {2, "SWISS........................... 2.)", currency_correction},
+    {3, "YEN............................. 3.)", currency_correction},
+    {4, "CANADA.......................... 4.)", currency_correction},
+    {5, "STERLING........................ 5.)", currency_correction},
+    {6, "AUSSIE DOLLAR................... 6.)", currency_correction},
+    {7, "EXIT TO DATA MENU............... 7.)", leave_for<CorrectionEnd::HistoryMenu>},
+    {8, "EXIT TO MAIN MENU............... 8.)", leave_for<CorrectionEnd::MainMenu>},
+    {9, "DOS SHELL....................... 9.)", shell},
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
 
 // Drawn in the colours in force.
 constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
                            .title = {4, 35, "DATA HISTORY"},
                            .first_row = 8,
                            .col = 22,
-                           .choices = kMenuChoices,
+                           .choices = kLabels,
                            .prompt = {19, 22, "MAKE A SELECTION............<ENTER>"}};
-
-float correction_menu(Console& con) {
-  return read_menu_choice(con, kMenu,
-                          currency_lines([](const Currency& c) { return c.correction.menu_line; }));
-}
 
 }  // namespace
 
 CorrectionEnd run_correction(Console& con, SharedRecords& state) {
+  CorrectionMenu menu{state};
   for (;;) {
-    const float choice = correction_menu(con);
-    const Currency* cur = currency_for_choice(choice);
-    const char* heading = cur ? cur->correction.heading : nullptr;
-    if (choice == kHistoryMenuChoice) return CorrectionEnd::HistoryMenu;
-    if (choice == kMainMenuChoice) return CorrectionEnd::MainMenu;
-    if (choice == kDosShellChoice) {
-      run_outside_program(con, "");  // the shell in the colours of the menu
-      continue;
+    const float choice = read_menu_choice(con, kMenu);
+    if (const auto* row = row_for_choice(kMenuRows, choice)) {
+      if (row->flow(con, menu, row->number) == AfterChoice::Leave) return menu.end;
+    } else if (choice != 0) {
+      // Any other number runs the D MARK correction without its heading.
+      if (correct(con, menu, currency(1), nullptr) == AfterChoice::Leave) return menu.end;
     }
-    if (choice == 0) continue;
-    // Any other number runs the D MARK correction without its heading.
-    if (!cur) cur = &currency(1);
-    const Form form = cur->correction.own_form ? Form::Sterling : Form::Main;
-    if (CorrectionRun(con, state, *cur, form, heading).run()) return CorrectionEnd::Completed;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "console/kit/screen_kit.h"
 #include "console/model/cp437.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "history/data_history.h"
@@ -34,17 +35,6 @@ const char* const kDmark =
     "910614,.6601,.6650,.6590,.6630,30000,68000\r\n";
 
 const std::string kEnterAll(8, '\r');  // seven fields kept, then confirmed
-
-FramedScreen menu_screen() {
-  return test::history_menu(
-      8, 22,
-      {"D MARK.......................... 1.)", "SWISS........................... 2.)",
-       "YEN............................. 3.)", "CANADA.......................... 4.)",
-       "STERLING........................ 5.)", "AUSSIE DOLLAR................... 6.)",
-       "EXIT TO DATA MENU............... 7.)", "EXIT TO MAIN MENU............... 8.)",
-       "DOS SHELL....................... 9.)"},
-      19, 22, "MAKE A SELECTION............<ENTER>");
-}
 
 const char* const kMainPrompts[] = {
     "ENTER CORRECTED 'DATE' OR <ENTER> IF 'OK'? ", "ENTER CORRECTED 'OPEN' OR <ENTER> IF 'OK'? ",
@@ -69,19 +59,6 @@ std::string main_day(const char* date, const char* open, const char* high, const
   put(63 - static_cast<int>(std::string_view(volume).size()), volume);
   put(74 - static_cast<int>(std::string_view(oi).size()), oi);
   return row;
-}
-
-// The main form's first showing of a day, waiting at its first prompt.
-FramedScreen main_form(const char* heading, const std::string& day) {
-  FramedScreen s;
-  if (heading) s.put(3, 37, heading);
-  s.put(5, 21, "SORRY-BUT FOR DATA CORRECTION YOU MUST")
-      .put(6, 21, "START FROM THE BEGINNING OF THE FILE!!")
-      .put(9, 2, kMainColumns)
-      .put(12, 13, kMainPrompts[0]);
-  FramedScreen out = s;
-  out.put(10, 1, day);
-  return out;
 }
 
 class Correction : public ::testing::Test {
@@ -120,7 +97,7 @@ class Correction : public ::testing::Test {
 
 TEST_F(Correction, MenuRowByRow) {
   EXPECT_FALSE(run(""));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "correction_menu");
   EXPECT_EQ(h->cell(8, 22).bg, 1);
 }
 
@@ -131,7 +108,7 @@ TEST_F(Correction, MenuDispatch) {
     SCOPED_TRACE(again);
     shell_colours.clear();
     EXPECT_FALSE(run(again));
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "correction_menu");
   }
   EXPECT_EQ(h->launcher.commands, std::vector<std::string>{""});
   EXPECT_EQ(shell_colours, (std::vector<std::pair<int, int>>{{15, 1}}));  // colours unchanged
@@ -152,8 +129,8 @@ TEST_F(Correction, MenuDispatch) {
     SCOPED_TRACE(c.typed);
     files = {{c.daily, "910612,.6544,.6581,.6522,.657,24561,67890\r\n"}};
     EXPECT_FALSE(run(c.typed));
-    test::expect_screen(*h, main_form(c.heading, main_day("910612", ".6544", ".6581", ".6522",
-                                                          ".6570", "24561", "67890")));
+    test::expect_golden_screen(*h, c.heading ? std::string("correction_form_") + c.typed[0]
+                                             : "correction_form_without_heading");
   }
 }
 
@@ -164,8 +141,7 @@ TEST_F(Correction, MenuDispatch) {
 TEST_F(Correction, ARunWritesBackEveryFieldLeftAloneAsStored) {
   const std::string first = "1\r" + kEnterAll;
   EXPECT_FALSE(run(first));
-  test::expect_screen(*h, main_form("D MARK", main_day("910613", ".6544", ".6581", ".6522", ".6570",
-                                                       "24561", "67900")));
+  test::expect_golden_screen(*h, "correction_form_second_day");
   const std::string second = first + "\r\r.6612\r\r\r\r\r\r";
   const std::string third = second + "\r\r\r\r\r31000\r\r1\r";
   EXPECT_FALSE(run(third));
@@ -308,10 +284,7 @@ TEST_F(Correction, SterlingDateRepliesAndTheRebuiltFile) {
 TEST_F(Correction, AnEmptyDailyFileAndThePrintoutAfterwards) {
   files = {{"DM.ASC", ""}, {"CHM.ASC", ".685,.571\r\n"}};
   EXPECT_FALSE(run_from_history("1\rY1\r"));
-  FramedScreen q;
-  q.put(12, 18, "          WOULD YOU LIKE A PRINTOUT?")
-      .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-  test::expect_screen(*h, q);
+  test::expect_golden_screen(*h, "correction_printout_question");
   EXPECT_EQ(h->read_file("DM.ASC"), "");
   EXPECT_TRUE(h->file_exists("DM2.ASC"));
   EXPECT_FALSE(h->console().is_open(1));
@@ -444,7 +417,7 @@ TEST_F(Correction, FailuresLeaveTheDailyFileAsItWas) {
       if (c.disk_bytes) disk.emplace(c.disk_bytes);
       h->run([&] { end = run_correction(h->console(), state); });
     }
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "correction_menu");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/kit/scoped_file.h"
 #include "console/model/console.h"
+#include "console/records/failure.h"
 #include "marketdata/daily_file.h"
 
 namespace qv {
@@ -22,9 +23,13 @@ bool next_day(Console& con, int number, DailyRecord& rec) {
 }
 
 std::size_t rebuild_daily_file(Console& con, std::string_view temp_file,
-                               std::string_view daily_file) {
+                               std::string_view daily_file, const FileIdentity* read_as) {
   ScopedFile temp(con, temp_file, FileMode::Read, kTempFile);
   ScopedFile daily(con, daily_file, FileMode::Replace, kDailyFile);
+  // Looked at once the daily file is this program's to write.
+  if (read_as && data_file_identity(con.data_dir(), daily_file) != *read_as) {
+    throw ConsoleError(Failure::CannotWrite, std::string(daily_file), Cause::ChangedSinceRead);
+  }
   // Each day's seven values go across as they stand where they are in file
   // form already (the temporary file is written in it), with hand-typed
   // zeros and a "+" dropped where that is all that differs, and are read and

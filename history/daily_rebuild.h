@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/records/record_file.h"
 #include "marketdata/records.h"
 
 namespace qv {
@@ -22,8 +23,10 @@ bool next_day(Console& con, int number, DailyRecord& rec);
 // temporary file stays as it is. On a failure (a temporary file missing or
 // holding a value that is not a number, a full disk) every open file is
 // closed, the daily file is left as it was, and the ConsoleError goes on.
-// Returns the days written.
+// With `read_as` (the daily file as the days were read from it), a daily
+// file that changed since is not replaced: what changed it would be lost
+// (CannotWrite, kChangedSinceRead). Returns the days written.
 std::size_t rebuild_daily_file(Console& con, std::string_view temp_file,
-                               std::string_view daily_file);
+                               std::string_view daily_file, const FileIdentity* read_as = nullptr);
 
 }  // namespace qv

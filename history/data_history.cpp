@@ -62,11 +62,51 @@ void press_any_key(Console& con, int empty_rows) {
   con.wait_any_key();
 }
 
-// The history menu's choices below the currencies.
-constexpr float kLatestEntriesChoice = 7;
-constexpr float kDosShellChoice = 8;
-constexpr float kHelpChoice = 9;
-constexpr float kMainMenuChoice = 10;
+// Each currency's headings, in menu order: row 3 of the framed screen, the
+// top left of the unframed screen (none for D MARK and STERLING, whose
+// screen is always framed) and the history printout's.
+struct HistoryTexts {
+  const char* heading;        // "DMARK"
+  const char* long_heading;   // "SWISS FRANK"
+  const char* print_heading;  // "CANADA " (a blank behind)
+};
+constexpr HistoryTexts kHistoryTexts[] = {
+    {"DMARK", nullptr, "D MARK"},     {"SWISS", "SWISS FRANK", "SWISS"},
+    {"YEN", "JAPANESE YEN", "YEN"},   {"CANADA", "CANADIAN DOLLAR", "CANADA "},
+    {"BRITISH", nullptr, "STERLING"}, {"AUSSIE", "AUSSIE DOLLAR", "AUSSIE DOLLAR"},
+};
+
+const HistoryTexts& texts_of(const Currency& cur) { return for_currency(kHistoryTexts, cur); }
+
+class DataHistory;
+
+AfterChoice question_screen(Console& con, DataHistory& history, int choice);
+AfterChoice latest_entries(Console& con, DataHistory& history, int choice);
+
+constexpr char kHelpProgram[] = "hist.exe";
+
+// The help program starts over the menu as it stands.
+constexpr MenuRow<MenuStep<DataHistory>> kMenuRows[] = {
+    {1, "D MARK.................................1.)", question_screen},
+    {2, "SWISS..................................2.)", question_screen},
+    {3, "YEN....................................3.)", question_screen},
+    {4, "CANADA.................................4.)", question_screen},
+    {5, "STERLING...............................5.)", question_screen},
+    {6, "AUSSIE.................................6.)", question_screen},
+    {7, "ALL CURRENCIES LAST ENTRIES............7.)", latest_entries},
+    dos_shell_row<DataHistory>(8, "DOS SHELL..............................8.)"),
+    help_over_menu_row<DataHistory, kHelpProgram>(9, "HELP...................................9.)"),
+    main_menu_row<DataHistory>(10, "MAIN MENU.............................10.)"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+
+constexpr MenuLayout kMenu{.title = {4, 35, "DATA HISTORY"},
+                           .first_row = 9,
+                           .col = 20,
+                           .choices = kLabels,
+                           .prompt = {22, 24, "MAKE A SELECTION..........<ENTER>"}};
 
 class DataHistory {
  public:
@@ -75,42 +115,17 @@ class DataHistory {
 
   void run() {
     for (;;) {
-      const float choice = menu();
-      if (choice == 0) continue;
-      // Tested in this order: a fraction such as 2.5 falls through to the
-      // question screen.
-      if (choice == kDosShellChoice) {
-        dos_shell_action(con_);
-      } else if (choice == kMainMenuChoice) {
-        return;
-      } else if (choice == kHelpChoice) {
-        run_outside_program_over_screen(con_, "hist.exe");
-      } else if (choice > kMainMenuChoice) {
+      choice_ = read_menu_choice(con_, kMenu);
+      if (const auto* row = row_for_choice(kMenuRows, choice_)) {
+        if (row->flow(con_, *this, row->number) == AfterChoice::Leave) return;
         continue;
-      } else if (choice == kLatestEntriesChoice) {
-        show_latest_entries(con_);
-      } else if (question_screen() == Next::MainMenu) {
-        return;
       }
+      // A number no row has: 0 or one above the last choice shows the menu
+      // again; a fraction such as 2.5 (or a number below 0) goes on to the
+      // question screen, as a currency's choice does.
+      if (choice_ == 0 || choice_ > static_cast<float>(last_choice(kMenuRows))) continue;
+      if (question_screen() == Next::MainMenu) return;
     }
-  }
-
- private:
-  float menu() {
-    static constexpr const char* kChoices[] = {
-        "ALL CURRENCIES LAST ENTRIES............7.)",
-        "DOS SHELL..............................8.)",
-        "HELP...................................9.)",
-        "MAIN MENU.............................10.)",
-    };
-    static constexpr MenuLayout kMenu{.title = {4, 35, "DATA HISTORY"},
-                                      .first_row = 9,
-                                      .col = 20,
-                                      .choices = kChoices,
-                                      .prompt = {22, 24, "MAKE A SELECTION..........<ENTER>"}};
-    choice_ = read_menu_choice(
-        con_, kMenu, currency_lines([](const Currency& c) { return c.history.menu_line; }));
-    return choice_;
   }
 
   // "Y" goes to the correction; any other key to the currency's single
@@ -143,6 +158,9 @@ class DataHistory {
     return Next::HistoryMenu;
   }
 
+  void latest_entries() { show_latest_entries(con_); }
+
+ private:
   // A flow whose failure is shown before the data history menu comes back.
   template <typename Flow>
   void guarded(Flow flow) {
@@ -159,7 +177,7 @@ class DataHistory {
   void single_quotes(const Currency& cur, bool latest_only) {
     con_.open_file(cur.daily_file, FileMode::Read, kDailyFile);
     read_contract_pair(con_, cur.contract_file, kContractFile, state_.contract);
-    if (cur.history.long_heading) {
+    if (texts_of(cur).long_heading) {
       unframed_heading(cur);
       if (latest_only) return latest_entry(cur);
     }
@@ -172,7 +190,7 @@ class DataHistory {
     con_.clear_screen();
     draw_full_frame(con_);
     con_.locate(3, 37);
-    con_.print_text(cur.history.heading);
+    con_.print_text(texts_of(cur).heading);
     con_.locate(5, 28);
     print_labelled(con_, "CONTRACT HIGH.....", state_.contract.high, Dest::screen());
     con_.locate(6, 28);
@@ -181,7 +199,7 @@ class DataHistory {
 
   void unframed_heading(const Currency& cur) {
     con_.clear_screen();
-    con_.print_text(cur.history.long_heading);
+    con_.print_text(texts_of(cur).long_heading);
     con_.print_text("");
     con_.print_text("");
     print_contract_lines(con_, state_.contract, Dest::screen());
@@ -266,6 +284,15 @@ class DataHistory {
   float& choice_;
 };
 
+AfterChoice question_screen(Console&, DataHistory& history, int) {
+  return history.question_screen() == Next::MainMenu ? AfterChoice::Leave : AfterChoice::MenuAgain;
+}
+
+AfterChoice latest_entries(Console&, DataHistory& history, int) {
+  history.latest_entries();
+  return AfterChoice::MenuAgain;
+}
+
 }  // namespace
 
 void print_history(Console& con, SharedRecords& records, float history_choice) {
@@ -277,7 +304,7 @@ void print_history(Console& con, SharedRecords& records, float history_choice) {
     // Read again here: after a correction the pair last read may be
     // another currency's.
     read_contract_pair(con, cur->contract_file, kContractFile, records.contract);
-    con.print_line(cur->history.print_heading);
+    con.print_line(texts_of(*cur).print_heading);
     con.print_line("");
   }
   print_contract_lines(con, records.contract, lpt);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "history/history_test_support.h"
@@ -45,53 +46,6 @@ const char* const kDmark =
     "910613,.6544,.6581,.6522,.657,24561,67900\r\n"
     "910614,2,2.0001,.659,.663,100000,68000\r\n";
 
-// The three D MARK days as the listing shows them on row 10.
-const Pieces kDmarkRows[] = {
-    {{10, "910612"},
-     {22, "0.6543"},
-     {30, "0.6581"},
-     {38, "0.6522"},
-     {46, "0.6570"},
-     {56, "15000"},
-     {68, "67890"}},
-    {{10, "910613"},
-     {22, "0.6544"},
-     {30, "0.6581"},
-     {38, "0.6522"},
-     {46, "0.6570"},
-     {56, "24561"},
-     {68, "67900"}},
-    {{10, "910614"},
-     {22, "2.0000"},
-     {30, "0.0200"},
-     {38, "0.6590"},
-     {46, "0.6630"},
-     {55, "100000"},
-     {68, "68000"}},
-};
-
-const std::string kListingHeading =
-    "DATE         OPEN    HIGH     LOW   SETTLE     VOL.      OP.INT.";
-
-FramedScreen menu_screen() {
-  return test::history_menu(
-      9, 20,
-      {"D MARK.................................1.)", "SWISS..................................2.)",
-       "YEN....................................3.)", "CANADA.................................4.)",
-       "STERLING...............................5.)", "AUSSIE.................................6.)",
-       "ALL CURRENCIES LAST ENTRIES............7.)", "DOS SHELL..............................8.)",
-       "HELP...................................9.)", "MAIN MENU.............................10.)"},
-      22, 24, "MAKE A SELECTION..........<ENTER>");
-}
-
-// The framed single-quotes screen of D MARK with the listing's heading.
-FramedScreen dmark_listing(int shown) {
-  FramedScreen s;
-  s.put(3, 37, "DMARK").put(5, 28, "CONTRACT HIGH..... .685").put(6, 28, "CONTRACT LOW...... .571");
-  s.put(9, 10, kListingHeading);
-  return with(s, 10, kDmarkRows[shown]);
-}
-
 class DataHistory : public ::testing::Test {
  protected:
   // A fresh run of the data history over `files` with the whole key script.
@@ -103,7 +57,7 @@ class DataHistory : public ::testing::Test {
     h->printer.ready = printer_ready;
     h->launcher.on_run = [this](const std::string&) {
       shell_colours.emplace_back(h->console().fg(), h->console().bg());
-      rows_at_command.push_back(h->row(4));
+      rows_at_command.push_back(test::screen_lines(*h)[3]);
     };
     state = SharedRecords{};
     state.current = current_before;
@@ -122,7 +76,7 @@ class DataHistory : public ::testing::Test {
 
 TEST_F(DataHistory, MenuRowByRowInWhiteOnBlue) {
   EXPECT_FALSE(run(""));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_EQ(h->cell(9, 20).fg, 15);
   EXPECT_EQ(h->cell(9, 20).bg, 1);
   EXPECT_EQ(h->console().border(), 0);
@@ -151,7 +105,7 @@ TEST_F(DataHistory, DispatchesEachChoice) {
       {"2.5\r", 11, "PRESS <D> TO SEE LATEST ENTRY", {}},
       {"9.5\r", 11, "PRESS <D> TO SEE LATEST ENTRY", {}},
   };
-  const std::string menu_row = menu_screen().row(4);
+  const std::string menu_row = test::golden_lines("data_history_menu")[3];
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typed);
     shell_colours.clear();
@@ -161,7 +115,7 @@ TEST_F(DataHistory, DispatchesEachChoice) {
     if (c.text) {
       EXPECT_NE(h->row(c.row).find(c.text), std::string::npos) << h->row(c.row);
     } else {
-      test::expect_screen(*h, menu_screen());  // the menu again, in white on blue
+      test::expect_golden_screen(*h, "data_history_menu");  // the menu again, in white on blue
       EXPECT_EQ(h->cell(4, 35).bg, 1);
     }
     if (c.commands == std::vector<std::string>{""}) {
@@ -175,16 +129,11 @@ TEST_F(DataHistory, DispatchesEachChoice) {
 
 TEST_F(DataHistory, QuestionScreenThenSingleQuotesPrompt) {
   EXPECT_FALSE(run("1\r"));
-  FramedScreen q;
-  q.put(11, 26, "PRESS <D> TO SEE LATEST ENTRY")
-      .put(13, 14, "DO YOU WANT TO MAKE ANY CORRECTIONS (Y OR 'ANY KEY')?");
-  test::expect_screen(*h, q);
+  test::expect_golden_screen(*h, "data_history_question");
   EXPECT_EQ(h->console().screen().col(), 67);  // the key is read without a newline
 
   EXPECT_FALSE(run("1\rN"));
-  FramedScreen p;
-  p.put(12, 24, "PRESS ANY KEY TO SEE SINGLE QUOTES");
-  test::expect_screen(*h, p);
+  test::expect_golden_screen(*h, "data_history_single_quotes_prompt");
 
   EXPECT_FALSE(run("1\ry"));  // to the correction menu
   EXPECT_EQ(h->row(8).substr(21, 36), "D MARK.......................... 1.)");
@@ -194,7 +143,7 @@ TEST_F(DataHistory, QuestionScreenThenSingleQuotesPrompt) {
 // to the menu with nothing opened.
 TEST_F(DataHistory, AFractionalChoiceReturnsToTheMenuAfterTheKey) {
   EXPECT_FALSE(run("2.5\rNK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_FALSE(h->console().is_open(1));
 }
 
@@ -203,23 +152,20 @@ TEST_F(DataHistory, ListingOneDayPerKeyThenThePrintoutQuestion) {
   for (int shown = 0; shown < 3; ++shown, keys += "K") {
     SCOPED_TRACE(shown);
     EXPECT_FALSE(run(keys));
-    test::expect_screen(*h, dmark_listing(shown));
+    test::expect_golden_screen(*h, "data_history_listing_" + std::to_string(shown));
     EXPECT_TRUE(h->open_when_keys_ran_out(1));
     EXPECT_FALSE(h->console().is_open(1));  // closed as the flow is left
   }
   EXPECT_FALSE(run(keys));
-  FramedScreen q = dmark_listing(2);
-  q.put(12, 18, "          WOULD YOU LIKE A PRINTOUT?")
-      .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-  test::expect_screen(*h, q);
+  test::expect_golden_screen(*h, "data_history_listing_printout_question");
   EXPECT_FALSE(h->console().is_open(1));           // the daily file is closed after its last day
   EXPECT_EQ(state.current.high, 2.0001f * 0.01f);  // the last day, as the listing shows it
   EXPECT_EQ(state.contract.high, .685f);
 
   EXPECT_FALSE(run(keys + "X"));  // another key asks again
-  test::expect_screen(*h, q);
+  test::expect_golden_screen(*h, "data_history_listing_printout_question");
   EXPECT_FALSE(run(keys + "M"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_TRUE(h->printer.lines.empty());
   EXPECT_EQ(h->read_file("DM.ASC"), kDmark);
 }
@@ -263,7 +209,7 @@ TEST_F(DataHistory, HistoryPrintoutWithTheScreensScaling) {
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));
   EXPECT_FALSE(run("1\rNKKKKPK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
 }
 
 TEST_F(DataHistory, CanadaAndAussieVolumesInTensOnceMore) {
@@ -289,81 +235,29 @@ TEST_F(DataHistory, CanadaAndAussieVolumesInTensOnceMore) {
 
 // "D" for SWISS, YEN, CANADA and AUSSIE: the screen without a frame, the
 // long heading at the top left; D MARK and STERLING always framed. Any other
-// answer: the framed screen for all six.
+// answer: the framed screen for all six, the first day on it (CANADA's and
+// AUSSIE's volume in tens once more).
 TEST_F(DataHistory, SingleQuotesFramedAndUnframed) {
   const char* day = "910612,75.77,.7601,.755,.7588,150000,123456\r\n";
-  const std::string latest_heading =
-      "  DATE         OPEN    HIGH    LOW    SETTLE      VOL.     OP.INT.";
   struct Case {
     const char* choice;
     const char* daily;
     const char* contract;
-    const char* long_heading;  // nullptr: framed
-    const char* heading;
-    const char* volume;  // as shown, in "######"
   };
   const Case kCases[] = {
-      {"1", "DM.ASC", "CHM.ASC", nullptr, "DMARK", " 15000"},
-      {"2", "SF.ASC", "CHS.ASC", "SWISS FRANK", "SWISS", " 15000"},
-      {"3", "JY.ASC", "CHY.ASC", "JAPANESE YEN", "YEN", " 15000"},
-      {"4", "CD.ASC", "CHC.ASC", "CANADIAN DOLLAR", "CANADA", "  1500"},
-      {"5", "BP.ASC", "CHB.ASC", nullptr, "BRITISH", " 15000"},
-      {"6", "AD.ASC", "CHA.ASC", "AUSSIE DOLLAR", "AUSSIE", "  1500"},
+      {"1", "DM.ASC", "CHM.ASC"}, {"2", "SF.ASC", "CHS.ASC"}, {"3", "JY.ASC", "CHY.ASC"},
+      {"4", "CD.ASC", "CHC.ASC"}, {"5", "BP.ASC", "CHB.ASC"}, {"6", "AD.ASC", "CHA.ASC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.choice);
     files = {{c.daily, day}, {c.contract, ".7801,.7\r\n"}};
-    const Pieces latest_row = {{6, "910612"},  {19, "0.7577"}, {27, "0.7601"},
-                               {35, "0.7550"}, {43, "0.7588"}, {49, std::string("    ") + c.volume},
-                               {64, "123456"}};
     EXPECT_FALSE(run(std::string(c.choice) + "\rdK"));
     EXPECT_TRUE(h->open_when_keys_ran_out(1));
     EXPECT_FALSE(h->console().is_open(1));  // closed as the flow is left
-    if (c.long_heading) {
-      const std::vector<std::string> want = {
-          plain_row({{1, c.long_heading}}),
-          plain_row({}),
-          plain_row({}),
-          plain_row({{1, "CONTRACT HIGH..... .7801"}}),
-          plain_row({{1, "CONTRACT LOW...... .7"}}),
-          plain_row({}),
-          plain_row({}),
-          plain_row({{5, latest_heading}}),
-          plain_row(latest_row),
-          plain_row({}),
-          plain_row({}),
-          plain_row({}),
-          plain_row({{28, "WOULD YOU LIKE A PRINTOUT?"}}),
-          plain_row({}),
-          plain_row({{20, "IF SO, PRESS.....<P> IF NOT PRESS.....<M>"}})};
-      for (int r = 1; r <= 25; ++r) {
-        EXPECT_EQ(h->row(r), r <= 15 ? want[r - 1] : plain_row({})) << "row " << r;
-      }
-    } else {
-      FramedScreen s;
-      s.put(3, 37, c.heading)
-          .put(5, 28, "CONTRACT HIGH..... .7801")
-          .put(6, 28, "CONTRACT LOW...... .7")
-          .put(8, 5, latest_heading)
-          .put(13, 28, "WOULD YOU LIKE A PRINTOUT?")
-          .put(15, 20, "IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-      test::expect_screen(*h, with(s, 9, latest_row));
-    }
+    test::expect_golden_screen(*h, std::string("data_history_latest_") + c.choice);
 
     EXPECT_FALSE(run(std::string(c.choice) + "\rNK"));
-    FramedScreen s;
-    s.put(3, 37, c.heading)
-        .put(5, 28, "CONTRACT HIGH..... .7801")
-        .put(6, 28, "CONTRACT LOW...... .7")
-        .put(9, 10, kListingHeading);
-    test::expect_screen(*h, with(s, 10,
-                                 {{10, "910612"},
-                                  {22, "0.7577"},
-                                  {30, "0.7601"},
-                                  {38, "0.7550"},
-                                  {46, "0.7588"},
-                                  {55, c.volume},
-                                  {67, "123456"}}));
+    test::expect_golden_screen(*h, std::string("data_history_first_day_") + c.choice);
   }
 }
 
@@ -390,12 +284,12 @@ TEST_F(DataHistory, LatestEntryPrintout) {
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_FALSE(h->console().is_open(3));
   EXPECT_FALSE(run("1\rDKXPK"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
 }
 
 TEST_F(DataHistory, LatestEntryMThenTheMenuWithNoFileOpen) {
   EXPECT_FALSE(run("1\rDKM"));
-  test::expect_screen(*h, menu_screen());
+  test::expect_golden_screen(*h, "data_history_menu");
   EXPECT_FALSE(h->console().is_open(1));
   EXPECT_TRUE(h->printer.lines.empty());
 }
@@ -407,11 +301,7 @@ TEST_F(DataHistory, AnEmptyDailyFile) {
   files["DM.ASC"] = "";
   current_before = DailyRecord{250101, .7577f, .7601f, .755f, .7588f, 1000, 2000};
   EXPECT_FALSE(run("1\rNK"));
-  FramedScreen s;
-  s.put(3, 37, "DMARK").put(5, 28, "CONTRACT HIGH..... .685").put(6, 28, "CONTRACT LOW...... .571");
-  s.put(12, 18, "          WOULD YOU LIKE A PRINTOUT?")
-      .put(13, 17, "   IF SO, PRESS.....<P> IF NOT PRESS.....<M>");
-  test::expect_screen(*h, s);
+  test::expect_golden_screen(*h, "data_history_empty_file");
   EXPECT_FALSE(run("1\rNKP"));
   EXPECT_EQ(h->printer.lines, test::dmark_history_printout({}));
 
@@ -461,7 +351,7 @@ TEST_F(DataHistory, FailuresLeadBackToTheMenu) {
       EXPECT_EQ(h->read_file("DM.ASC"), c.daily);
     }
     EXPECT_FALSE(run(std::string(c.keys) + "K"));
-    test::expect_screen(*h, menu_screen());
+    test::expect_golden_screen(*h, "data_history_menu");
   }
 }
 

@@ -80,11 +80,15 @@ Entry read_latest(Console& con, const char* file) {
   return e;
 }
 
+// Each currency's column, 0 to 5 from the left, in menu order: MARK SWISS
+// YEN CANADA AUSSIE STERLING.
+constexpr std::size_t kColumns[] = {0, 1, 2, 3, 5, 4};
+
 // In file order, each into its column.
 Entries read_all(Console& con) {
   Entries t;
   for (const Currency& c : currencies()) {
-    Entry& e = t[static_cast<std::size_t>(c.latest.column)];
+    Entry& e = t[for_currency(kColumns, c)];
     e = read_latest(con, c.daily_file);
     e.currency = &c;
   }

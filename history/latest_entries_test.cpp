@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 
@@ -61,59 +61,9 @@ const Files kScaling{
 TEST_F(LatestEntries, TableRowsAndColumns) {
   write(kScaling);
   EXPECT_FALSE(run());  // still at the copy question
-
-  EXPECT_EQ(h.row(4), framed({{32, "IMM LATEST ENTRIES"}}));
-  EXPECT_EQ(h.row(5), framed({{32, cp437::repeat(cp437::kHLine, 18)}}));
-  EXPECT_EQ(h.row(7),
-            framed({{9, "COMMODITY      MARK   SWISS    YEN    CANADA  AUSSIE  STERLING"}}));
-  EXPECT_EQ(h.row(8), framed({{9, cp437::repeat(cp437::kHLine, 62)}}));
-  EXPECT_EQ(h.row(9), framed({{9, "OPEN"},
-                              {23, ".6544"},
-                              {31, ".7577"},
-                              {39, ".7388"},
-                              {47, ".0000"},
-                              {55, ".7433"},
-                              {64, "2.0000"}}));
-  EXPECT_EQ(h.row(10), framed({{9, "HIGH"},
-                               {23, ".6581"},
-                               {31, ".7601"},
-                               {39, ".7412"},
-                               {47, ".0000"},
-                               {55, ".7460"},
-                               {64, "2.0050"}}));
-  EXPECT_EQ(h.row(11), framed({{9, "LOW"},
-                               {23, ".6522"},
-                               {31, ".7550"},
-                               {39, ".7370"},
-                               {47, ".0000"},
-                               {55, ".7421"},
-                               {64, "1.8900"}}));
-  EXPECT_EQ(h.row(12), framed({{9, "CLOSE"},
-                               {23, ".6570"},
-                               {31, ".7588"},
-                               {39, ".7401"},
-                               {47, ".0000"},
-                               {55, ".7455"},
-                               {64, "1.8550"}}));
-  EXPECT_EQ(h.row(13), framed({{9, "OP/IN"},
-                               {23, "67890"},
-                               {30, "123456"},
-                               {39, "45000"},
-                               {51, "0"},
-                               {55, "31000"},
-                               {64, "54321"}}));
-  // The empty file's date is " 0 ": the dates after it move up by five.
-  EXPECT_EQ(h.row(14), framed({{9, "DATE"},
-                               {23, "250102"},
-                               {31, "250103"},
-                               {39, "250106"},
-                               {47, "0"},
-                               {50, "250108"},
-                               {59, "250109"}}));
-  EXPECT_EQ(h.row(6), framed({}));
-  EXPECT_EQ(h.row(15), framed({}));  // no volume row on the screen
-  EXPECT_EQ(h.row(18), framed({{32, "DO YOU WANT A COPY?"}}));
-  EXPECT_EQ(h.row(20), framed({{25, "IF SO, PRESS <P> IF NOT, PRESS <M>"}}));
+  test::expect_golden_screen(h, "latest_entries");
+  // The empty CANADA file's date is " 0 ": the dates after it move up by
+  // five; there is no volume row on the screen.
 
   const Cell& c = h.cell(9, 23);
   EXPECT_EQ(c.fg, 15);

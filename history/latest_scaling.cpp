@@ -11,8 +11,14 @@ void scale_latest_entry(DailyRecord& rec) {
   if (rec.volume > 100000) rec.volume = rec.volume * 0.1f;
 }
 
+namespace {
+// Whether the copy shows the currency's volume in tens once more, in menu
+// order: CANADA and AUSSIE.
+constexpr bool kCopyVolumeInTens[] = {false, false, false, true, false, true};
+}  // namespace
+
 float copy_volume(const Currency& currency, float shown_volume) {
-  if (currency.latest.copy_volume_in_tens) return shown_volume * 0.1f;
+  if (for_currency(kCopyVolumeInTens, currency)) return shown_volume * 0.1f;
   return shown_volume;
 }
 

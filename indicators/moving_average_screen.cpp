@@ -26,9 +26,17 @@ namespace {
 constexpr int kDailyFile = 1;
 constexpr std::size_t kDailyValues = 7;  // a day's record: date, four prices, volume, interest
 
-constexpr float kDosShellChoice = 7;
-constexpr float kHelpChoice = 8;
-constexpr float kMainMenuChoice = 9;
+// The kind menu's heading for each currency, in menu order, with the blank
+// lines in front of it.
+struct KindHeading {
+  int blank_lines;
+  int blanks;
+  const char* text;
+};
+constexpr KindHeading kKindHeadings[] = {
+    {2, 37, "D MARK "}, {0, 34, "SWISS FRANK"}, {0, 38, "YEN "},
+    {0, 37, "CANADA"},  {0, 36, "STERLING"},    {0, 37, "AUSSIE"},
+};
 
 constexpr float kSimple = 1;
 constexpr float kLinear = 2;
@@ -126,23 +134,6 @@ struct Answers {
 
 // Where a currency path goes on.
 enum class Next { MaMenu, KindMenu };
-
-constexpr const char* kChoices[] = {
-    "DOS SHELL...... 7.)",
-    "HELP........... 8.)",
-    "MAIN MENU...... 9.)",
-};
-
-constexpr MenuLayout kMenu{.title = {4, 33, "MOVING AVERAGES"},
-                           .first_row = 7,
-                           .col = 31,
-                           .choices = kChoices,
-                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
-
-float show_menu(Console& con) {
-  return read_menu_choice(
-      con, kMenu, currency_lines([](const Currency& c) { return c.moving_average.menu_line; }));
-}
 
 // The band answer and digit: Y or N (either case), any other key prints the
 // choice line again; the digit is asked again while it is above 9.
@@ -287,10 +278,10 @@ Next run_average(Console& con, DailyRecord& current, const Currency& currency,
 }
 
 float show_kind_menu(Console& con, const Currency& currency) {
-  const MovingAverageTexts& texts = currency.moving_average;
+  const KindHeading& heading = for_currency(kKindHeadings, currency);
   con.clear_screen();
-  blank_lines(con, texts.heading_blank_lines);
-  con.print_text(indented(texts.heading_blanks, texts.heading));
+  blank_lines(con, heading.blank_lines);
+  con.print_text(indented(heading.blanks, heading.text));
   con.print_text(indented(33, "MOVING AVERAGES"));
   blank_lines(con, 4);
   con.open_file(currency.daily_file, FileMode::Read, kDailyFile);
@@ -325,22 +316,39 @@ void run_currency(Console& con, DailyRecord& current, const Currency& currency) 
   }
 }
 
+AfterChoice currency_averages(Console& con, DailyRecord& current, int choice) {
+  run_currency(con, current, currency(choice));
+  return AfterChoice::MenuAgain;
+}
+
+constexpr char kHelpProgram[] = "MOVE.EXE";
+
+// The help program starts over the menu as it stands.
+constexpr MenuRow<MenuStep<DailyRecord>> kMenuRows[] = {
+    {1, "D MARK......... 1.)", currency_averages},
+    {2, "SWISS.......... 2.)", currency_averages},
+    {3, "YEN............ 3.)", currency_averages},
+    {4, "CANADA......... 4.)", currency_averages},
+    {5, "STERLING....... 5.)", currency_averages},
+    {6, "AUSSIE......... 6.)", currency_averages},
+    dos_shell_row<DailyRecord>(7, "DOS SHELL...... 7.)"),
+    help_over_menu_row<DailyRecord, kHelpProgram>(8, "HELP........... 8.)"),
+    main_menu_row<DailyRecord>(9, "MAIN MENU...... 9.)"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+
+constexpr MenuLayout kMenu{.title = {4, 33, "MOVING AVERAGES"},
+                           .first_row = 7,
+                           .col = 31,
+                           .choices = kLabels,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 }  // namespace
 
 void run_moving_averages(Console& con, SharedRecords& records) {
-  DailyRecord& current = records.current;
-  for (;;) {
-    const float choice = show_menu(con);
-    if (const Currency* currency = currency_for_choice(choice)) {
-      run_currency(con, current, *currency);
-    } else if (choice == kMainMenuChoice) {
-      return;
-    } else if (choice == kHelpChoice) {
-      run_outside_program_over_screen(con, "MOVE.EXE");
-    } else if (choice == kDosShellChoice) {
-      dos_shell_action(con);
-    }
-  }
+  run_menu(con, kMenu, kMenuRows, records.current);
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "indicators/screen_test_support.h"
@@ -42,17 +43,6 @@ const char kDMark[] =
     "910605,64.00,67.00,63.00,66.00,120,220\r\n"
     "910606,.6600,.6800,.6550,.6700,130,230\r\n";
 
-FramedScreen ma_menu() {
-  FramedScreen s;
-  s.put(4, 33, "MOVING AVERAGES").put(5, 33, cp437::repeat(cp437::kHLine, 15));
-  const char* lines[] = {"D MARK......... 1.)", "SWISS.......... 2.)", "YEN............ 3.)",
-                         "CANADA......... 4.)", "STERLING....... 5.)", "AUSSIE......... 6.)",
-                         "DOS SHELL...... 7.)", "HELP........... 8.)", "MAIN MENU...... 9.)"};
-  for (int i = 0; i < 9; ++i) s.put(7 + i, 31, lines[i]);
-  s.put(19, 26, "MAKE A SELECTION........<ENTER>? ");
-  return s;
-}
-
 void expect_rows(const Headless& h, const std::vector<std::pair<int, std::string>>& rows) {
   for (const auto& [r, text] : rows) EXPECT_EQ(h.row(r), text) << "row " << r;
 }
@@ -60,7 +50,7 @@ void expect_rows(const Headless& h, const std::vector<std::pair<int, std::string
 TEST(MovingAverageScreen, MenuAndDispatch) {
   Headless h;
   EXPECT_FALSE(run(h, "0\r10\r2.5\r-1\r"));
-  expect_screen(h, ma_menu());
+  test::expect_golden_screen(h, "moving_average_menu");
   EXPECT_EQ(h.cell(7, 31).bg, 1);
 
   std::vector<std::pair<int, int>> colours;
@@ -76,13 +66,22 @@ TEST(MovingAverageScreen, MenuAndDispatch) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "");
   EXPECT_NE(seen[1].find("MOVING AVERAGES"), std::string::npos) << seen[1];
-  expect_screen(h, ma_menu());
+  test::expect_golden_screen(h, "moving_average_menu");
   EXPECT_TRUE(run(h, "9\r"));
 }
 
 // Each currency's heading and blank lines above the rule, which stays at
 // row 5; 3 leads back to the MA menu, other numbers show the kind menu again.
 TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
+  // Each currency's heading as the kind menu shows it, blanks included.
+  const char* const headings[] = {
+      "                                     D MARK ",
+      "                                  SWISS FRANK",
+      "                                      YEN ",
+      "                                     CANADA",
+      "                                    STERLING",
+      "                                     AUSSIE",
+  };
   for (const Currency& c : currencies()) {
     SCOPED_TRACE(c.name);
     Headless h;
@@ -90,7 +89,7 @@ TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
     EXPECT_FALSE(run(h, std::to_string(c.number) + "\r7\r"));
     const int heading = c.number == 1 ? 3 : 1;
     std::vector<std::pair<int, std::string>> rows = {
-        {heading, row_of(c.moving_average.heading_blanks, c.moving_average.heading)},
+        {heading, row_of(0, headings[c.number - 1])},
         {heading + 1, row_of(33, "MOVING AVERAGES")},
         {5, row_of(33).replace(33, 15, cp437::repeat(cp437::kHLine, 15))},
         {9, row_of(26, "SIMPLE MA................ 1.)")},
@@ -101,7 +100,7 @@ TEST(MovingAverageScreen, KindMenuOfEveryCurrency) {
     if (c.number != 1) rows.emplace_back(3, row_of(0));
     expect_rows(h, rows);
     EXPECT_FALSE(run(h, std::to_string(c.number) + "\r3\r"));
-    expect_screen(h, ma_menu());
+    test::expect_golden_screen(h, "moving_average_menu");
     EXPECT_FALSE(h.console().is_open(1));
   }
 }
@@ -184,13 +183,13 @@ TEST(MovingAverageScreen, ResultsAndCopies) {
     // P prints the copy and shows the MA menu at once; M shows it without.
     SharedRecords records;
     EXPECT_FALSE(run(h, records, keys + "p"));
-    expect_screen(h, ma_menu());
+    test::expect_golden_screen(h, "moving_average_menu");
     EXPECT_EQ(h.printer.lines, c.copy);
     EXPECT_EQ(h.printer.printouts, 1);
     EXPECT_EQ(records.current.date, 910606.0f);  // the last record, its prices scaled
     EXPECT_EQ(records.current.close, .67f);
     EXPECT_FALSE(run(h, keys + "M"));
-    expect_screen(h, ma_menu());
+    test::expect_golden_screen(h, "moving_average_menu");
     EXPECT_EQ(h.printer.printouts, 1);
   }
 }
@@ -291,7 +290,7 @@ TEST(MovingAverageScreen, Failures) {
       if (c.kind_menu_after) {
         EXPECT_EQ(h.row(9), row_of(26, "SIMPLE MA................ 1.)"));
       } else {
-        expect_screen(h, ma_menu());
+        test::expect_golden_screen(h, "moving_average_menu");
         EXPECT_FALSE(h.console().is_open(1));
       }
     }

@@ -25,28 +25,28 @@ namespace {
 constexpr int kAveragesFile = 1;
 constexpr int kYesterdayFile = 2;
 
-constexpr float kDosShellChoice = 7;
-constexpr float kHelpChoice = 8;
-constexpr float kMainMenuChoice = 9;
-
 constexpr std::string_view kFigureMask = "###.##";
 
-constexpr const char* kChoices[] = {
-    "DOS SHELL........ 7.)",
-    "HELP............. 8.)",
-    "MAIN MENU........ 9.)",
+// Each currency's texts on the results and on yesterday's display, in menu
+// order: the labels of the two averages, the blanks in front of the
+// currency's name on each, and the blank lines in front of the results.
+struct RsiTexts {
+  const char* up_label;    // "D MARK-UP AVERAGE......."
+  const char* down_label;  // "D MARK-DOWN AVERAGE....."
+  int result_blanks;
+  int yesterday_blanks;
+  int result_blank_lines;
+};
+constexpr RsiTexts kRsiTexts[] = {
+    {"D MARK-UP AVERAGE.......", "D MARK-DOWN AVERAGE.....", 38, 35, 3},
+    {"SWISS-UP AVERAGE........", "SWISS-DOWN AVERAGE......", 38, 35, 7},
+    {"YEN-UP AVERAGE..........", "YEN-DOWN AVERAGE........", 39, 36, 7},
+    {"CANADA-UP AVERAGE.......", "CANADA-DOWN AVERAGE.....", 38, 35, 7},
+    {"BRITISH-UP AVERAGE......", "BRITISH-DOWN AVERAGE....", 37, 34, 7},
+    {"AUSSIE-UP AVERAGE.......", "AUSSIE-DOWN AVERAGE.....", 38, 35, 7},
 };
 
-constexpr MenuLayout kMenu{.title = {5, 29, "RELATIVE STRENGTH INDEX"},
-                           .first_row = 8,
-                           .col = 30,
-                           .choices = kChoices,
-                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
-
-float show_menu(Console& con) {
-  return read_menu_choice(con, kMenu,
-                          currency_lines([](const Currency& c) { return c.rsi.menu_line; }));
-}
+const RsiTexts& texts_of(const Currency& currency) { return for_currency(kRsiTexts, currency); }
 
 // Y or N (either case); any other key draws the question again.
 bool wants_yesterday(Console& con) {
@@ -89,7 +89,7 @@ void show_yesterday(Console& con, const Currency& currency) {
       show_message(con, unreadable_text("CANNOT OPEN", err));
       return;
     }
-    con.print_text(indented(currency.rsi.yesterday_blanks, currency.name));
+    con.print_text(indented(texts_of(currency).yesterday_blanks, currency.name));
     blank_lines(con, 2);
     while (!con.at_end(kYesterdayFile)) {
       float rsi = 0;
@@ -200,10 +200,10 @@ void show_results(Console& con, const Currency& currency, RsiAverages averages, 
     // Both replacements are discarded unless each is written whole.
     const ScopedFile yesterday(con, kYesterdayFile);
     const ScopedFile saved(con, currency.rsi_averages_file, FileMode::Replace, kAveragesFile);
-    blank_lines(con, currency.rsi.result_blank_lines);
-    con.print_text(indented(27, currency.rsi.up_label), Ending::Stay);
+    blank_lines(con, texts_of(currency).result_blank_lines);
+    con.print_text(indented(27, texts_of(currency).up_label), Ending::Stay);
     con.print_masked(kFigureMask, averages.up);
-    con.print_text(indented(27, currency.rsi.down_label), Ending::Stay);
+    con.print_text(indented(27, texts_of(currency).down_label), Ending::Stay);
     con.print_masked(kFigureMask, averages.down);
     save_rsi_files(con, currency, averages, rsi);
   } catch (const ConsoleError& err) {
@@ -211,7 +211,7 @@ void show_results(Console& con, const Currency& currency, RsiAverages averages, 
     return;
   }
   blank_lines(con, 2);
-  con.print_text(indented(currency.rsi.result_blanks, currency.name));
+  con.print_text(indented(texts_of(currency).result_blanks, currency.name));
   con.print_text(indented(34, "RS1....."), Ending::Stay);
   con.print_masked(kFigureMask, rsi);
   blank_lines(con, 2);
@@ -327,10 +327,14 @@ bool daily_update(Console& con, const Currency& currency) {
 }
 
 // A pair of files a killed program left half replaced is finished before
-// either is read; false (with the message) when it cannot be.
+// either is read; false (with the message) when it cannot be. A note the
+// program did not write moves nothing: the files are read as they stand,
+// after a word that the note was kept aside.
 bool files_finished(Console& con) {
   try {
-    finish_replacements(con.data_dir());
+    if (finish_replacements(con.data_dir(), rsi_file_pairs()) > 0) {
+      show_message(con, kForeignNoteMessage);
+    }
   } catch (const ConsoleError& err) {
     show_message(
         con, "CANNOT FINISH THE LAST SAVE OF " + err.name() + " - " + short_reason(err.detail()));
@@ -354,24 +358,47 @@ void run_currency(Console& con, const Currency& currency) {
   }
 }
 
+AfterChoice currency_rsi(Console& con, NoContext&, int choice) {
+  run_currency(con, currency(choice));
+  return AfterChoice::MenuAgain;
+}
+
+constexpr char kHelpProgram[] = "rsi.exe";
+
+// The help program starts over the menu as it stands.
+constexpr MenuRow<MenuStep<NoContext>> kMenuRows[] = {
+    {1, "D MARK........... 1.)", currency_rsi},
+    {2, "SWISS............ 2.)", currency_rsi},
+    {3, "YEN.............. 3.)", currency_rsi},
+    {4, "CANADA........... 4.)", currency_rsi},
+    {5, "STERLING......... 5.)", currency_rsi},
+    {6, "AUSSIE........... 6.)", currency_rsi},
+    dos_shell_row<NoContext>(7, "DOS SHELL........ 7.)"),
+    help_over_menu_row<NoContext, kHelpProgram>(8, "HELP............. 8.)"),
+    main_menu_row<NoContext>(9, "MAIN MENU........ 9.)"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+
+constexpr MenuLayout kMenu{.title = {5, 29, "RELATIVE STRENGTH INDEX"},
+                           .first_row = 8,
+                           .col = 30,
+                           .choices = kLabels,
+                           .prompt = {19, 26, "MAKE A SELECTION........<ENTER>"}};
+
 }  // namespace
 
+FileSets rsi_file_pairs() {
+  FileSets pairs;
+  for (const Currency& c : currencies())
+    pairs.push_back({c.rsi_averages_file, c.rsi_yesterday_file});
+  return pairs;
+}
+
 void run_relative_strength(Console& con) {
-  for (;;) {
-    const float choice = show_menu(con);
-    // Tested in this order.
-    if (choice == 0) continue;
-    if (choice == kMainMenuChoice) {
-      return;
-    }
-    if (choice == kDosShellChoice) {
-      dos_shell_action(con);
-    } else if (choice == kHelpChoice) {
-      run_outside_program_over_screen(con, "rsi.exe");
-    } else if (const Currency* currency = currency_for_choice(choice)) {
-      run_currency(con, *currency);
-    }
-  }
+  NoContext none;
+  run_menu(con, kMenu, kMenuRows, none);
 }
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 
 #include "console/model/cp437.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/posix_faults.h"
 #include "console/testing/test_support.h"
@@ -51,11 +52,26 @@ void expect_rows(const Headless& h, int first, const std::vector<std::string>& r
 // the name line, the index and the copy prompt.
 std::vector<std::string> results(const Currency& c, const char* up, const char* down,
                                  const char* rsi) {
-  return {row_of(27, std::string(c.rsi.up_label) + up),
-          row_of(27, std::string(c.rsi.down_label) + down),
+  // Each currency's labels of the averages and the blanks in front of its
+  // name, as the results show them.
+  const struct {
+    const char* up;
+    const char* down;
+    int name_blanks;
+  } texts[] = {
+      {"D MARK-UP AVERAGE.......", "D MARK-DOWN AVERAGE.....", 38},
+      {"SWISS-UP AVERAGE........", "SWISS-DOWN AVERAGE......", 38},
+      {"YEN-UP AVERAGE..........", "YEN-DOWN AVERAGE........", 39},
+      {"CANADA-UP AVERAGE.......", "CANADA-DOWN AVERAGE.....", 38},
+      {"BRITISH-UP AVERAGE......", "BRITISH-DOWN AVERAGE....", 37},
+      {"AUSSIE-UP AVERAGE.......", "AUSSIE-DOWN AVERAGE.....", 38},
+  };
+  const auto& t = texts[c.number - 1];
+  return {row_of(27, std::string(t.up) + up),
+          row_of(27, std::string(t.down) + down),
           row_of(0),
           row_of(0),
-          row_of(c.rsi.result_blanks, c.name),
+          row_of(t.name_blanks, c.name),
           row_of(34, std::string("RS1.....") + rsi),
           row_of(0),
           row_of(0),
@@ -63,21 +79,10 @@ std::vector<std::string> results(const Currency& c, const char* up, const char* 
           row_of(21, "IF SO, PRESS....<P> IF NOT, PRESS....<M>")};
 }
 
-FramedScreen rsi_menu() {
-  FramedScreen s;
-  s.put(5, 29, "RELATIVE STRENGTH INDEX").put(6, 29, cp437::repeat(cp437::kHLine, 23));
-  const char* lines[] = {"D MARK........... 1.)", "SWISS............ 2.)", "YEN.............. 3.)",
-                         "CANADA........... 4.)", "STERLING......... 5.)", "AUSSIE........... 6.)",
-                         "DOS SHELL........ 7.)", "HELP............. 8.)", "MAIN MENU........ 9.)"};
-  for (int i = 0; i < 9; ++i) s.put(8 + i, 30, lines[i]);
-  s.put(19, 26, "MAKE A SELECTION........<ENTER>? ");
-  return s;
-}
-
 TEST(RsiScreen, MenuAndDispatch) {
   Headless h;
   EXPECT_FALSE(run(h, "0\r10\r2.5\r-1\r"));
-  expect_screen(h, rsi_menu());
+  test::expect_golden_screen(h, "rsi_menu");
   EXPECT_EQ(h.cell(8, 30).fg, 15);
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
@@ -94,7 +99,7 @@ TEST(RsiScreen, MenuAndDispatch) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "");
   EXPECT_NE(seen[1].find("RELATIVE STRENGTH INDEX"), std::string::npos) << seen[1];
-  expect_screen(h, rsi_menu());  // back at the menu, white on blue
+  test::expect_golden_screen(h, "rsi_menu");  // back at the menu, white on blue
   EXPECT_EQ(h.cell(8, 30).bg, 1);
 
   EXPECT_TRUE(run(h, "9\r"));
@@ -256,7 +261,7 @@ TEST(RsiScreen, YesterdaysRsi) {
   EXPECT_EQ(h.row(16), row_of(32, "PRESS ANY KEY"));
   for (int r : {1, 2, 4, 7, 9, 10, 12, 15, 17}) EXPECT_EQ(h.row(r), row_of(0)) << r;
   EXPECT_FALSE(run(h, script + "x"));
-  expect_screen(h, rsi_menu());
+  test::expect_golden_screen(h, "rsi_menu");
   EXPECT_EQ(h.read_file("SRSI1.ASC"), kStartRsi);  // looking changes nothing
 
   // An index that rounds to 100.00 overflows the field.
@@ -272,7 +277,7 @@ TEST(RsiScreen, YesterdaysRsiMissing) {
       << h.text();
   EXPECT_FALSE(h.console().is_open(2));
   EXPECT_FALSE(run(h, "5\rY "));
-  expect_screen(h, rsi_menu());
+  test::expect_golden_screen(h, "rsi_menu");
 }
 
 TEST(RsiScreen, CopyOfTheIndex) {
@@ -288,11 +293,11 @@ TEST(RsiScreen, CopyOfTheIndex) {
   for (int r = 16; r <= 19; ++r) EXPECT_EQ(h.row(r), row_of(0)) << r;
   EXPECT_EQ(h.row(20), row_of(29, "PRESS..........<ANY KEY>"));
   EXPECT_FALSE(run(h, script + " "));
-  expect_screen(h, rsi_menu());
+  test::expect_golden_screen(h, "rsi_menu");
   // M leaves at once, without a copy.
   Headless m;
   EXPECT_FALSE(run(m, std::string("3\rN1\r") + kStartEntries + "m"));
-  expect_screen(m, rsi_menu());
+  test::expect_golden_screen(m, "rsi_menu");
   EXPECT_TRUE(m.printer.lines.empty());
 }
 
@@ -303,7 +308,7 @@ TEST(RsiScreen, PrinterNotReady) {
   EXPECT_FALSE(run(h, script));
   EXPECT_NE(h.text().find("PRINTER NOT READY"), std::string::npos) << h.text();
   EXPECT_FALSE(run(h, script + " "));
-  expect_screen(h, rsi_menu());
+  test::expect_golden_screen(h, "rsi_menu");
   // The files were written before the copy was asked for.
   EXPECT_EQ(h.read_file("BRSI.ASC"), kStartAverages);
   EXPECT_EQ(h.read_file("BRSI1.ASC"), kStartRsi);
@@ -335,7 +340,7 @@ TEST(RsiScreen, NoIndexLeavesBothFiles) {
       if (*after == '\0') {
         EXPECT_NE(h.text().find(c.message), std::string::npos) << h.text();
       } else {
-        expect_screen(h, rsi_menu());
+        test::expect_golden_screen(h, "rsi_menu");
       }
       EXPECT_EQ(h.text().find("inf"), std::string::npos);
       EXPECT_EQ(h.text().find("nan"), std::string::npos);
@@ -365,7 +370,7 @@ TEST(RsiScreen, FilesThatCannotBeWrittenStayWhole) {
     if (*after == '\0') {
       EXPECT_NE(h.text().find("CANNOT WRITE DRSI.ASC"), std::string::npos) << h.text();
     } else {
-      expect_screen(h, rsi_menu());
+      test::expect_golden_screen(h, "rsi_menu");
     }
     EXPECT_EQ(h.read_file("DRSI.ASC"), " 1             2 \r\n");
     EXPECT_EQ(h.read_file("DRSI1.ASC"), "33.33333\r\n");
@@ -464,7 +469,7 @@ TEST(RsiScreen, AnAveragesFileThatCannotBeReadIsNamedAndNotOverwritten) {
                                                                         << h.text();
         EXPECT_EQ(h.text().find("HOLDS NO TWO AVERAGES"), std::string::npos) << c.name;
       } else {
-        expect_screen(h, rsi_menu());
+        test::expect_golden_screen(h, "rsi_menu");
       }
       EXPECT_EQ(h.read_file("DRSI.ASC"), c.bytes) << c.name;
       EXPECT_FALSE(h.console().is_open(1)) << c.name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "levels/sheet_test_support.h"
 #include "marketdata/records.h"
@@ -18,7 +19,6 @@ namespace {
 using test::blanks;
 using test::Figures;
 using test::level_label;
-using test::sheet_rows;
 
 const Figures kWorked = {"0.6750      1.4859", "0.6700      1.4970", "0.6650      1.5083",
                          "0.6600      1.5198", "0.6550      1.5314", "0.6500      1.5432",
@@ -76,13 +76,7 @@ TEST_F(ControlledLevels, ZeroStartsTheInputAgain) {
 TEST_F(ControlledLevels, SheetRowByRow) {
   Headless h("0.66\r0.65\r0.655\r20\r");
   EXPECT_FALSE(run(h));  // waits at the copy prompt
-  const std::vector<std::string> rows = sheet_rows(
-      {"", "", blanks(26) + "DAILY SUPPORT AND RESISTANCE", "", blanks(40) + "FUTURES       CASH"},
-      kWorked);
-  for (int r = 1; r <= 25; ++r) {
-    const std::string want = r <= 20 ? rows[static_cast<std::size_t>(r - 1)] : "";
-    EXPECT_EQ(h.trimmed(r), want) << "row " << r;
-  }
+  test::expect_golden_screen(h, "controlled_levels_sheet");
 }
 
 struct TypedSheet {

@@ -22,11 +22,10 @@ namespace qv {
 
 namespace {
 
-constexpr float kDosShellChoice = 7;
-constexpr float kHelpChoice = 8;
-constexpr float kMainMenuChoice = 9;
-
 constexpr std::string_view kMask = "#.####";
+
+// The blanks in front of the currency's name heading the long-term sheet.
+constexpr int kLongTermBlanks[] = {13, 13, 14, 13, 12, 13};
 
 // The message line for a sheet that cannot be worked out from `figures`.
 std::string cannot_compute(FibFailure why, const std::string& figures) {
@@ -36,23 +35,6 @@ std::string cannot_compute(FibFailure why, const std::string& figures) {
     case FibFailure::CashTooLarge: break;
   }
   return "CASH VALUES TOO LARGE FOR " + figures;
-}
-
-constexpr const char* kChoices[] = {
-    "DOS SHELL............ 7.)",
-    "HELP................. 8.)",
-    "MAIN MENU............ 9.)",
-};
-
-constexpr MenuLayout kMenu{.title = {5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
-                           .first_row = 9,
-                           .col = 27,
-                           .choices = kChoices,
-                           .prompt = {20, 24, "MAKE A SELECTION..........<ENTER>"}};
-
-float show_menu(Console& con) {
-  return read_menu_choice(con, kMenu,
-                          currency_lines([](const Currency& c) { return c.fibonacci.menu_line; }));
 }
 
 // The daily or the long-term sheet, or the menu again.
@@ -166,7 +148,7 @@ void show_long_term_sheet(Console& con, const Currency& cur, float a, float b,
   con.print_text(indented(32, cp437::repeat(cp437::kHLine, 17)));
   con.print_text("");
   con.print_text("");
-  con.print_text(indented(cur.fibonacci.long_term_blanks, cur.name));
+  con.print_text(indented(for_currency(kLongTermBlanks, cur), cur.name));
   con.print_text("");
   con.print_masked("             #.####", a);
   con.print_masked("             #.####", b);
@@ -224,27 +206,44 @@ void run_long_term_path(Console& con, const Currency& cur) {
   }
 }
 
+// A currency's choice: the daily or the long-term sheet, or the menu again.
+AfterChoice currency_sheets(Console& con, SharedRecords& records, int choice) {
+  const Currency& cur = currency(choice);
+  const int path = choose_path(con);
+  if (path == 'D') run_daily_path(con, records, cur);
+  if (path == 'L') run_long_term_path(con, cur);
+  return AfterChoice::MenuAgain;
+}
+
+constexpr char kHelpProgram[] = "FIB.EXE";
+
+// A fraction such as 2.5 is no choice: it shows the menu again, as on every
+// other menu. The help program starts over the menu as it stands.
+constexpr MenuRow<MenuStep<SharedRecords>> kMenuRows[] = {
+    {1, "D MARK............... 1.)", currency_sheets},
+    {2, "SWISS................ 2.)", currency_sheets},
+    {3, "YEN.................. 3.)", currency_sheets},
+    {4, "CANADA............... 4.)", currency_sheets},
+    {5, "STERLING............. 5.)", currency_sheets},
+    {6, "AUSSIE DOLLAR........ 6.)", currency_sheets},
+    dos_shell_row<SharedRecords>(7, "DOS SHELL............ 7.)"),
+    help_over_menu_row<SharedRecords, kHelpProgram>(8, "HELP................. 8.)"),
+    main_menu_row<SharedRecords>(9, "MAIN MENU............ 9.)"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+
+constexpr MenuLayout kMenu{.title = {5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS"},
+                           .first_row = 9,
+                           .col = 27,
+                           .choices = kLabels,
+                           .prompt = {20, 24, "MAKE A SELECTION..........<ENTER>"}};
+
 }  // namespace
 
 void run_fibonacci(Console& con, SharedRecords& records) {
-  for (;;) {
-    const float choice = show_menu(con);
-    // Tested in this order. A fraction such as 2.5 is no currency: it shows
-    // the menu again, as on every other menu.
-    if (choice == kHelpChoice) {
-      run_outside_program_over_screen(con, "FIB.EXE");
-    } else if (choice == kMainMenuChoice) {
-      return;
-    } else if (choice > kMainMenuChoice || choice == 0 || choice < 0) {
-      continue;
-    } else if (choice == kDosShellChoice) {
-      dos_shell_action(con);
-    } else if (const Currency* cur = currency_for_choice(choice)) {
-      const int path = choose_path(con);
-      if (path == 'D') run_daily_path(con, records, *cur);
-      if (path == 'L') run_long_term_path(con, *cur);
-    }
-  }
+  run_menu(con, kMenu, kMenuRows, records);
 }
 
 }  // namespace qv

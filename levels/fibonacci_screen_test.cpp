@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "marketdata/records.h"
@@ -28,24 +29,14 @@ std::vector<std::string> after_blank_rows(int n, std::vector<std::string> rows) 
 
 const std::string kMenuPrompt = "MAKE A SELECTION..........<ENTER>? ";
 
-FramedScreen menu_screen() {
-  FramedScreen s;
-  s.put(5, 21, "FIBONACCI SUPPORT AND RESISTANCE NUMBERS").put(6, 21, rule(40));
-  const char* lines[] = {
-      "D MARK............... 1.)", "SWISS................ 2.)", "YEN.................. 3.)",
-      "CANADA............... 4.)", "STERLING............. 5.)", "AUSSIE DOLLAR........ 6.)",
-      "DOS SHELL............ 7.)", "HELP................. 8.)", "MAIN MENU............ 9.)"};
-  for (int i = 0; i < 9; ++i) s.put(9 + i, 27, lines[i]);
-  s.put(20, 24, kMenuPrompt);
-  return s;
-}
-
 class Fibonacci : public testing::Test {
  protected:
   bool run(Headless& h) {
     return h.run([&] { run_fibonacci(h.console(), state); });
   }
-  static bool at_menu(const Headless& h) { return h.row(20) == menu_screen().row(20); }
+  static bool at_menu(const Headless& h) {
+    return test::screen_lines(h)[19] == test::golden_lines("fibonacci_menu")[19];
+  }
   static std::vector<std::string> rows(const Headless& h, int from, int to) {
     std::vector<std::string> out;
     for (int r = from; r <= to; ++r) out.push_back(h.trimmed(r));
@@ -57,7 +48,7 @@ class Fibonacci : public testing::Test {
 TEST_F(Fibonacci, MenuRowsAndColours) {
   Headless h;
   EXPECT_FALSE(run(h));
-  test::expect_screen(h, menu_screen());
+  test::expect_golden_screen(h, "fibonacci_menu");
   EXPECT_EQ(h.cell(9, 27).fg, 15);
   EXPECT_EQ(h.cell(9, 27).bg, 1);
   EXPECT_EQ(h.console().border(), 0);
@@ -85,7 +76,7 @@ TEST_F(Fibonacci, HelpRunsOverTheMenuAndTheShellOnBlack) {
   EXPECT_NE(seen[0].find("FIBONACCI SUPPORT AND RESISTANCE NUMBERS"), std::string::npos);
   EXPECT_EQ(seen[1], "");  // the shell starts on a cleared screen
   EXPECT_EQ(colours[1], std::make_pair(15, 0));
-  test::expect_screen(h, menu_screen());  // white on blue again
+  test::expect_golden_screen(h, "fibonacci_menu");  // white on blue again
   EXPECT_EQ(h.cell(5, 21).bg, 1);
 }
 

@@ -19,6 +19,19 @@ constexpr std::string_view kMask = "#.####";
 constexpr std::string_view kCopyQuestion = "DO YOU WANT A COPY OF THIS?";
 constexpr std::string_view kCopyChoice = "IF SO, PRESS....<P> IF NOT, PRESS....<M>";
 constexpr std::string_view kTitle = "DAILY SUPPORT AND RESISTANCE";
+
+// Each currency's heading on the screen and on the copy, in menu order, with
+// the blanks in front of each.
+struct Heading {
+  int screen_blanks;
+  const char* screen;  // "D MARK"
+  int printer_blanks;
+  const char* printer;  // "SWISS'" for the Swiss franc
+};
+constexpr Heading kHeadings[] = {
+    {37, "D MARK", 18, "D MARK"}, {37, "SWISS", 18, "SWISS'"},      {38, "YEN", 19, "YEN"},
+    {37, "CANADA", 18, "CANADA"}, {36, "STERLING", 17, "STERLING"}, {37, "AUSSIE", 18, "AUSSIE"},
+};
 constexpr std::string_view kColumns = "FUTURES       CASH";
 constexpr std::string_view kClosingLine = "**************QUOVANT*****************";
 
@@ -69,8 +82,10 @@ bool copy_wanted(Console& con) {
 
 void print_copy(Console& con, const SheetFigures& figures, const Currency* currency) {
   const Dest printer = Dest::printer();
-  if (currency)
-    con.print_line(indented(currency->levels.printer_blanks, currency->levels.printer_heading));
+  if (currency) {
+    const Heading& heading = for_currency(kHeadings, *currency);
+    con.print_line(indented(heading.printer_blanks, heading.printer));
+  }
   con.print_line("");
   con.print_line(indented(7, kTitle));
   // These two go to the screen, so the copy has no gap here.
@@ -107,7 +122,8 @@ void show_sheet(Console& con, const SheetFigures& figures, const Currency* curre
   con.print_text("");
   con.print_text("");
   if (currency) {
-    con.print_text(indented(currency->levels.screen_blanks, currency->levels.screen_heading));
+    const Heading& heading = for_currency(kHeadings, *currency);
+    con.print_text(indented(heading.screen_blanks, heading.screen));
     con.print_text("DATE", Ending::Stay);
     con.print_number(date);
   }

@@ -6,7 +6,7 @@
 namespace qv {
 
 void scale_for_pivots(const Currency& currency, DailyRecord& day) {
-  if (currency.levels.in_points) scale_prices(day);
+  if (currency.in_points) scale_prices(day);
 }
 
 void scale_for_fibonacci(DailyRecord& day) { scale_prices(day); }

@@ -1,5 +1,5 @@
-// For the level sheet tests: the rows a sheet is expected to show, built
-// from its texts and positions.
+// For the level sheet tests: the level lines a sheet is expected to show,
+// built from its labels and figures (the whole sheets are golden screens).
 #pragma once
 
 #include <array>
@@ -25,21 +25,6 @@ inline std::vector<std::string> screen_levels(const Figures& figures) {
   for (int i = 0; i < 9; ++i) {
     rows.push_back(blanks(21) + level_label(i, false) + figures[static_cast<std::size_t>(i)]);
   }
-  return rows;
-}
-
-// The sheet's trimmed rows from the top: `heading` (the rows above the level
-// lines), the nine level lines with their blank rows, and the copy question.
-inline std::vector<std::string> sheet_rows(std::vector<std::string> heading, const Figures& f) {
-  const std::vector<std::string> levels = screen_levels(f);
-  std::vector<std::string> rows = std::move(heading);
-  rows.insert(rows.end(), levels.begin(), levels.begin() + 4);
-  rows.push_back("");
-  rows.push_back(levels[4]);
-  rows.push_back("");
-  rows.insert(rows.end(), levels.begin() + 5, levels.end());
-  rows.insert(rows.end(), {"", "", blanks(27) + "DO YOU WANT A COPY OF THIS?",
-                           blanks(20) + "IF SO, PRESS....<P> IF NOT, PRESS....<M>"});
   return rows;
 }
 

@@ -25,33 +25,10 @@ constexpr const char* kListFile = "SPOT.ASC";
 constexpr int kListNumber = 1;
 constexpr std::string_view kMask = "#.####";
 
-// The spot menu's choices; Enter alone (0) is the main menu.
+// The choices of the menu after a result; Enter alone (0) is the main menu.
 constexpr float kMainMenuChoice = 0;
 constexpr float kSingleChoice = 1;
 constexpr float kListChoice = 2;
-constexpr float kHelpChoice = 3;
-
-constexpr const char* kMenuChoices[] = {
-    "FOR SINGLE CONVERTIONS PRESS.............. <1> ",
-    "FOR MULTIPLE CONVERTIONS PRESS............ <2>",
-    "FOR HELP PRESS............................ <3>",
-    "FOR MAIN MEMU PRESS....................... <ENTER>",
-};
-constexpr PlacedText kMenuWarning[] = {
-    {7, 18, "THIS ROUTINE WILL PRODUCE INACCURATE RESULTS"},
-    {8, 23, "FOR STERLING AND AUSSIE DOLLAR!!!"},
-};
-
-// Drawn in the colours in force.
-constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
-                           .title = {3, 33, "SPOT CONVERTER"},
-                           .first_row = 11,
-                           .col = 17,
-                           .choices = kMenuChoices,
-                           .notes = kMenuWarning,
-                           .prompt = {19, 33, "MAKE SELECTION"}};
-
-float show_menu(Console& con) { return read_menu_choice(con, kMenu); }
 
 // The menu after a result: 0 (Enter) for the main menu, 1 for a new
 // calculation, 2 for a reference list; anything else shows it again.
@@ -272,26 +249,55 @@ void reference_list(Console& con) {
   if (key == 'P') print_list(con);
 }
 
+// A single conversion or the reference list, then the menu after a result
+// until Enter there: the main menu. The name of the last single conversion
+// is asked for the first one only.
+AfterChoice conversions(Console& con, std::string& commodity, int choice) {
+  bool ask_name = true;
+  float next = static_cast<float>(choice);
+  while (next != kMainMenuChoice) {
+    if (next == kSingleChoice) {
+      single_conversion(con, commodity, ask_name);
+    } else {
+      reference_list(con);
+    }
+    next = after_menu(con);
+    ask_name = false;
+  }
+  return AfterChoice::Leave;
+}
+
+constexpr char kHelpProgram[] = "SPOT.EXE";
+
+// Enter alone (0) is the main menu; the help program starts over the menu.
+constexpr MenuRow<MenuStep<std::string>> kMenuRows[] = {
+    {1, "FOR SINGLE CONVERTIONS PRESS.............. <1> ", conversions},
+    {2, "FOR MULTIPLE CONVERTIONS PRESS............ <2>", conversions},
+    help_over_menu_row<std::string, kHelpProgram>(3,
+                                                  "FOR HELP PRESS............................ <3>"),
+    main_menu_row<std::string>(0, "FOR MAIN MEMU PRESS....................... <ENTER>"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+constexpr PlacedText kMenuWarning[] = {
+    {7, 18, "THIS ROUTINE WILL PRODUCE INACCURATE RESULTS"},
+    {8, 23, "FOR STERLING AND AUSSIE DOLLAR!!!"},
+};
+
+// Drawn in the colours in force.
+constexpr MenuLayout kMenu{.opening = MenuOpening::Framed,
+                           .title = {3, 33, "SPOT CONVERTER"},
+                           .first_row = 11,
+                           .col = 17,
+                           .choices = kLabels,
+                           .notes = kMenuWarning,
+                           .prompt = {19, 33, "MAKE SELECTION"}};
+
 }  // namespace
 
 void run_spot_converter(Console& con, std::string& commodity) {
-  for (;;) {
-    float choice = show_menu(con);
-    if (choice == kMainMenuChoice) return;
-    if (choice == kHelpChoice) run_outside_program_over_screen(con, "SPOT.EXE");
-    if (choice != kSingleChoice && choice != kListChoice) continue;
-    bool ask_name = true;
-    while (choice != kMainMenuChoice) {
-      if (choice == kSingleChoice) {
-        single_conversion(con, commodity, ask_name);
-      } else {
-        reference_list(con);
-      }
-      choice = after_menu(con);
-      ask_name = false;
-    }
-    return;
-  }
+  run_menu(con, kMenu, kMenuRows, commodity);
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 
 #include "console/model/cp437.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 
@@ -24,19 +25,6 @@ using test::FramedScreen;
 std::vector<std::string> after_blank_rows(int n, std::vector<std::string> rows) {
   rows.insert(rows.begin(), static_cast<std::size_t>(n), "");
   return rows;
-}
-
-FramedScreen menu_screen() {
-  FramedScreen s;
-  s.put(3, 33, "SPOT CONVERTER").put(4, 33, cp437::repeat(cp437::kHLine, 14));
-  s.put(7, 18, "THIS ROUTINE WILL PRODUCE INACCURATE RESULTS");
-  s.put(8, 23, "FOR STERLING AND AUSSIE DOLLAR!!!");
-  s.put(11, 17, "FOR SINGLE CONVERTIONS PRESS.............. <1> ");
-  s.put(12, 17, "FOR MULTIPLE CONVERTIONS PRESS............ <2>");
-  s.put(13, 17, "FOR HELP PRESS............................ <3>");
-  s.put(14, 17, "FOR MAIN MEMU PRESS....................... <ENTER>");
-  s.put(19, 33, "MAKE SELECTION? ");
-  return s;
 }
 
 const std::vector<std::string> kAfterMenu = {
@@ -93,7 +81,7 @@ TEST_F(SpotConverter, MenuRowsInTheColoursInForce) {
   Headless h;
   h.console().set_colors(15, 1, 0);
   EXPECT_FALSE(run(h));
-  test::expect_screen(h, menu_screen());
+  test::expect_golden_screen(h, "spot_converter_menu");
   EXPECT_EQ(h.cell(7, 18).bg, 1);
 }
 

@@ -12,48 +12,45 @@ namespace qv {
 
 namespace {
 
-constexpr float kControlledChoice = 7;
-constexpr float kDosShellChoice = 8;
-constexpr float kHelpChoice = 9;
-constexpr float kMainMenuChoice = 10;
+constexpr char kHelpProgram[] = "Support.EXE";
 
-constexpr const char* kChoices[] = {
-    "CONTROLED S/R......  7.)",
-    "DOS SHELL..........  8.)",
-    "HELP...............  9.)",
-    "MAIN MENU.......... 10.)",
+AfterChoice daily_sheet(Console& con, SharedRecords& state, int choice) {
+  run_daily_levels(con, state, currency(choice));
+  return AfterChoice::MenuAgain;
+}
+
+// After the controlled sheet the menu comes back.
+AfterChoice controlled_sheet(Console& con, SharedRecords& state, int) {
+  run_controlled_levels(con, state);
+  return AfterChoice::MenuAgain;
+}
+
+constexpr MenuRow<MenuStep<SharedRecords>> kMenuRows[] = {
+    {1, "D MARK.............  1.)", daily_sheet},
+    {2, "SWISS..............  2.)", daily_sheet},
+    {3, "YEN................  3.)", daily_sheet},
+    {4, "CANADA.............  4.)", daily_sheet},
+    {5, "STERLING...........  5.)", daily_sheet},
+    {6, "AUSSIE DOLLAR......  6.)", daily_sheet},
+    {7, "CONTROLED S/R......  7.)", controlled_sheet},
+    dos_shell_row<SharedRecords>(8, "DOS SHELL..........  8.)"),
+    help_row<SharedRecords, kHelpProgram>(9, "HELP...............  9.)"),
+    main_menu_row<SharedRecords>(10, "MAIN MENU.......... 10.)"),
 };
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
 
 constexpr MenuLayout kMenu{.title = {5, 26, "DAILY SUPPORT AND RESISTANCE"},
                            .first_row = 9,
                            .col = 28,
-                           .choices = kChoices,
+                           .choices = kLabels,
                            .prompt = {22, 25, "MAKE A SELECTION.......<ENTER>"}};
-
-float show_menu(Console& con) {
-  return read_menu_choice(con, kMenu,
-                          currency_lines([](const Currency& c) { return c.levels.menu_line; }));
-}
 
 }  // namespace
 
 void run_support_resistance(Console& con, SharedRecords& state) {
-  for (;;) {
-    const float choice = show_menu(con);
-    // Tested in this order; after the controlled sheet none of the later
-    // tests match, so the menu comes back.
-    if (const Currency* currency = currency_for_choice(choice)) {
-      run_daily_levels(con, state, *currency);
-    } else if (choice == kControlledChoice) {
-      run_controlled_levels(con, state);
-    } else if (choice == kMainMenuChoice) {
-      return;
-    } else if (choice == kHelpChoice) {
-      run_outside_program(con, "Support.EXE");
-    } else if (choice == kDosShellChoice) {
-      dos_shell_action(con);
-    }
-  }
+  run_menu(con, kMenu, kMenuRows, state);
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "levels/sheet_test_support.h"
 #include "marketdata/records.h"
@@ -20,7 +20,6 @@ using test::blanks;
 using test::framed;
 using test::level_label;
 using test::screen_levels;
-using test::sheet_rows;
 
 class SupportResistance : public testing::Test {
  protected:
@@ -49,16 +48,7 @@ const std::array<const char*, 9> kDMarkFigures = {
 TEST_F(SupportResistance, MenuRows) {
   Headless h;
   EXPECT_FALSE(run(h));  // waits at the selection prompt
-  EXPECT_EQ(h.row(5), framed(26, "DAILY SUPPORT AND RESISTANCE"));
-  EXPECT_EQ(h.row(6), framed(26, cp437::repeat(cp437::kHLine, 28)));
-  const char* lines[] = {"D MARK.............  1.)", "SWISS..............  2.)",
-                         "YEN................  3.)", "CANADA.............  4.)",
-                         "STERLING...........  5.)", "AUSSIE DOLLAR......  6.)",
-                         "CONTROLED S/R......  7.)", "DOS SHELL..........  8.)",
-                         "HELP...............  9.)", "MAIN MENU.......... 10.)"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(h.row(9 + i), framed(28, lines[i])) << "row " << 9 + i;
-  for (int r : {2, 3, 4, 7, 8, 19, 20, 21, 23, 24}) EXPECT_EQ(h.row(r), framed(1, "")) << r;
-  EXPECT_EQ(h.row(22), framed(25, "MAKE A SELECTION.......<ENTER>? "));
+  test::expect_golden_screen(h, "support_resistance_menu");
   EXPECT_EQ(h.cell(9, 28).fg, 15);
   EXPECT_EQ(h.cell(9, 28).bg, 1);
 }
@@ -118,14 +108,7 @@ TEST_F(SupportResistance, DMarkSheetRowByRow) {
   Headless h("1\r20\r");
   h.write_file("DM.ASC", kDMark);
   EXPECT_FALSE(run(h));  // waits at the copy prompt
-  std::vector<std::string> rows = sheet_rows(
-      {"", "", blanks(37) + "D MARK", "DATE 910612", blanks(26) + "DAILY SUPPORT AND RESISTANCE",
-       "", blanks(40) + "FUTURES       CASH"},
-      kDMarkFigures);
-  rows.insert(rows.end(), {"", "", ""});
-  for (int r = 1; r <= 25; ++r) {
-    EXPECT_EQ(h.trimmed(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
-  }
+  test::expect_golden_screen(h, "support_resistance_sheet_1");
   // Futures under FUTURES, cash under CASH.
   EXPECT_EQ(h.row(13).substr(41, 6), "0.6550");
   EXPECT_EQ(h.row(13).substr(53, 6), "1.5314");
@@ -138,18 +121,16 @@ struct CurrencySheet {
   const char* file;
   const char* record;
   const char* forward;
-  std::string screen_heading, printer_heading;
+  std::string printer_heading;
   std::array<const char*, 9> figures;
 };
 
 const CurrencySheet kCurrencySheets[] = {
-    {"1", "DM.ASC", "910612,66,66,65,65.5,1,1", "20", blanks(37) + "D MARK", blanks(18) + "D MARK",
-     kDMarkFigures},
+    {"1", "DM.ASC", "910612,66,66,65,65.5,1,1", "20", blanks(18) + "D MARK", kDMarkFigures},
     {"2",
      "SF.ASC",
      "910612,75.5,75.77,75.20,75.55,1,1",
      "-35",
-     blanks(37) + "SWISS",
      blanks(18) + "SWISS'",
      {"0.7669      1.2980", "0.7638      1.3032", "0.7608      1.3084", "0.7581      1.3130",
       "0.7551      1.3183", "0.7524      1.3229", "0.7494      1.3283", "0.7467      1.3329",
@@ -158,7 +139,6 @@ const CurrencySheet kCurrencySheets[] = {
      "JY.ASC",
      "910612,73.5,73.88,73.10,73.61,1,1",
      "12",
-     blanks(38) + "YEN",
      blanks(19) + "YEN",
      {"0.7517      1.3324", "0.7474      1.3401", "0.7431      1.3479", "0.7396      1.3543",
       "0.7353      1.3622", "0.7318      1.3687", "0.7275      1.3768", "0.7240      1.3835",
@@ -167,7 +147,6 @@ const CurrencySheet kCurrencySheets[] = {
      "CD.ASC",
      "910612,.81,.8123,.8071,.8110,1,1",
      "",
-     blanks(37) + "CANADA",
      blanks(18) + "CANADA",
      {"0.8214      1.2174", "0.8184      1.2219", "0.8153      1.2265", "0.8132      1.2298",
       "0.8101      1.2344", "0.8080      1.2377", "0.8049      1.2423", "0.8028      1.2457",
@@ -176,7 +155,6 @@ const CurrencySheet kCurrencySheets[] = {
      "BP.ASC",
      "910612,1.89,1.8988,1.8810,1.8902,1,1",
      "-42",
-     blanks(36) + "STERLING",
      blanks(17) + "STERLING",
      {"1.9258      1.9216", "1.9168      1.9126", "1.9078      1.9036", "1.8990      1.8948",
       "1.8900      1.8858", "1.8812      1.8770", "1.8722      1.8680", "1.8634      1.8592",
@@ -185,7 +163,6 @@ const CurrencySheet kCurrencySheets[] = {
      "AD.ASC",
      "910612,74.1,74.33,73.95,74.01,1,1",
      "-8",
-     blanks(37) + "AUSSIE",
      blanks(18) + "AUSSIE",
      {"0.7477      0.7469", "0.7462      0.7454", "0.7448      0.7440", "0.7424      0.7416",
       "0.7410      0.7402", "0.7386      0.7378", "0.7372      0.7364", "0.7348      0.7340",
@@ -216,9 +193,7 @@ TEST_F(SupportResistance, EachCurrencySheetAndCopy) {
     Headless s(std::string(c.choice) + "\r" + c.forward + "\r");
     s.write_file(c.file, c.record);
     EXPECT_FALSE(s.run([&] { run_support_resistance(s.console(), state); }));
-    EXPECT_EQ(s.trimmed(3), c.screen_heading);
-    EXPECT_EQ(s.trimmed(4), "DATE 910612");
-    EXPECT_EQ(shown_levels(s), screen_levels(c.figures));
+    test::expect_golden_screen(s, std::string("support_resistance_sheet_") + c.choice);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "console/model/console.h"
 #include "console/model/cp437.h"
 #include "console/model/terminal.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 
@@ -36,15 +37,7 @@ class ChartPoints : public ::testing::Test {
 
 TEST_F(ChartPoints, ScreenShowsItsTextsInTheFrame) {
   EXPECT_FALSE(run(""));
-  EXPECT_EQ(h.row(7), framed(34, "CHART POINTS"));
-  EXPECT_EQ(h.row(8), framed(34, cp437::repeat(cp437::kHLine, 12)));
-  EXPECT_EQ(h.row(10), framed(17, "ENTER IN KEY CHART AREAS OF SUPPORT AND RESISTANCE."));
-  EXPECT_EQ(h.row(11), framed(25, "YOU CAN ENTER IN UP TO 4 OF EACH."));
-  EXPECT_EQ(h.row(12), framed(26, "YOU MUST TURN ON YOUR PRINTER!"));
-  EXPECT_EQ(h.row(15), framed(33, "<M>AIN  MENU"));
-  EXPECT_EQ(h.row(16), framed(34, "<C>ONTINUE  "));
-  EXPECT_EQ(h.row(17), framed(36, "<H>ELP"));
-  for (int r : {2, 6, 9, 13, 14, 18, 24}) EXPECT_EQ(h.row(r), framed(2, "")) << "row " << r;
+  test::expect_golden_screen(h, "chart_points");
   EXPECT_EQ(h.cell(25, 80).ch, static_cast<std::uint8_t>(cp437::kDBottomRight));
 }
 

@@ -1,50 +1,28 @@
-// The main menu: eighteen choices compared exactly with the typed number.
+// The main menu: its choices compared exactly with the typed number.
 #include "main/main_menu.h"
+
+#include <stdexcept>
+#include <string>
 
 #include "console/kit/message.h"
 #include "console/kit/screen_kit.h"
 #include "console/model/console.h"
 #include "console/records/failure.h"
-#include "marketdata/currency.h"
 
 namespace qv {
 
 namespace {
 
-// The lines under the six currencies.
-constexpr const char* kMenuLines[] = {
-    "CONTRACT HIGHS AND LOWS ..................7.)",
-    "                                             ",
-    "                  FORMULAS                   ",
-    "SUPP/RES NUMBERS..........................8.)",
-    "R.S.I.....................................9.)",
-    "MOVING AVERAGES..........................10.)",
-    "FIBONACCI SUPP/RES.......................11.)",
-    "SPOT CONVERTER...........................12.)",
-    "                DATA HISTORY                 ",
-    "DATA FILES...............................13.)",
-    "CHART POINTS.............................14.)",
-    "HELP GUIDE...............................15.)",
-    "DOS SHELL................................16.)",
-    "P and S..................................17.)",
-    "EXIT QUOVANT.............................18.)",
-};
-
 constexpr PlacedText kHeadings[] = {{2, 21, "              DATA ENTRY"}};
 
 // The title sits in the top edge of the frame, with no rule; the prompt in
-// the bottom edge.
+// the bottom edge; the choices are the labels of the table's rows.
 constexpr MenuLayout kMenu{.title = {1, 37, " MENU "},
                            .ruled = false,
                            .first_row = 3,
                            .col = 18,
-                           .choices = kMenuLines,
                            .notes = kHeadings,
                            .prompt = {25, 31, " MAKE A SELECTION"}};
-
-std::array<const char*, kCurrencyCount> main_menu_lines() {
-  return currency_lines([](const Currency& c) { return c.main_menu_line; });
-}
 
 // Runs one flow; a failure it did not handle itself shows its message and
 // leads back to the main menu with no file left open.
@@ -59,27 +37,41 @@ AfterFlow run_flow(Console& con, ProgramState& state, const MenuFlow& flow) {
   }
 }
 
+// The dispatch step, on state.menu_choice: the flow of the row whose number
+// the choice equals exactly, if any. Returns false when the program ends.
+bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
+  const MenuRow<MenuFlow>* row = row_for_choice(flows.rows(), state.menu_choice);
+  if (!row) return true;
+  if (!row->flow) {
+    show_message(con, "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT");
+    return true;
+  }
+  AfterFlow next = AfterFlow::SameChoice;
+  while (next == AfterFlow::SameChoice) next = run_flow(con, state, row->flow);
+  return next != AfterFlow::EndProgram;
+}
+
 }  // namespace
 
-bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
-  const float choice = state.menu_choice;
-  for (int n = 1; n < static_cast<int>(flows.size()); ++n) {
-    if (choice != static_cast<float>(n)) continue;
-    const MenuFlow& flow = flows[static_cast<std::size_t>(n)];
-    if (!flow) {
-      show_message(con, "THIS SCREEN IS NOT PART OF THIS VERSION OF QUOVANT");
-      return true;
-    }
-    AfterFlow next = AfterFlow::SameChoice;
-    while (next == AfterFlow::SameChoice) next = run_flow(con, state, flow);
-    return next != AfterFlow::EndProgram;
+MenuFlows::MenuFlows(std::span<const MenuRow<MainFlow>> rows) {
+  for (const MenuRow<MainFlow>& row : rows) {
+    rows_.push_back({row.number, row.label, row.flow ? MenuFlow(row.flow) : MenuFlow()});
+    labels_.push_back(row.label);
   }
-  return true;
+}
+
+MenuFlow& MenuFlows::operator[](int number) {
+  for (MenuRow<MenuFlow>& row : rows_) {
+    if (row.number == number && number != kTextLine) return row.flow;
+  }
+  throw std::out_of_range("the main menu has no choice " + std::to_string(number));
 }
 
 void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows) {
+  MenuLayout menu = kMenu;
+  menu.choices = flows.labels();
   do {
-    state.menu_choice = read_menu_choice(con, kMenu, main_menu_lines());
+    state.menu_choice = read_menu_choice(con, menu);
   } while (dispatch_main_menu(con, state, flows));
 }
 

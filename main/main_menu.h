@@ -1,20 +1,17 @@
 // The main menu of QVMAIN: its screen and its dispatch on the menu choice.
-// What each choice 1 to 18 leads to is one table, main/menu_flows.cpp.
+// Its rows, each choice's number, label and flow, are one table,
+// main/menu_flows.cpp.
 #pragma once
 
-#include <array>
 #include <functional>
+#include <span>
+#include <vector>
 
+#include "console/kit/screen_kit.h"
 #include "main/program_state.h"
 
 namespace qv {
 class Console;
-
-// The main menu's choices that are not a screen of QVMAIN itself.
-inline constexpr int kHelpGuideChoice = 15;
-inline constexpr int kDosShellChoice = 16;
-inline constexpr int kProfitChoice = 17;  // P and S
-inline constexpr int kExitChoice = 18;
 
 // Where the main menu goes after a flow.
 enum class AfterFlow {
@@ -23,21 +20,33 @@ enum class AfterFlow {
   EndProgram,  // EXIT QUOVANT
 };
 
-// A flow a main-menu choice leads to.
+// A flow of the main menu's table (main/menu_flows.cpp).
+using MainFlow = AfterFlow (*)(Console&, ProgramState&);
+// A flow a main-menu choice leads to as the program runs it.
 using MenuFlow = std::function<AfterFlow(Console&, ProgramState&)>;
 
-// The flows of choices 1 to 18, index 0 unused. An empty entry is a screen
-// this version does not have.
-using MenuFlows = std::array<MenuFlow, kExitChoice + 1>;
+// The main menu's rows as the program runs them, in the order the menu
+// shows them: each choice's number, label and flow, and the lines of text
+// between them. A test puts a flow of its own in place of a screen's; an
+// empty flow is a screen this version does not have.
+class MenuFlows {
+ public:
+  MenuFlows() = default;
+  explicit MenuFlows(std::span<const MenuRow<MainFlow>> rows);
+
+  // The flow of choice `number`; std::out_of_range for a number no row has.
+  MenuFlow& operator[](int number);
+  std::span<const MenuRow<MenuFlow>> rows() const { return rows_; }
+  std::span<const char* const> labels() const { return labels_; }
+
+ private:
+  std::vector<MenuRow<MenuFlow>> rows_;
+  std::vector<const char*> labels_;
+};
 
 // The resting state of the program: draws the menu, reads a choice and
-// dispatches, until a flow ends the program (choice 18: white on black,
+// dispatches, until a flow ends the program (EXIT QUOVANT: white on black,
 // cleared).
 void run_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
-
-// The dispatch step alone, on state.menu_choice: the flow of the whole
-// number the choice equals exactly, if any. Returns false when the program
-// ends.
-bool dispatch_main_menu(Console& con, ProgramState& state, const MenuFlows& flows);
 
 }  // namespace qv

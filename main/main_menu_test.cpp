@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
@@ -175,6 +177,16 @@ TEST_F(MenuFixture, AScreenThisVersionLacksSaysSo) {
   h.type("x");
   EXPECT_FALSE(run(h));
   EXPECT_EQ(line(h, 3), kMenuScreen[2]);
+}
+
+// A number no row has is no flow to put a test's in place of: asking for it
+// is refused, never a write past the table.
+TEST(MenuFlowsTable, ANumberNoRowHasIsRefused) {
+  MenuFlows flows = main_menu_flows();
+  for (int number : {0, 19, kTextLine}) {
+    EXPECT_THROW(flows[number], std::out_of_range) << number;
+  }
+  EXPECT_NO_THROW(flows[18]);
 }
 
 }  // namespace

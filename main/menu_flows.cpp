@@ -1,6 +1,7 @@
-// The table of the main menu's flows: one row per choice 1 to 18. Wiring a
-// new screen into the main program is one row here (and its library in
-// main/CMakeLists.txt).
+// The table of the main menu: one row per choice, its number, its label as
+// the menu shows it and the flow it leads to, with the lines of text between
+// the choices. Wiring a new screen into the main program is one row here
+// (and its library in main/CMakeLists.txt).
 #include "main/menu_flows.h"
 
 #include <type_traits>
@@ -35,7 +36,7 @@ AfterFlow then_main_menu(Console& con, ProgramState& state) {
   return AfterFlow::MainMenu;
 }
 
-// Choices 1 to 6: the currency of the choice; the answer Y to more entries
+// The currencies' choices: the currency of the choice; the answer Y to more entries
 // runs the dispatch again with the same choice.
 AfterFlow data_entry(Console& con, ProgramState& state) {
   const Currency* currency = currency_for_choice(state.menu_choice);
@@ -43,7 +44,7 @@ AfterFlow data_entry(Console& con, ProgramState& state) {
   return more ? AfterFlow::SameChoice : AfterFlow::MainMenu;
 }
 
-// Choice 13: the data history keeps its own choice in the program state.
+// The data history keeps its own choice in the program state.
 void data_history(Console& con, ProgramState& state) {
   run_data_history(con, state, state.history_choice);
 }
@@ -66,29 +67,33 @@ AfterFlow exit_quovant(Console& con, ProgramState&) {
   return AfterFlow::EndProgram;
 }
 
+constexpr MenuRow<MainFlow> kMenuRows[] = {
+    {1, "D MARK....................................1.)", data_entry},
+    {2, "SWISS.....................................2.)", data_entry},
+    {3, "YEN.......................................3.)", data_entry},
+    {4, "CANADA....................................4.)", data_entry},
+    {5, "STERLING..................................5.)", data_entry},
+    {6, "AUSSIE DOLLAR.............................6.)", data_entry},
+    {7, "CONTRACT HIGHS AND LOWS ..................7.)", then_main_menu<run_contract_highs_lows>},
+    {kTextLine, "                                             "},
+    {kTextLine, "                  FORMULAS                   "},
+    {8, "SUPP/RES NUMBERS..........................8.)", then_main_menu<run_support_resistance>},
+    {9, "R.S.I.....................................9.)", then_main_menu<run_relative_strength>},
+    {10, "MOVING AVERAGES..........................10.)", then_main_menu<run_moving_averages>},
+    {11, "FIBONACCI SUPP/RES.......................11.)", then_main_menu<run_fibonacci>},
+    {12, "SPOT CONVERTER...........................12.)", then_main_menu<spot_converter>},
+    {kTextLine, "                DATA HISTORY                 "},
+    {13, "DATA FILES...............................13.)", then_main_menu<data_history>},
+    {14, "CHART POINTS.............................14.)", then_main_menu<run_chart_points>},
+    {15, "HELP GUIDE...............................15.)", then_main_menu<help_guide>},
+    {16, "DOS SHELL................................16.)", then_main_menu<dos_shell_action>},
+    {17, "P and S..................................17.)", then_main_menu<profit_calculator>},
+    {18, "EXIT QUOVANT.............................18.)", exit_quovant},
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
 }  // namespace
 
-MenuFlows main_menu_flows() {
-  MenuFlows flows;
-  flows[1] = data_entry;                               // D MARK
-  flows[2] = data_entry;                               // SWISS
-  flows[3] = data_entry;                               // YEN
-  flows[4] = data_entry;                               // CANADA
-  flows[5] = data_entry;                               // STERLING
-  flows[6] = data_entry;                               // AUSSIE DOLLAR
-  flows[7] = then_main_menu<run_contract_highs_lows>;  // CONTRACT HIGHS AND LOWS
-  flows[8] = then_main_menu<run_support_resistance>;   // SUPP/RES NUMBERS
-  flows[9] = then_main_menu<run_relative_strength>;    // R.S.I.
-  flows[10] = then_main_menu<run_moving_averages>;     // MOVING AVERAGES
-  flows[11] = then_main_menu<run_fibonacci>;           // FIBONACCI SUPP/RES
-  flows[12] = then_main_menu<spot_converter>;          // SPOT CONVERTER
-  flows[13] = then_main_menu<data_history>;            // DATA FILES
-  flows[14] = then_main_menu<run_chart_points>;        // CHART POINTS
-  flows[kHelpGuideChoice] = then_main_menu<help_guide>;
-  flows[kDosShellChoice] = then_main_menu<dos_shell_action>;
-  flows[kProfitChoice] = then_main_menu<profit_calculator>;
-  flows[kExitChoice] = exit_quovant;
-  return flows;
-}
+MenuFlows main_menu_flows() { return MenuFlows(kMenuRows); }
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 #include "console/kit/screen_kit.h"
 #include "console/model/console.h"
 #include "console/platform/app.h"
-#include "console/records/record_file.h"
 #include "main/main_menu.h"
 #include "main/menu_flows.h"
 #include "main/program_state.h"
@@ -20,10 +19,8 @@ int main(int argc, char** argv) {
     using namespace qv;
     ProgramState state;
     const MenuFlows flows = main_menu_flows();
-    // What a killed program or a power cut left in the data folder is put
-    // right before any screen reads a file.
-    tidy_data_folder(con.data_dir());
     use_colors(con, kScreenColors);
+    tidy_data_folder_at_start(con);
     run_startup(con);
     run_main_menu(con, state, flows);
   });

@@ -3,8 +3,11 @@
 #include "main/startup.h"
 
 #include "console/kit/frame.h"
+#include "console/kit/message.h"
 #include "console/model/console.h"
+#include "console/records/record_file.h"
 #include "history/latest_entries.h"
+#include "indicators/rsi_screen.h"
 
 namespace qv {
 
@@ -72,6 +75,12 @@ void run_start_up_batch(Console& con) {
 }
 
 }  // namespace
+
+void tidy_data_folder_at_start(Console& con) {
+  if (tidy_data_folder(con.data_dir(), rsi_file_pairs()) > 0) {
+    show_message(con, kForeignNoteMessage);
+  }
+}
 
 void run_startup(Console& con) {
   con.clear_screen();

@@ -8,26 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "console/model/cp437.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 
 namespace qv {
 namespace {
 
-using test::bottom_edge;
 using test::framed;
-using test::top_edge;
 
 bool run(Headless& h) {
   return h.run([&] { run_startup(h.console()); });
 }
-
-struct Shown {
-  int row;
-  int col;  // first visible column
-  const char* text;
-};
 
 // Only the batch file's output (here: the interpreter's own words, or
 // nothing) is on the screen while the program waits for the first key.
@@ -103,28 +95,9 @@ TEST(Startup, CommandInterpreterThatCannotStartIsReportedAndTheKeyAwaited) {
 }
 
 TEST(Startup, ContentsScreenRowByRow) {
-  static const Shown kRows[] = {
-      {3, 36, "CONTENTS"},
-      {5, 23, "DAILY INFORMATION (O/H/L/C/V/OP.INT)"},
-      {7, 25, "SUPPORT and RESISTANCE  NUMBERS "},
-      {9, 37, "R.S.I."},
-      {11, 33, "MOVING AVERAGES"},
-      {13, 26, "FIBONACCI SUPPORT/RESISTANCE"},
-      {15, 33, "SPOT CONVERTER"},
-      {17, 34, "DATA HISTORY"},
-      {19, 36, "P and S"},
-      {23, 32, "PRESS  <ANY KEY>"},
-  };
   Headless h("x");
   EXPECT_FALSE(run(h));  // waiting on the contents screen
-
-  std::vector<std::string> expected(26, framed());
-  expected[1] = top_edge();
-  expected[25] = bottom_edge();
-  for (const Shown& s : kRows) expected[static_cast<std::size_t>(s.row)] = framed(s.col, s.text);
-  for (int r = 1; r <= 25; ++r) {
-    EXPECT_EQ(h.row(r), expected[static_cast<std::size_t>(r)]) << "row " << r;
-  }
+  test::expect_golden_screen(h, "startup_contents");
 
   EXPECT_EQ(h.cell(3, 36).fg, 15);
   EXPECT_EQ(h.cell(3, 36).bg, 1);
@@ -136,11 +109,7 @@ TEST(Startup, ContentsScreenRowByRow) {
 TEST(Startup, DisclaimerRowByRow) {
   Headless h("xy");
   EXPECT_FALSE(run(h));  // waiting on the disclaimer
-
-  EXPECT_EQ(h.row(1), top_edge());
-  EXPECT_EQ(h.row(25), bottom_edge());
-  EXPECT_EQ(h.row(3), framed(37, "DISCLAIMER"));
-  EXPECT_EQ(h.row(22), framed(34, "PRESS  <ANY KEY>"));
+  test::expect_golden_screen(h, "startup_disclaimer");
 
   // Eight lines of prose at column 3 of the even rows 6 to 20: 76 columns
   // long (the seventh 75, the eighth 34), the first indented by six blanks
@@ -162,10 +131,6 @@ TEST(Startup, DisclaimerRowByRow) {
   }
   EXPECT_EQ(hyphens, 2);
   EXPECT_EQ(h.row(20).substr(2 + 34 - 11, 11), "or implied.");  // the warranties close it
-
-  for (int r : {2, 4, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 24}) {
-    EXPECT_EQ(h.row(r), framed()) << "row " << r;
-  }
 }
 
 TEST(Startup, LatestEntriesFollowTheDisclaimerThenTheMenu) {

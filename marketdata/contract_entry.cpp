@@ -19,25 +19,27 @@ namespace {
 
 constexpr int kContractFile = 3;
 
-// The lines under the six currencies.
-constexpr const char* kMenuLines[] = {"DOS SHELL..... 7.)", "MAIN MENU..... 8.)"};
-constexpr PlacedText kMenuNotes[] = {{17, 27, "HELP AVAILABLE IN HELP GUIDE"}};
-
-constexpr MenuLayout kMenu{.title = {5, 29, "CONTRACT HIGHS AND LOWS"},
-                           .first_row = 8,
-                           .col = 32,
-                           .choices = kMenuLines,
-                           .notes = kMenuNotes,
-                           .prompt = {20, 26, "MAKE A SELECTION......<ENTER>"}};
-
-// The contract menu; returns the number typed.
-float contract_menu(Console& con) {
-  return read_menu_choice(
-      con, kMenu, currency_lines([](const Currency& c) { return c.contract_entry.menu_line; }));
-}
+// Each currency's entry screen, in menu order: both prompts and the blanks
+// in front of each text.
+struct EntryTexts {
+  int prompt_blanks;        // in front of both prompts
+  const char* high_prompt;  // "ENTER CONTRACT HIGH FOR D MARK"
+  const char* low_prompt;   // "ENTER CONTRACT LOW  FOR D MARK"
+  int question_blanks;      // "DO YOUR ENTRIES LOOK CORRECT?"
+  int enter_blanks;         // "IF SO, PRESS <ENTER>"
+  int number_blanks;        // "IF NOT, PRESS <ANY NUMBER 1-9>"
+};
+constexpr EntryTexts kEntryTexts[] = {
+    {24, "ENTER CONTRACT HIGH FOR D MARK", "ENTER CONTRACT LOW  FOR D MARK", 25, 30, 25},
+    {24, "ENTER CONTRACT HIGH FOR SWISS", "ENTER CONTRACT LOW  FOR SWISS", 25, 30, 25},
+    {24, "ENTER CONTRACT HIGH FOR YEN", "ENTER CONTRACT LOW  FOR YEN", 25, 30, 25},
+    {23, "ENTER CONTRACT HIGH FOR CANADA", "ENTER CONTRACT LOW  FOR CANADA", 24, 28, 24},
+    {23, "ENTER CONTRACT HIGH FOR STERLING", "ENTER CONTRACT LOW  FOR STERLING", 24, 28, 24},
+    {24, "ENTER CONTRACT HIGH FOR AUSSIE", "ENTER CONTRACT LOW  FOR AUSSIE", 25, 29, 25},
+};
 
 // The unframed entry screen; returns the confirmation answer.
-float entry_screen(Console& con, SharedRecords& state, const ContractEntryTexts& t) {
+float entry_screen(Console& con, SharedRecords& state, const EntryTexts& t) {
   con.clear_screen();
   blank_lines(con, 4);
   con.print_text(indented(28, "CONTRACT HIGHS AND LOWS"));
@@ -68,6 +70,8 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
     if (err.failure() == Failure::MayBeWritten) {
       show_message(con, std::string("THE NEW PAIR MAY BE IN ") + cur.contract_file +
                             " - CHECK IT BEFORE TYPING IT AGAIN");
+    } else if (err.failure() == Failure::InUse) {
+      show_message(con, err.message());
     } else if (err.failure() == Failure::CannotWrite && err.name() == cur.contract_file) {
       show_message(con, err.message() + " - THE FILE IS UNCHANGED");
     } else {
@@ -78,23 +82,42 @@ void write_contract_pair(Console& con, const Currency& cur, const ContractPair& 
 }
 
 void enter_contract_pair(Console& con, SharedRecords& state, const Currency& cur) {
-  while (entry_screen(con, state, cur.contract_entry) != 0) {
+  while (entry_screen(con, state, for_currency(kEntryTexts, cur)) != 0) {
   }
   write_contract_pair(con, cur, state.contract);
 }
 
+AfterChoice contract_pair(Console& con, SharedRecords& state, int choice) {
+  enter_contract_pair(con, state, currency(choice));
+  return AfterChoice::MenuAgain;
+}
+
+constexpr MenuRow<MenuStep<SharedRecords>> kMenuRows[] = {
+    {1, "D MARK........ 1.)", contract_pair},
+    {2, "SWISS......... 2.)", contract_pair},
+    {3, "YEN........... 3.)", contract_pair},
+    {4, "CANADA........ 4.)", contract_pair},
+    {5, "STERLING...... 5.)", contract_pair},
+    {6, "AUSSIE........ 6.)", contract_pair},
+    dos_shell_row<SharedRecords>(7, "DOS SHELL..... 7.)"),
+    main_menu_row<SharedRecords>(8, "MAIN MENU..... 8.)"),
+};
+static_assert(labels_show_their_numbers(kMenuRows));
+
+constexpr auto kLabels = menu_labels(kMenuRows);
+constexpr PlacedText kMenuNotes[] = {{17, 27, "HELP AVAILABLE IN HELP GUIDE"}};
+
+constexpr MenuLayout kMenu{.title = {5, 29, "CONTRACT HIGHS AND LOWS"},
+                           .first_row = 8,
+                           .col = 32,
+                           .choices = kLabels,
+                           .notes = kMenuNotes,
+                           .prompt = {20, 26, "MAKE A SELECTION......<ENTER>"}};
+
 }  // namespace
 
 void run_contract_highs_lows(Console& con, SharedRecords& state) {
-  for (;;) {
-    const float choice = contract_menu(con);
-    if (choice == 8) return;
-    if (choice == 7) {
-      dos_shell_action(con);
-    } else if (const Currency* cur = currency_for_choice(choice)) {
-      enter_contract_pair(con, state, *cur);
-    }
-  }
+  run_menu(con, kMenu, kMenuRows, state);
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "console/model/cp437.h"
 #include "console/records/failure.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/test_support.h"
 #include "marketdata/currency.h"
@@ -53,22 +54,10 @@ class ContractEntryTest : public ::testing::Test {
   SharedRecords state;
 };
 
-FramedScreen contract_menu() {
-  FramedScreen s;
-  s.put(5, 29, "CONTRACT HIGHS AND LOWS").put(6, 29, cp437::repeat(cp437::kHLine, 23));
-  const char* lines[] = {"D MARK........ 1.)", "SWISS......... 2.)", "YEN........... 3.)",
-                         "CANADA........ 4.)", "STERLING...... 5.)", "AUSSIE........ 6.)",
-                         "DOS SHELL..... 7.)", "MAIN MENU..... 8.)"};
-  for (int i = 0; i < 8; ++i) s.put(8 + i, 32, lines[i]);
-  s.put(17, 27, "HELP AVAILABLE IN HELP GUIDE");
-  s.put(20, 26, "MAKE A SELECTION......<ENTER>? ");
-  return s;
-}
-
 TEST_F(ContractEntryTest, ContractMenuInWhiteOnBlue) {
   h.console().set_colors(7, 0, 0);
   EXPECT_FALSE(run(""));
-  expect_screen(h, contract_menu());
+  test::expect_golden_screen(h, "contract_menu");
   expect_colours(15, 1);
 }
 
@@ -121,7 +110,7 @@ TEST_F(ContractEntryTest, ConfirmedPairReplacesTheFileAndTheMenuComesBack) {
   h.write_file("CHM.ASC", kOldPair);
   EXPECT_FALSE(run("1\r.6850\r.571\r\r"));
   EXPECT_EQ(h.read_file("CHM.ASC"), ".685,.571\r\n");
-  expect_screen(h, contract_menu());
+  test::expect_golden_screen(h, "contract_menu");
   EXPECT_EQ(state.contract.high, .685f);
   EXPECT_EQ(state.contract.low, .571f);
   EXPECT_EQ(files(), std::vector<std::string>{"CHM.ASC"});
@@ -175,7 +164,7 @@ TEST_F(ContractEntryTest, DosShellOnWhiteOnBlackThenTheMenuInWhiteOnBlue) {
   EXPECT_EQ(fg, 15);
   EXPECT_EQ(bg, 0);
   EXPECT_EQ(row_during_shell, std::string(80, ' '));
-  expect_screen(h, contract_menu());
+  test::expect_golden_screen(h, "contract_menu");
   expect_colours(15, 1);
   EXPECT_TRUE(run("8\r"));
 }
@@ -188,7 +177,7 @@ TEST_F(ContractEntryTest, ShellThatCannotStartShowsAMessage) {
   EXPECT_NE(h.text().find("CANNOT START COMMAND.COM"), std::string::npos) << h.text();
   expect_colours(15, 1);
   EXPECT_FALSE(run("7\rx"));  // a key: the contract menu again
-  expect_screen(h, contract_menu());
+  test::expect_golden_screen(h, "contract_menu");
 }
 
 TEST_F(ContractEntryTest, FailedWriteKeepsTheOldPairWhole) {

@@ -1,5 +1,5 @@
 // The currency table's own facts: the choice a number stands for, the
-// columns a menu takes its lines from, and the lines built for a new menu.
+// currencies whose prices are points, and a screen's own texts in menu order.
 #include "marketdata/currency.h"
 
 #include <gtest/gtest.h>
@@ -26,29 +26,19 @@ TEST(CurrencyTable, SixCurrenciesNumberedInMenuOrder) {
   }
 }
 
-// Only STERLING is corrected on a form of its own, and it has no heading.
-TEST(CurrencyTable, SterlingAloneHasItsOwnCorrectionForm) {
+// Prices greater than 2 are points for every currency but STERLING, whose
+// prices are always typed in the dollar form.
+TEST(CurrencyTable, SterlingAloneIsNeverInPoints) {
   for (const Currency& c : currencies()) {
-    const bool sterling = std::string(c.name) == "STERLING";
-    EXPECT_EQ(c.correction.own_form, sterling) << c.name;
-    EXPECT_EQ(c.correction.heading == nullptr, sterling) << c.name;
+    EXPECT_EQ(c.in_points, std::string(c.name) != "STERLING") << c.name;
   }
 }
 
-TEST(CurrencyTable, DottedLinesForANewMenu) {
-  const auto lines = dotted_currency_lines(18);
-  ASSERT_EQ(lines.size(), kCurrencyCount);
-  // The contract menu's lines are of this form.
-  for (std::size_t i = 0; i < kCurrencyCount; ++i) {
-    EXPECT_STREQ(lines[i], currencies()[i].contract_entry.menu_line);
-  }
-  EXPECT_STREQ(dotted_currency_lines(12)[4], "STERLING 5.)");  // no room left for dots
-  EXPECT_STREQ(dotted_currency_lines(10)[4], "STERLING 5.)");  // never cut
-  // The same texts for the whole run, whatever other widths are asked for.
-  const char* first = dotted_currency_lines(18)[0];
-  dotted_currency_lines(30);
-  EXPECT_EQ(dotted_currency_lines(18)[0], first);
-  EXPECT_EQ(dotted_currency_lines(30)[2], "YEN" + std::string(23, '.') + " 3.)");
+// A screen's table of its own texts is read in menu order.
+TEST(CurrencyTable, AScreensOwnTextsAreReadInMenuOrder) {
+  static constexpr const char* kTexts[] = {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"};
+  EXPECT_STREQ(for_currency(kTexts, currency(1)), "ONE");
+  EXPECT_STREQ(for_currency(kTexts, currency(6)), "SIX");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "console/model/console.h"
 #include "console/model/cp437.h"
 #include "console/records/failure.h"
+#include "console/records/file_lock.h"
 #include "marketdata/currency.h"
 #include "marketdata/daily_file.h"
 #include "marketdata/records.h"
@@ -22,6 +23,12 @@ namespace {
 
 constexpr int kDailyFile = 1;
 constexpr int kContractFile = 3;
+
+// Each currency's line on the check screen, in menu order.
+constexpr const char* kCheckLabels[] = {
+    "COMMODITY... D MARK", "COMMODITY... SWISS",    "COMMODITY... YEN ",
+    "COMMODITY... CANADA", "COMMODITY... STERLING", "COMMODITY... AUSSIE",
+};
 
 // The seven prompts of the entry screen, one row each, in field order.
 struct Prompt {
@@ -72,6 +79,9 @@ class DataEntry {
         con_.close_file({kDailyFile});
         return DataEntryEnd::MainMenu;
       }
+      // A daily file another program is correcting or writing now is said
+      // so before the day is typed, not after.
+      WriteLock::take(con_.data_dir(), cur_.daily_file).release();
       read_last_day();
       do {
         read_contract_pair();
@@ -160,7 +170,7 @@ class DataEntry {
     con_.locate(5, 35);
     print_labelled(con_, "DATE   ", day.date);
     con_.locate(6, 32);
-    con_.print_text(cur_.check_label);
+    con_.print_text(for_currency(kCheckLabels, cur_));
     con_.locate(8, 32);
     print_labelled(con_, "CONTRACT HIGH>", state_.contract.high);
     con_.locate(9, 32);
@@ -209,6 +219,9 @@ class DataEntry {
   std::string write_failure_text(const ConsoleError& err) const {
     if (err.failure() == Failure::MayBeWritten) {
       return "THE DAY MAY BE IN " + err.name() + " - CHECK IT BEFORE TYPING IT AGAIN";
+    }
+    if (err.failure() == Failure::InUse) {
+      return in_use_words(err.name(), err.cause()) + " - THE DAY WAS NOT RECORDED";
     }
     return err.message() + " - THE DAY WAS NOT RECORDED";
   }

@@ -13,6 +13,7 @@
 #include "console/model/cp437.h"
 #include "console/records/failure.h"
 #include "console/records/file_size_limit.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 #include "console/testing/posix_faults.h"
 #include "console/testing/test_support.h"
@@ -65,10 +66,7 @@ class DataEntryTest : public ::testing::Test {
 
 TEST_F(DataEntryTest, DataEntryScreen) {
   EXPECT_FALSE(run(""));
-  expect_screen(h, FramedScreen()
-                       .put(7, 36, "DATA ENTRY")
-                       .put(8, 36, cp437::repeat(cp437::kHLine, 10))
-                       .put(10, 28, "<H>ELP  <C>ONTINUE  <M>ENU"));
+  test::expect_golden_screen(h, "data_entry_start");
   EXPECT_TRUE(h.open_when_keys_ran_out(1));
   expect_no_file_open();  // the end of the script closed it
   EXPECT_EQ(h.read_file("DM.ASC"), kHistory);
@@ -89,36 +87,12 @@ TEST_F(DataEntryTest, OtherKeysRedrawTheScreenAndContinueStillReadsTheFile) {
 
 TEST_F(DataEntryTest, EntryScreenShowsTheLastDayAndThePrompts) {
   EXPECT_FALSE(run("C910613\r.6570\r.66\r.6555\r.6598\r25000\r"));
-  expect_screen(h, FramedScreen()
-                       .put(3, 35, "D MARK")
-                       .put(5, 24, "LAST DATA ENTERED ON : 910612")
-                       .put(7, 28, "ENTER DATE (YYMMDD)? 910613")
-                       .put(8, 28, "ENTER DAILY OPEN? .6570")
-                       .put(9, 28, "ENTER DAILY HIGH? .66")
-                       .put(10, 28, "ENTER DAILY LOW? .6555")
-                       .put(11, 28, "ENTER DAILY CLOSE? .6598")
-                       .put(12, 28, "ENTER VOLUME? 25000")
-                       .put(13, 28, "ENTER OPEN INT.? "));
+  test::expect_golden_screen(h, "data_entry_prompts");
 }
 
 TEST_F(DataEntryTest, CheckScreen) {
   EXPECT_FALSE(run("C" + kTyped));
-  expect_screen(h, FramedScreen()
-                       .put(3, 27, "TODAY'S (O/H/L/C/VOL/OP.INT.)")
-                       .put(5, 35, "DATE    910613")
-                       .put(6, 32, "COMMODITY... D MARK")
-                       .put(8, 32, "CONTRACT HIGH> .685")
-                       .put(9, 32, "CONTRACT LOW > .571")
-                       .put(11, 32, "OPEN........>0.6570")
-                       .put(12, 32, "HIGH........>0.6600")
-                       .put(13, 32, "LOW.........>0.6555")
-                       .put(14, 32, "CLOSE.......>0.6598")
-                       .put(15, 32, "VOLUME......> 25000")
-                       .put(16, 32, "OP.INT......> 68000")
-                       .put(18, 31, "CHECK YOUR ENTRIES!!!")
-                       .put(20, 16, "IF DATA IS INCORRECT-HIT........<ANY NUMBER (1-9)>")
-                       .put(21, 18, "IF DATA IS CORRECT-HIT.................<ENTER>")
-                       .put(23, 32, "MAKE A SELECTION? "));
+  test::expect_golden_screen(h, "data_entry_check");
   EXPECT_EQ(h.read_file("DM.ASC"), kHistory);
 }
 
@@ -126,9 +100,7 @@ TEST_F(DataEntryTest, ConfirmedDayIsAppendedBeforeTheMoreEntriesScreen) {
   EXPECT_FALSE(run("C" + kTyped + "\r"));
   EXPECT_EQ(h.read_file("DM.ASC"), kHistory + kTypedLine);
   expect_no_file_open();
-  expect_screen(h, FramedScreen()
-                       .put(12, 22, "WOULD YOU LIKE TO MAKE MORE ENTRIES?")
-                       .put(13, 20, "IF SO, PRESS....<Y>   IF NOT, PRESS....<N>"));
+  test::expect_golden_screen(h, "data_entry_more_entries");
   EXPECT_EQ(state.current.date, 910613.0f);
   EXPECT_EQ(state.current.open_interest, 68000.0f);
   EXPECT_EQ(state.contract.high, .685f);
@@ -137,11 +109,7 @@ TEST_F(DataEntryTest, ConfirmedDayIsAppendedBeforeTheMoreEntriesScreen) {
 
 TEST_F(DataEntryTest, PrintoutQuestion) {
   EXPECT_FALSE(run("C" + kTyped + "\rN"));
-  expect_screen(h, FramedScreen()
-                       .put(12, 22, "WOULD YOU LIKE TO MAKE MORE ENTRIES?")
-                       .put(13, 20, "IF SO, PRESS....<Y>   IF NOT, PRESS....<N>")
-                       .put(15, 28, "DO YOU WANT A PRINTOUT?")
-                       .put(16, 20, "IF SO, PRESS....<P>   IF NOT, PRESS....<M>  "));
+  test::expect_golden_screen(h, "data_entry_printout_question");
 }
 
 TEST_F(DataEntryTest, MoreEntriesKeys) {
@@ -267,6 +235,11 @@ TEST_F(DataEntryTest, RefusedAnswerIsAskedAgainBelowAndTheNextPromptKeepsItsRow)
 }
 
 TEST_F(DataEntryTest, EachCurrencyUsesItsOwnNamesAndFiles) {
+  // Each currency's label on the check screen; YEN's has a blank behind it.
+  const char* const check_labels[] = {
+      "COMMODITY... D MARK", "COMMODITY... SWISS",    "COMMODITY... YEN ",
+      "COMMODITY... CANADA", "COMMODITY... STERLING", "COMMODITY... AUSSIE",
+  };
   for (const Currency& cur : currencies()) {
     Headless h2;
     h2.write_file(cur.daily_file, kHistory);
@@ -278,11 +251,11 @@ TEST_F(DataEntryTest, EachCurrencyUsesItsOwnNamesAndFiles) {
     h2.console().close_all_files();
     h2.type("C" + kTyped);
     EXPECT_FALSE(h2.run([&] { run_data_entry(h2.console(), s, cur); }));
-    EXPECT_EQ(h2.row(6).substr(31, std::strlen(cur.check_label)), cur.check_label) << cur.name;
+    EXPECT_EQ(h2.row(6).substr(31, std::strlen(check_labels[cur.number - 1])),
+              check_labels[cur.number - 1])
+        << cur.name;
     EXPECT_EQ(h2.row(8), FramedScreen().put(8, 32, "CONTRACT HIGH> .9").row(8)) << cur.name;
   }
-  // Yen's label has a blank behind it.
-  EXPECT_STREQ(currency(3).check_label, "COMMODITY... YEN ");
 }
 
 TEST_F(DataEntryTest, EachCurrencyAppendsToItsOwnDailyFile) {

@@ -77,7 +77,10 @@ bool copy_new(const fs::path& from, const fs::path& to) {
   std::ifstream in(from, std::ios::binary);
   struct stat st {};
   if (!in || ::stat(from.c_str(), &st) != 0) return false;
-  std::string scratch = (to.parent_path() / ("." + to.filename().string() + ".quovant-new.XXXXXX"));
+  std::string name = ".";
+  name += to.filename().string();
+  name += ".quovant-new.XXXXXX";
+  std::string scratch = to.parent_path() / name;
   const int fd = ::mkstemp(scratch.data());
   if (fd < 0) return false;
   bool ok = true;
@@ -182,7 +185,8 @@ void tell_printouts(const fs::path& note) {
     } else {
       std::string shown = where;
       if (!home.empty() && home != "/" && where.rfind(home + "/", 0) == 0) {
-        shown = "~" + where.substr(home.size());
+        shown.assign(1, '~');
+        shown.append(where, home.size());
       }
       std::printf("%llu printout%s appended to %s\n", c, s, shown_plainly(shown).c_str());
     }

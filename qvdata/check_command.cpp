@@ -9,6 +9,7 @@
 #include "console/records/number_format.h"
 #include "qvdata/command_support.h"
 #include "qvdata/daily_reader.h"
+#include "qvdata/sound_day.h"
 #include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 
@@ -56,21 +57,9 @@ int run_check(const Options& o, std::FILE* out) {
       ++records;
       const long line = reader.record_line();
       const std::optional<DayNumber> day = day_of_yymmdd(r.date);
-      if (r.date == 0) {
-        found(line, "the date is 0");
-      } else if (!day) {
-        found(line, "the date " + format_file(r.date) + " is no calendar date YYMMDD");
-      }
-      const std::string range =
-          " is outside the day's range, " + format_file(r.low) + " to " + format_file(r.high);
-      if (r.high < r.low) {
-        found(line, "the high " + format_file(r.high) + " is below the low " + format_file(r.low));
-      } else {
-        if (r.open < r.low || r.open > r.high)
-          found(line, "the open " + format_file(r.open) + range);
-        if (r.close < r.low || r.close > r.high) {
-          found(line, "the settle " + format_file(r.close) + range);
-        }
+      const DayFaults faults = day_faults(r);
+      for (int i = 0; i < faults.count; ++i) {
+        found(line, describe(faults.fault[static_cast<std::size_t>(i)], r, Wording::kCheck));
       }
       if (!day) continue;
       if (previous) {

@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "cli/quote.h"
-#include "console/records/record_file.h"  // resolve_data_file
+#include "console/records/failure.h"
+#include "console/records/record_file.h"  // resolve_data_file, remove_leftovers
 #include "qvdata/tool_error.h"
 
 namespace qv::data {
@@ -26,6 +27,21 @@ void check_folder(const Options& o, bool to_write) {
                     ")");
   }
 }
+WriteLock hold_for_writing(const fs::path& dir, const std::string& name) {
+  WriteLock lock;
+  try {
+    lock = WriteLock::take(dir, name, Holder::Qvdata);
+  } catch (const ConsoleError& e) {
+    if (e.failure() != Failure::InUse) return lock;  // a name that leads nowhere: the write says so
+    throw ToolError("qvdata: " + name +
+                    (e.cause() == Cause::HeldByCorrection
+                         ? " is being corrected in QVMAIN"
+                         : " is being written by another QUOVANT program"));
+  }
+  remove_leftovers(dir, name);
+  return lock;
+}
+
 fs::path existing_daily_file(const Options& o) {
   const Currency& cur = *o.currency;
   check_folder(o, false);

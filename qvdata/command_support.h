@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "console/records/file_lock.h"
 #include "marketdata/currency.h"
 #include "qvdata/options.h"
 #include "qvdata/trading_day.h"  // DayNumber
@@ -29,6 +30,14 @@ void check_folder(const Options& o, bool to_write);
 
 // The daily file named by the command line, which must be there.
 std::filesystem::path existing_daily_file(const Options& o);
+
+// The daily file `name` of `dir` held for a run that writes it, from its
+// first reading to its last write, as QUOVANT's programs hold the files they
+// write; the hidden leftovers of earlier runs beside it removed, as QVMAIN's
+// start removes them. Throws ToolError when another program holds it:
+// "qvdata: DM.ASC is being written by another QUOVANT program" (or "is being
+// corrected in QVMAIN").
+WriteLock hold_for_writing(const std::filesystem::path& dir, const std::string& name);
 
 // "1 day", "3 days".
 std::string count(long n, const char* one, const char* many);

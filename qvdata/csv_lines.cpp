@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,71 @@ CsvLines::~CsvLines() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+void put_utf8(std::string& out, std::size_t& at, char32_t c) {
+  if (c < 0x80) {
+    out[at++] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    out[at++] = static_cast<char>(0xC0 | (c >> 6));
+    out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out[at++] = static_cast<char>(0xE0 | (c >> 12));
+    out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out[at++] = static_cast<char>(0xF0 | (c >> 18));
+    out[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::size_t CsvLines::decode_utf16(std::size_t n, bool at_end) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(raw_.data());
+  const bool le = encoding_ == Encoding::kUtf16Le;
+  std::size_t i = 0;
+  std::size_t at = len_;
+  while (i + 1 < n) {
+    const char32_t u = le ? static_cast<char32_t>(p[i] | (p[i + 1] << 8))
+                          : static_cast<char32_t>((p[i] << 8) | p[i + 1]);
+    if (u < 0x80) {
+      buf_[at++] = static_cast<char>(u);
+      i += 2;
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {  // a pair of code units
+      if (i + 3 >= n) {
+        if (!at_end) break;  // its second half comes with the next read
+        put_utf8(buf_, at, 0xFFFD);
+        i += 2;
+        continue;
+      }
+      const char32_t v = le ? static_cast<char32_t>(p[i + 2] | (p[i + 3] << 8))
+                            : static_cast<char32_t>((p[i + 2] << 8) | p[i + 3]);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        put_utf8(buf_, at, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        i += 4;
+        continue;
+      }
+    }
+    put_utf8(buf_, at, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    i += 2;
+  }
+  if (at_end && i < n) {  // an odd byte at the end
+    put_utf8(buf_, at, 0xFFFD);
+    i = n;
+  }
+  // What is left is kept in front of the next read.
+  std::memmove(raw_.data(), raw_.data() + i, n - i);
+  carry_ = n - i;
+  const std::size_t made = at - len_;
+  len_ = at;
+  return made;
+}
+
 bool CsvLines::more() {
   if (ended_) return false;
   if (pos_ > 0) {
@@ -64,14 +130,58 @@ bool CsvLines::more() {
     pos_ = 0;
   }
   for (;;) {
+    if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) {
+      // Two bytes give at most three of UTF-8, four at most four.
+      const std::size_t room = (buf_.size() - len_) / 3 * 2;
+      if (raw_.size() < room + 4) raw_.resize(room + 4);
+      const ssize_t n = ::read(fd_, raw_.data() + carry_, std::max<std::size_t>(room, 2) - carry_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw ToolError(where(name_, line_no_ + 1) + std::strerror(errno));
+      const std::size_t made = decode_utf16(carry_ + static_cast<std::size_t>(n), n == 0);
+      if (n == 0) {
+        ended_ = true;
+        return made > 0;
+      }
+      if (made > 0) return true;
+      continue;
+    }
     const ssize_t n = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw ToolError(where(name_, line_no_ + 1) + std::strerror(errno));
     if (n == 0) {
       ended_ = true;
-      return false;
+      // A file of a byte or two, which no mark begins.
+      const bool kept = encoding_ == Encoding::kUnknown && len_ > 0;
+      encoding_ = Encoding::kUtf8;
+      return kept;
     }
     len_ += static_cast<std::size_t>(n);
+    if (encoding_ == Encoding::kUnknown) {
+      // The byte-order mark of the file's first bytes, read once they are in.
+      if (len_ < 3 && !ended_) {
+        const unsigned char b0 = static_cast<unsigned char>(buf_[0]);
+        if (b0 == 0xFF || b0 == 0xFE || b0 == 0xEF) continue;
+      }
+      const unsigned char b0 = static_cast<unsigned char>(buf_[0]);
+      const unsigned char b1 = len_ > 1 ? static_cast<unsigned char>(buf_[1]) : 0;
+      const unsigned char b2 = len_ > 2 ? static_cast<unsigned char>(buf_[2]) : 0;
+      encoding_ = Encoding::kUtf8;
+      if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        // UTF-16: what was read goes through the decoding.
+        encoding_ = b0 == 0xFF ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+        raw_.assign(buf_.data() + 2, len_ - 2);
+        const std::size_t n16 = raw_.size();
+        raw_.resize(std::max(raw_.size(), buf_.size() / 3 * 2 + 4));
+        len_ = 0;
+        if (decode_utf16(n16, false) > 0) return true;
+        continue;
+      }
+      if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {  // UTF-8's mark
+        std::memmove(buf_.data(), buf_.data() + 3, len_ - 3);
+        len_ -= 3;
+        if (len_ == 0) continue;
+      }
+    }
     return true;
   }
 }

@@ -1,6 +1,9 @@
 // The lines of a spreadsheet's CSV file, whatever its line ends: LF, CR LF,
 // CR alone (old Mac files) or CR CR LF (a CR LF file passed once more through
-// a converter). Read a buffer at a time, in the same memory for any file.
+// a converter), and whatever its text: UTF-8 (a byte-order mark in front left
+// off) or UTF-16 with a byte-order mark, little or big end first, as
+// spreadsheets save "Unicode text", decoded to UTF-8 as it is read. Read a
+// buffer at a time, in the same memory for any file.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +31,15 @@ class CsvLines {
 
  private:
   bool more();  // reads on behind what is left in the buffer; false at the end
+  // The first `n` bytes of raw_ as UTF-8 behind the buffer's len_; an
+  // unfinished code unit or pair stays in raw_ for the next read, unless
+  // `at_end`. The bytes made.
+  std::size_t decode_utf16(std::size_t n, bool at_end);
+
+  enum class Encoding { kUnknown, kUtf8, kUtf16Le, kUtf16Be };
+  Encoding encoding_ = Encoding::kUnknown;
+  std::string raw_;        // UTF-16 bytes read, not yet decoded
+  std::size_t carry_ = 0;  // of them, those left from the read before
 
   std::string name_;
   int fd_ = -1;

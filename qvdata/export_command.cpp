@@ -72,6 +72,7 @@ int run_export(const Options& o, std::FILE* out, std::FILE* err) {
     const std::optional<DayNumber> day = day_of_yymmdd(date);
     if (!day) throw ToolError(where(name) + "changed while it was exported");
     block.replace(at, kDateBytes, iso_date_text(*day).data(), kDateBytes);
+    plain_whole_numbers(block, at);
     block += '\n';
     if (block.size() >= kBlock) {
       write_out(block);

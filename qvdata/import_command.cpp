@@ -132,6 +132,8 @@ struct Import {
         daily_name(daily_file.filename().string()) {}
 
   int run() {
+    // The daily file is this run's from its reading to the write.
+    if (!o.dry_run) lock = hold_for_writing(o.dir, daily_name);
     read_files();
     if (rows_refused() || merge_refused()) return 1;
     const std::string what = what_is_done();
@@ -161,16 +163,19 @@ struct Import {
   std::optional<Rows> checked;  // the rows as the last reading checked them
   Added added;                  // by a merge
   const LineSink nowhere = [](const std::string&) {};
+  WriteLock lock;
 };
 
 // The CSV file's header and rows and the daily file, read and checked.
 void Import::read_files() {
   CsvLines lines(csv, shown);
-  std::string_view header_line;
-  if (!lines.next(header_line)) throw ToolError(where(shown) + "empty, no header row");
-  const CsvLayout header = read_header(header_line, shown);
+  const CsvLayout header = find_header(lines, shown);
   // The columns the rows are read by: those the options leave out are none.
+  // Their decimal sign is the one --decimal gives, else the one the
+  // separator makes likely, until the prices settle it.
   CsvLayout layout_of_rows = header;
+  if (o.decimal != 0) layout_of_rows.decimal = o.decimal;
+  layout_of_rows.scale_exponent = o.scale_exponent;
   if (o.no_volume) layout_of_rows.column[kVolume] = -1;
   if (o.no_oi) layout_of_rows.column[kOpenInterest] = -1;
 
@@ -188,20 +193,23 @@ void Import::read_files() {
   }
   const std::optional<DayNumber> after = mode == ImportMode::Append ? daily.last_day : std::nullopt;
   checked.emplace(false, after, mode == ImportMode::Merge);
-  FirstReading first = first_reading(lines, header, shown, o.date_format, layout_of_rows, *checked);
+  FirstReading first =
+      first_reading(lines, header, shown, o.date_format, o.decimal, layout_of_rows, *checked);
   CsvShape& shape = first.shape;
   for (const auto& [field, option, what] : {std::tuple{kVolume, o.no_volume, "volume"},
                                             std::tuple{kOpenInterest, o.no_oi, "open interest"}}) {
     const char* flag = field == kVolume ? "--no-volume" : "--no-oi";
     if (shape.layout.column[field] < 0 && !option) {
-      throw ToolError(where(shown, 1) + "no " + what + " column; " + flag + " stores 0 as every " +
-                      "day's " + what);
+      throw ToolError(where(shown, header.header_line) + "no " + what + " column; " + flag +
+                      " stores 0 as every " + "day's " + what);
     }
     if (shape.layout.column[field] < 0) {
       say(err, shown + ": no " + what + " column, 0 stored as every day's " + what);
     }
   }
+  const char decimal = shape.layout.decimal;
   shape.layout = layout_of_rows;
+  shape.layout.decimal = decimal;
   if (daily_refused) std::rethrow_exception(daily_refused);
   if (!first.rows_hold) {
     checked.emplace(shape.newest_first, after, mode == ImportMode::Merge);
@@ -214,6 +222,7 @@ void Import::read_files() {
 bool Import::rows_refused() {
   const Rows& rows = *checked;
   const long bad = rows.problems().total();
+  for (const std::string& line : rows.notes().lines(shown, "values")) say(err, line);
   for (const std::string& line : rows.problems().lines(shown, "rows")) say(err, line);
   if (bad > 0 && !o.skip_bad) {
     say(err, "qvdata: " + count(bad, "bad row", "bad rows") + " in " + shown +

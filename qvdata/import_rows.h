@@ -25,9 +25,12 @@ class Rows {
       : sign_(newest_first ? -1 : 1), after_(after), store_(with_records) {}
 
   void bad(const std::string& file, long line, std::string_view kind, const std::string& problem);
+  // A value kept with fewer digits than the row gives it, said aloud.
+  void note(const std::string& file, long line, const std::string& what);
   void take(const std::string& file, long line, const RowReading& row);
 
   const Problems& problems() const { return problems_; }
+  const Problems& notes() const { return notes_; }
   DayStore& store() { return store_; }
   // The order is needed from the second row taken on.
   void run_newest_first(bool newest_first) { sign_ = newest_first ? -1 : 1; }
@@ -45,8 +48,10 @@ class Rows {
   int sign_;
   std::optional<DayNumber> after_;
   Problems problems_;
+  Problems notes_;
   DayStore store_;
   DayNumber previous_ = 0;
+  DailyRecord previous_record_;
   long previous_line_ = 0;
   long days_ = 0;
   long on_or_before_ = 0;
@@ -64,13 +69,17 @@ void read_rows(const std::filesystem::path& csv, const std::string& shown, const
 // dates), the rows are checked into `rows` on the way, as the second
 // reading would check them; `rows_hold` says whether that held to the end
 // for the shape settled, so that the second reading is needed only where it
-// did not. `layout_of_rows` gives the columns the rows are read by.
+// did not. `layout_of_rows` gives the columns the rows are read by, and
+// their decimal sign as assumed until the prices settle it.
 struct FirstReading {
   CsvShape shape;
   bool rows_hold = false;
 };
+// The decimal sign of the prices is settled on the way as well (`decimal`
+// as --decimal gives it, else 0): where the rows were read with another,
+// they do not hold either.
 FirstReading first_reading(CsvLines& lines, const CsvLayout& header, const std::string& shown,
-                           std::optional<DateFormat> given, const CsvLayout& layout_of_rows,
-                           Rows& rows);
+                           std::optional<DateFormat> given, char decimal,
+                           const CsvLayout& layout_of_rows, Rows& rows);
 
 }  // namespace qv::data

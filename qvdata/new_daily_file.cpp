@@ -4,6 +4,8 @@
 #include "qvdata/new_daily_file.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "console/records/failure.h"
+#include "console/records/posix_calls.h"
 #include "console/records/record_file.h"
 #include "console/records/record_lexer.h"
 #include "qvdata/tool_error.h"
@@ -36,6 +39,16 @@ class SignalsHeld {
  private:
   sigset_t old_{};
 };
+
+// Removes the file this run put where there was none; false when it is
+// there still. Only a plain file is removed: a name that is a link was
+// written through, and the link is the user's.
+bool remove_new_file(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  return posix().unlink(file.c_str()) == 0 || errno == ENOENT;
+}
 
 }  // namespace
 
@@ -88,15 +101,13 @@ void write_daily_file(const fs::path& dir, const std::string& daily_name, bool e
     const std::string detail = !e.detail().empty() ? e.detail()
                                : err_no != 0       ? std::strerror(err_no)
                                                    : "";
-    // A new file whose rename could not be made durable is taken away
-    // again: where there was no file, a failure leaves none.
-    if (!existed) {
-      std::error_code ec;
-      fs::remove(dir / daily_name, ec);
-    }
     // After the new bytes were in place nothing can say which file stands:
-    // the user is told to look before importing again.
-    const bool may_be_written = existed && e.failure() == Failure::MayBeWritten;
+    // the user is told to look before importing again. A new file put in
+    // place whose rename could not be made durable, nor taken back, is taken
+    // away once more (it is this run's: a plain file where there was none,
+    // never a link that stood there); where that fails too, it may stand.
+    bool may_be_written = e.failure() == Failure::MayBeWritten;
+    if (may_be_written && !existed) may_be_written = !remove_new_file(dir / daily_name);
     throw ToolError(where(daily_name) + "cannot " + doing + " the days" +
                     (detail.empty() ? "" : " (" + detail + ")") +
                     (may_be_written ? ", the new days may be in it: check it before importing again"

@@ -29,6 +29,8 @@ struct Options {
   bool no_volume = false;
   bool no_oi = false;
   std::optional<DateFormat> date_format;
+  char decimal = 0;        // --decimal point or comma: the prices' decimal sign
+  int scale_exponent = 0;  // --scale: every price times this power of ten
 };
 
 }  // namespace qv::data

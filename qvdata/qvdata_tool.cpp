@@ -4,12 +4,15 @@
 // beside its command.
 #include "qvdata/qvdata_tool.h"
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/currency_argument.h"
 #include "console/records/failure.h"
+#include "console/records/number_format.h"
 #include "qvdata/check_command.h"
 #include "qvdata/command_support.h"
 #include "qvdata/export_command.h"
@@ -28,6 +31,18 @@ constexpr const char* kQvdataWhat =
 constexpr const char* kQvdataFooter =
     "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
     "records that look wrong, 2 a bad command line. See qvdata(1).\n";
+
+// A power of ten as --scale takes it ("100", "0.01", "1e-4"): its exponent.
+int scale_of(const std::string& typed) {
+  const std::optional<float> v = parse_typed_number(typed);
+  const double exponent = v && *v > 0 ? std::log10(static_cast<double>(*v)) : 0.5;
+  const double whole = std::round(exponent);
+  if (!v || std::fabs(exponent - whole) > 1e-6 || std::fabs(whole) > 8) {
+    throw UsageError{"--scale takes a power of ten, such as 100 or 0.01, not " +
+                     cli::quoted_argument(typed)};
+  }
+  return static_cast<int>(whole);
+}
 
 // One command's work on the folder the command line named: a failure told
 // in one line, exit status 1.
@@ -51,12 +66,14 @@ void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FI
   qvdata
       .subcommand(
           "import",
-          "appends the rows dated after the daily file's last day. The header row names the "
-          "columns in any order: date, open, high, low, settle or close or last, volume, open "
-          "interest or oi (and the names of exchange settlement files). Dates YYYY-MM-DD, "
-          "YYYYMMDD, DD/MM/YYYY, MM/DD/YYYY (the file settles which) or YYMMDD, of 1970 to "
-          "2069; commas or semicolons; rows oldest or newest first. Rows that cannot be taken "
-          "are listed with their line numbers and nothing is written.")
+          "appends the rows dated after the daily file's last day. The header row (the first "
+          "line naming a date and a price) names the columns in any order: date, open, high, "
+          "low, settle or close or last, volume, open interest or oi (the names of exchange "
+          "settlement files, and of German and French spreadsheets too). Dates YYYY-MM-DD, "
+          "YYYYMMDD, DD/MM/YYYY, MM/DD/YYYY (the file settles which; also DD.MM.YY), "
+          "03-Jan-2025, Jan 3, 2025 or YYMMDD, of 1970 to 2069; commas, semicolons or tabs; "
+          "UTF-8 or UTF-16; rows oldest or newest first. Rows that cannot be taken are listed "
+          "with their line numbers and nothing is written.")
       .flag("--replace", o.replace, "puts the file's days in place of the daily file's")
       .flag("--merge", o.merge, "puts the file's days in date order among those already there")
       .either("--merge", "--replace")
@@ -71,6 +88,10 @@ void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FI
                 }
               },
               cli::Offer::Words, {"DMY", "MDY", "YMD", "YYMMDD"})
+      .choice("--decimal", o.decimal, "SIGN", {{"point", '.'}, {"comma", ','}},
+              "point or comma: the prices' decimal sign")
+      .option("--scale", "FACTOR", "every price times this power of ten (YEN at .0067: 100)",
+              [&o](const std::string& typed) { o.scale_exponent = scale_of(typed); })
       .flag("--no-volume", o.no_volume, "stores 0 as every day's volume")
       .flag("--no-oi", o.no_oi, "stores 0 as every day's open interest")
       .currency(o.currency)

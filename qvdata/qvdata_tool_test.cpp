@@ -28,6 +28,7 @@
 #include "marketdata/currency.h"
 #include "marketdata/data_entry.h"
 #include "marketdata/records.h"
+#include "qvdata/csv_rows.h"
 #include "qvdata/qvdata_test_support.h"
 #include "qvdata/trading_day.h"
 
@@ -1146,7 +1147,9 @@ TEST_F(Qvdata, ExportIsEveryRecordFormattedAnew) {
       }
       daily += (!in_file_form && rng() % 50 == 0) ? "\r\n" : ",";
       daily += token;
-      expected += "," + format_file(*parse_file_number(token));
+      // Volume and open interest as plain whole numbers, so that they import.
+      const std::string form = format_file(*parse_file_number(token));
+      expected += "," + (k >= 4 ? plain_whole_form(form) : form);
     }
     daily += rng() % 3 ? "\r\n" : "\n";
     expected += "\n";
@@ -1313,36 +1316,99 @@ TEST_F(Qvdata, EachCallOfTheImportFailingOrKilledInTurn) {
   }
 }
 
-// When no second name of the old file can be made and the folder then
-// cannot be synced after the rename, the new days may stand in the daily
-// file: the message says so instead of "left as it was".
+// When the new file is in place but the folder cannot be synced after the
+// rename, and the way back fails too (no second name of the old file, or
+// the new file that cannot be taken away again), the new days may stand in
+// the daily file: the message says so instead of "left as it was" or "no
+// file made", for a new daily file as for an old one.
 TEST_F(Qvdata, AFailureAfterTheNewFileIsInPlaceSaysTheDaysMayBeThere) {
+  struct Case {
+    const char* what;
+    bool daily_there;
+    const char* option;
+    SysCall way_back;  // every one of these fails
+  };
   const std::string p = csv(kDays);
-  write("DM.ASC", kHistory);
-  FaultyCalls counted;
-  {
-    UsePosixCalls use(counted);
-    ASSERT_EQ(run({"import", "--replace", "DM.ASC", p}).status, 0);
+  for (const Case& c : {Case{"the old file replaced", true, "--replace", SysCall::Link},
+                        Case{"a new daily file", false, "--merge", SysCall::Unlink}}) {
+    SCOPED_TRACE(c.what);
+    const auto set_up = [&] {
+      fs::remove(dir / "DM.ASC");
+      if (c.daily_there) write("DM.ASC", kHistory);
+    };
+    set_up();
+    FaultyCalls counted;
+    {
+      UsePosixCalls use(counted);
+      ASSERT_EQ(run({"import", c.option, "DM.ASC", p}).status, 0);
+    }
+    const std::string all_new = read("DM.ASC");
+    // The folder's sync right after the rename of the new file over the old.
+    const auto rename = std::find(counted.made.begin(), counted.made.end(), SysCall::Rename);
+    const auto sync = std::find(rename, counted.made.end(), SysCall::Fsync);
+    ASSERT_NE(sync, counted.made.end());
+    set_up();
+    FaultyCalls faulty;
+    faulty.fail_at = {static_cast<int>(sync - counted.made.begin()) + 1};
+    faulty.fail_kind = true;
+    faulty.kind = c.way_back;
+    Outcome o;
+    {
+      UsePosixCalls use(faulty);
+      o = run({"import", c.option, "DM.ASC", p});
+    }
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("the new days may be in it: check it before importing again"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("left as it was"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("no file made"), std::string::npos) << o.err;
+    EXPECT_EQ(read("DM.ASC"), all_new);
   }
-  // The folder's sync right after the rename of the new file over the old.
-  const auto rename = std::find(counted.made.begin(), counted.made.end(), SysCall::Rename);
-  const auto sync = std::find(rename, counted.made.end(), SysCall::Fsync);
-  ASSERT_NE(sync, counted.made.end());
-  write("DM.ASC", kHistory);
-  FaultyCalls faulty;
-  faulty.fail_at = {static_cast<int>(sync - counted.made.begin()) + 1};
-  faulty.fail_kind = true;
-  faulty.kind = SysCall::Link;
-  Outcome o;
-  {
-    UsePosixCalls use(faulty);
-    o = run({"import", "--replace", "DM.ASC", p});
+}
+
+// A daily file's name that is a link leading nowhere is refused as QVMAIN
+// refuses it, whichever way the days are imported, and the link is kept.
+TEST_F(Qvdata, AnImportThroughALinkLeadingNowhereKeepsTheLink) {
+  const std::string p = csv(kDays);
+  for (const char* option : {"", "--merge", "--replace"}) {
+    SCOPED_TRACE(option);
+    fs::remove(dir / "DM.ASC");
+    fs::create_symlink("/nowhere/DM.ASC", dir / "DM.ASC");
+    std::vector<std::string> args = {"import"};
+    if (*option) args.push_back(option);
+    args.insert(args.end(), {"DM.ASC", p});
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "DM.ASC: cannot " +
+                         std::string(*option == 0       ? "append"
+                                     : option[2] == 'm' ? "merge"
+                                                        : "write") +
+                         " the days (No such file or directory), no file made\n");
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(dir / "DM.ASC")));
+    EXPECT_EQ(fs::read_symlink(dir / "DM.ASC"), "/nowhere/DM.ASC");
   }
-  EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("the new days may be in it: check it before importing again"),
-            std::string::npos)
-      << o.err;
-  EXPECT_EQ(o.err.find("left as it was"), std::string::npos) << o.err;
+}
+
+// The hidden leftovers of earlier runs beside the daily file (a run killed
+// after its new file was in place left the old file's second name) go at
+// the next run of the same file, even one that writes nothing, by the rule
+// QVMAIN's start follows: the program's own mark, plain files only.
+TEST_F(Qvdata, AnImportTidiesWhatItsEarlierRunsLeft) {
+  const std::string p = csv(kDays);
+  ASSERT_EQ(run({"import", "DM.ASC", p}).status, 0);
+  const std::string daily = read("DM.ASC");
+  write(".DM.ASC.quovant-new.aB3dE6", kHistory);
+  write(".DM.ASC.backup", "the user's own");
+  write(".SF.ASC.quovant-new.aB3dE6", "another file's, left to its own runs");
+  fs::create_symlink(dir / "DM.ASC", dir / ".DM.ASC.quovant-new.LiNk00");
+  const Outcome again = run({"import", "DM.ASC", p});  // nothing after the last day
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(read("DM.ASC"), daily);
+  EXPECT_FALSE(fs::exists(dir / ".DM.ASC.quovant-new.aB3dE6"));
+  EXPECT_EQ(read(".DM.ASC.backup"), "the user's own");
+  EXPECT_TRUE(fs::exists(dir / ".SF.ASC.quovant-new.aB3dE6"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / ".DM.ASC.quovant-new.LiNk00")));
 }
 
 // Enough days that the import's scratch store goes to its scratch file,

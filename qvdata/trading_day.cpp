@@ -73,15 +73,21 @@ bool three_parts(std::string_view text, std::string_view seps,
         return false;
       }
     }
+    const std::size_t at = pos;
     parts[i] = digits(text, pos, widths[i].first, widths[i].second);
     if (parts[i] < 0) return false;
+    // A year is four digits, or two as the daily files write it.
+    if (widths[i].first == 2 && widths[i].second == 4 && pos - at == 3) return false;
+    if (widths[i].first == 2 && widths[i].second == 4 && pos - at == 2) {
+      parts[i] = full_year(parts[i]);
+    }
   }
   return pos == text.size();
 }
 
 constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kYearFirst = {
     {{4, 4}, {1, 2}, {1, 2}}};
-constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kYearLast = {{{1, 2}, {1, 2}, {4, 4}}};
+constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kYearLast = {{{1, 2}, {1, 2}, {2, 4}}};
 
 const char* form_names(DateFormat f) {
   switch (f) {
@@ -96,6 +102,10 @@ const char* form_names(DateFormat f) {
 
 }  // namespace
 
+namespace {
+bool time_behind(std::string_view text, std::string_view& date, bool& midnight);
+}  // namespace
+
 std::optional<DateFormat> date_format_named(std::string_view name) {
   std::string key;
   for (char c : name) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
@@ -107,6 +117,9 @@ std::optional<DateFormat> date_format_named(std::string_view name) {
 }
 
 OrderHint order_hint(std::string_view text) {
+  std::string_view date;
+  bool midnight = false;
+  if (text.size() > 10 && time_behind(text, date, midnight)) text = date;
   std::array<int, 3> p{};
   if (!three_parts(text, "/.", kYearLast, p)) return OrderHint::None;
   if (p[0] > 12 && p[1] >= 1 && p[1] <= 12) return OrderHint::DayFirst;
@@ -115,12 +128,157 @@ OrderHint order_hint(std::string_view text) {
   return OrderHint::None;
 }
 
+namespace {
+
+// English month names, in full or their first three letters ("Sept" too),
+// any letter case: 1 to 12, or 0.
+int month_named(std::string_view word) {
+  static constexpr const char* kMonths[] = {"january",   "february", "march",    "april",
+                                            "may",       "june",     "july",     "august",
+                                            "september", "october",  "november", "december"};
+  if (word.size() < 3) return 0;
+  std::string w;
+  for (char c : word) w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (w == "sept") return 9;
+  for (int m = 0; m < 12; ++m) {
+    const std::string_view name = kMonths[m];
+    if (w == name || (w.size() == 3 && name.substr(0, 3) == w)) return m + 1;
+  }
+  return 0;
+}
+
+// A date with its month named: 03-Jan-2025, 3 Jan 25, Jan 3, 2025,
+// January 3 2025, 2025-Jan-03. False for any other text.
+bool named_month(std::string_view text, int& y, int& m, int& d) {
+  // Most dates are digits alone: they are passed at once.
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+    return false;
+  }
+  std::string_view parts[4];
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ' ' || c == '-' || c == '/' || c == '.' || c == ',') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    const bool alpha = std::isalpha(static_cast<unsigned char>(c)) != 0;
+    while (j < text.size() && (alpha ? std::isalpha(static_cast<unsigned char>(text[j])) != 0
+                                     : text[j] >= '0' && text[j] <= '9')) {
+      ++j;
+    }
+    if (j == i || n == 3) return false;
+    parts[n++] = text.substr(i, j - i);
+    i = j;
+  }
+  if (n != 3) return false;
+  const auto number = [](std::string_view s, std::size_t least, std::size_t most) {
+    if (s.size() < least || s.size() > most || !all_digits(s)) return -1;
+    return std::stoi(std::string(s));
+  };
+  const auto year = [&](std::string_view s) {
+    if (s.size() == 2) return full_year(number(s, 2, 2));
+    return number(s, 4, 4);
+  };
+  if ((m = month_named(parts[1])) != 0) {
+    if (parts[0].size() == 4) {  // 2025-Jan-03
+      y = number(parts[0], 4, 4);
+      d = number(parts[2], 1, 2);
+    } else {  // 03-Jan-2025
+      d = number(parts[0], 1, 2);
+      y = year(parts[2]);
+    }
+  } else if ((m = month_named(parts[0])) != 0) {  // Jan 3, 2025
+    d = number(parts[1], 1, 2);
+    y = year(parts[2]);
+  } else {
+    return false;
+  }
+  return y > 0 && d > 0;
+}
+
+// A time of day behind a date ("2025-01-03T00:00:00", "1/3/2025 0:00",
+// "... 00:00:00.000Z"): `date` is the text in front of it, `midnight` says
+// whether every figure of the time is zero. False when there is no time.
+bool time_behind(std::string_view text, std::string_view& date, bool& midnight) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::size_t start = colon;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  if (start == 0 || start == colon || (text[start - 1] != ' ' && text[start - 1] != 'T')) {
+    return false;
+  }
+  std::string_view time = text.substr(start);
+  if (!time.empty() && (time.back() == 'Z' || time.back() == 'z')) time.remove_suffix(1);
+  midnight = true;
+  bool digit_last = false;
+  for (char c : time) {
+    if (c >= '0' && c <= '9') {
+      if (c != '0') midnight = false;
+      digit_last = true;
+    } else if (c == ':' || c == '.') {
+      if (!digit_last) return false;
+      digit_last = false;
+    } else {
+      return false;
+    }
+  }
+  if (!digit_last) return false;
+  date = text.substr(0, start - 1);
+  while (!date.empty() && date.back() == ' ') date.remove_suffix(1);
+  return true;
+}
+
+DateReading read_plain_date(std::string_view text, DateRule rule);
+
+}  // namespace
+
 DateReading read_csv_date(std::string_view text, DateRule rule) {
-  // The message is made only for a date that needs it.
+  // Most dates are digits and separators alone: the forms of digits first,
+  // then, for a date they do not read, a time behind it or a month named.
+  DateReading plain = read_plain_date(text, rule);
+  if (plain.day || text.find_first_of(":ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+                       std::string_view::npos) {
+    return plain;
+  }
+  std::string_view date;
+  bool midnight = false;
+  if (time_behind(text, date, midnight)) {
+    if (!midnight) {
+      return {std::nullopt,
+              in_quotes(text) + " has a time of day: a daily file holds one record a day",
+              "a time of day"};
+    }
+    DateReading r = read_csv_date(date, rule);
+    if (!r.day)
+      r.problem = "cannot read the date " + in_quotes(text) + " " + form_names(rule.format);
+    return r;
+  }
+  int y = 0, m = 0, d = 0;
+  if (named_month(text, y, m, d)) return from_parts(text, y, m, d);
+  return plain;
+}
+
+namespace {
+
+DateReading read_plain_date(std::string_view text, DateRule rule) {
+  // The message is made only for a date that needs it; a day, month and
+  // year with "-" between them is read by the form named.
   const auto unreadable = [&] {
-    return DateReading{std::nullopt,
-                       "cannot read the date " + in_quotes(text) + " " + form_names(rule.format),
-                       "cannot read the date"};
+    std::string hint;
+    std::array<int, 3> q{};
+    if (rule.format == DateFormat::Any && three_parts(text, "-", kYearLast, q)) {
+      hint = q[0] > 12   ? "; --date-format DMY reads it"
+             : q[1] > 12 ? "; --date-format MDY reads it"
+                         : "; --date-format DMY or MDY reads it, as the file means it";
+    }
+    return DateReading{
+        std::nullopt,
+        "cannot read the date " + in_quotes(text) + " " + form_names(rule.format) + hint,
+        "cannot read the date"};
   };
   std::array<int, 3> p{};
   switch (rule.format) {
@@ -171,6 +329,8 @@ DateReading read_csv_date(std::string_view text, DateRule rule) {
   }
   return unreadable();
 }
+
+}  // namespace
 
 float yymmdd_of(DayNumber day) { return static_cast<float>(day % 1000000); }
 

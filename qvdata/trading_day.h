@@ -1,5 +1,6 @@
 // Trading days as the daily files keep them (a YYMMDD number) and as other
-// programs write them (2026-03-05, 20260305, 05/03/2026, 03/05/2026, 260305).
+// programs write them (2026-03-05, 20260305, 05/03/2026, 03/05/2026, 5.3.26,
+// 05-Mar-2026, Mar 5, 2026, 2026-03-05T00:00:00, 260305).
 // A daily file has two-digit years: 70 to 99 stand for 1970 to 1999, 00 to 69
 // for 2000 to 2069, so only days of those years can be stored.
 #pragma once
@@ -22,9 +23,10 @@ using DayNumber = int;
 // The date forms a CSV file may be read in. Without one given, a file's
 // dates are YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, six-digit YYMMDD, or day,
 // month and year with "/" or "." between them, whose order the whole file
-// settles. A named form reads that form only:
-//   DMY     DD/MM/YYYY (or with "." or "-")
-//   MDY     MM/DD/YYYY (or with "." or "-")
+// settles (the year in four digits or in two, read as the daily files read
+// them). A named form reads that form only:
+//   DMY     DD/MM/YYYY (or with "." or "-", or a two-digit year)
+//   MDY     MM/DD/YYYY (the same ways)
 //   YMD     YYYY-MM-DD (or with "/" or "."), YYYYMMDD
 //   YYMMDD  a whole number, 910612; five digits are a YYMMDD that lost its
 //           leading zero (50612 is 2005-06-12)
@@ -54,7 +56,12 @@ struct DateReading {
 };
 
 // A date field of a CSV row read by `rule` (month and day may drop a
-// leading zero where a separator follows them).
+// leading zero where a separator follows them). Whatever the rule, a month
+// named in English is read too (03-Jan-2025, 3 Jan 25, Jan 3, 2025,
+// 2025-Jan-03), and a time of midnight behind a date is left off
+// ("2025-01-03T00:00:00", "1/3/2025 0:00"); any other time of day is
+// refused. Day, month and year with "-" between them are refused without a
+// named form, saying which form reads them.
 DateReading read_csv_date(std::string_view text, DateRule rule = {});
 
 // The day a daily file's date stands for (marketdata/calendar.h).

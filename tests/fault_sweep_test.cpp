@@ -370,7 +370,7 @@ std::map<std::string, std::vector<std::string>> seen_by_readers(const Files& fil
 // byte for byte), none of the program's hidden files, the user's all there.
 void expect_next_start_finds_old_or_new(Headless& h, const WriteOperation& op, const Files& old,
                                         const Files& after, bool exact, const std::string& what) {
-  tidy_data_folder(h.dir());
+  tidy_data_folder(h.dir(), rsi_file_pairs());
   const Files now = written_files(h, op);
   if (exact) {
     EXPECT_TRUE(now == old || now == after)
@@ -391,7 +391,7 @@ void expect_next_write_succeeds(Headless& h, const WriteOperation& op, const Fil
   h.console().abandon_files();
   // The old files back as the fault may have left them, so that the rerun's
   // result is comparable: for an append the new day once, not twice.
-  tidy_data_folder(h.dir());
+  tidy_data_folder(h.dir(), rsi_file_pairs());
   for (const auto& [name, bytes] : old) {
     if (h.read_file(name) != bytes) h.write_file(name, bytes);
   }

@@ -51,7 +51,9 @@ int print_rows(Console& con, int row, int col, std::span<const char* const> text
   return row;
 }
 
-void draw_menu(Console& con, const MenuLayout& menu, std::span<const char* const> currency_lines) {
+namespace {
+
+void draw_menu(Console& con, const MenuLayout& menu) {
   if (menu.opening == MenuOpening::MenuScreen) {
     open_menu_screen(con);
   } else {
@@ -64,17 +66,17 @@ void draw_menu(Console& con, const MenuLayout& menu, std::span<const char* const
     con.locate(menu.title.row, menu.title.col);
     con.print_text(menu.title.text);
   }
-  const int row = print_rows(con, menu.first_row, menu.col, currency_lines);
-  print_rows(con, row, menu.col, menu.choices);
+  print_rows(con, menu.first_row, menu.col, menu.choices);
   for (const PlacedText& note : menu.notes) {
     con.locate(note.row, note.col);
     con.print_text(note.text);
   }
 }
 
-float read_menu_choice(Console& con, const MenuLayout& menu,
-                       std::span<const char* const> currency_lines) {
-  draw_menu(con, menu, currency_lines);
+}  // namespace
+
+float read_menu_choice(Console& con, const MenuLayout& menu) {
+  draw_menu(con, menu);
   con.locate(menu.prompt.row, menu.prompt.col);
   return con.read_number(menu.prompt.text);
 }

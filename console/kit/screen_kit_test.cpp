@@ -187,9 +187,10 @@ TEST(ScreenKit, OfferedKeyAsksAgainOnAnyOtherKey) {
 }
 
 // A menu drawn from its layout: opening, title with or without its rule,
-// the currency lines and the choices in one column, its notes, the prompt.
+// the choices in one column, its notes, the prompt.
 TEST(ScreenKit, MenuFromItsLayout) {
-  static constexpr const char* kChoices[] = {"DOS SHELL.... 3.)", "MAIN MENU.... 4.)"};
+  static constexpr const char* kChoices[] = {"ONE.......... 1.)", "TWO.......... 2.)",
+                                             "DOS SHELL.... 3.)", "MAIN MENU.... 4.)"};
   static constexpr PlacedText kNotes[] = {{12, 20, "A NOTE OF ITS OWN"}};
   constexpr MenuLayout kMenu{.title = {2, 30, "A MENU"},
                              .first_row = 5,
@@ -197,11 +198,10 @@ TEST(ScreenKit, MenuFromItsLayout) {
                              .choices = kChoices,
                              .notes = kNotes,
                              .prompt = {15, 22, "MAKE A SELECTION"}};
-  const char* const currency_lines[] = {"ONE.......... 1.)", "TWO.......... 2.)"};
   Headless h("4\r");
   h.console().set_colors(7, 0, 3);
   float choice = 0;
-  EXPECT_TRUE(h.run([&] { choice = read_menu_choice(h.console(), kMenu, currency_lines); }));
+  EXPECT_TRUE(h.run([&] { choice = read_menu_choice(h.console(), kMenu); }));
   EXPECT_EQ(choice, 4.0f);
   test::FramedScreen want;
   want.put(2, 30, "A MENU").put(3, 30, cp437::repeat(cp437::kHLine, 6));
@@ -222,7 +222,79 @@ TEST(ScreenKit, MenuFromItsLayout) {
   EXPECT_EQ(plain.cell(1, 1).bg, 4);
   EXPECT_EQ(plain.row(2), test::FramedScreen().put(2, 30, "A MENU").row(2));
   EXPECT_EQ(plain.row(3), test::FramedScreen().row(3));  // no rule
-  EXPECT_EQ(plain.row(5), test::FramedScreen().put(5, 25, "DOS SHELL.... 3.)").row(5));
+  EXPECT_EQ(plain.row(5), test::FramedScreen().put(5, 25, "ONE.......... 1.)").row(5));
+}
+
+// A menu's table: the number each label shows is checked against its row's
+// when the program is built, so a choice added with the wrong label, a
+// number given twice or a line of text with a number does not compile.
+using TestFlow = int (*)();
+int first() { return 1; }
+int second() { return 2; }
+constexpr MenuRow<TestFlow> kGood[] = {
+    {1, "ONE.......... 1.)", first},
+    {kTextLine, "   A HEADING   "},
+    {12, "TWELVE...... 12.)", second},
+    {0, "FOR MAIN MENU PRESS... <ENTER>", first},
+};
+static_assert(labels_show_their_numbers(kGood));
+static_assert(shown_number("MAIN MENU.......... 10.)") == 10);
+static_assert(shown_number("FOR HELP PRESS.... <3>") == 3);
+static_assert(shown_number("   FORMULAS   ") == kTextLine);
+constexpr MenuRow<TestFlow> kWrongLabel[] = {{18, "EXIT........ 18.)"}, {19, "NEW........ 18.)"}};
+static_assert(!labels_show_their_numbers(kWrongLabel));
+constexpr MenuRow<TestFlow> kTwice[] = {{3, "A.... 3.)"}, {3, "B.... 3.)"}};
+static_assert(!labels_show_their_numbers(kTwice));
+constexpr MenuRow<TestFlow> kNumberedText[] = {{kTextLine, "  PAGE 2  "}};
+static_assert(!labels_show_their_numbers(kNumberedText));
+constexpr MenuRow<TestFlow> kTextWithFlow[] = {{kTextLine, "  HEADING  ", first}};
+static_assert(!labels_show_their_numbers(kTextWithFlow));
+constexpr MenuRow<TestFlow> kEnterWithNumber[] = {{0, "MAIN MENU.... 9.)"}};
+static_assert(!labels_show_their_numbers(kEnterWithNumber));
+static_assert(last_choice(kGood) == 12);
+static_assert(menu_labels(kGood)[1] == kGood[1].label);
+
+TEST(MenuTable, AChoiceIsItsRowsNumberExactly) {
+  const struct {
+    float choice;
+    int flow;  // 0: no row
+  } cases[] = {{1, 1}, {12, 2}, {0, 1}, {2.5f, 0}, {-1, 0}, {13, 0}, {1.0001f, 0}};
+  for (const auto& c : cases) {
+    const MenuRow<TestFlow>* row = row_for_choice(kGood, c.choice);
+    EXPECT_EQ(row ? row->flow() : 0, c.flow) << c.choice;
+  }
+}
+
+// The sub-menu loop: each choice runs its row's flow and the menu comes back
+// until a flow leaves it; a number no row has, a fraction or Enter alone
+// where no row is Enter's show the menu again. The shared rows' flows are
+// the kit's own steps.
+TEST(MenuTable, ASubMenuRunsItsRowsFlowsUntilOneLeaves) {
+  static constexpr char kHelp[] = "HELP.EXE";
+  static constexpr MenuRow<MenuStep<std::vector<int>>> kRows[] = {
+      {1, "ONE.......... 1.)",
+       [](Console&, std::vector<int>& ran, int choice) {
+         ran.push_back(choice);
+         return AfterChoice::MenuAgain;
+       }},
+      dos_shell_row<std::vector<int>>(2, "DOS SHELL.... 2.)"),
+      help_row<std::vector<int>, kHelp>(3, "HELP......... 3.)"),
+      main_menu_row<std::vector<int>>(4, "MAIN MENU.... 4.)"),
+  };
+  static_assert(labels_show_their_numbers(kRows));
+  static constexpr auto kLabels = menu_labels(kRows);
+  static constexpr MenuLayout kMenu{.title = {2, 30, "A MENU"},
+                                    .first_row = 5,
+                                    .col = 25,
+                                    .choices = kLabels,
+                                    .prompt = {15, 22, "MAKE A SELECTION"}};
+  Headless h("1\r7\r2.5\r\r2\r3\r1\r4\r");
+  std::vector<int> ran;
+  EXPECT_TRUE(h.run([&] { run_menu(h.console(), kMenu, kRows, ran); }));
+  EXPECT_EQ(ran, (std::vector<int>{1, 1}));
+  EXPECT_EQ(h.launcher.commands, (std::vector<std::string>{"", "HELP.EXE"}));
+  EXPECT_TRUE(h.terminal.keys.empty());  // left at 4, nothing read after it
+  EXPECT_EQ(h.row(7), test::FramedScreen().put(7, 25, "HELP......... 3.)").row(7));
 }
 
 // The one-line message: a failure's text and any line are cut to the one

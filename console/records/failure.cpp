@@ -32,6 +32,12 @@ std::string short_reason(const std::string& detail) {
   return upper(detail);
 }
 
+std::string in_use_words(const std::string& name, Cause cause) {
+  if (cause == Cause::HeldByCorrection) return name + " IS BEING CORRECTED IN QUOVANT";
+  if (cause == Cause::HeldByQvdata) return name + " IS BEING WRITTEN BY QVDATA";
+  return name + " IS IN USE BY ANOTHER QUOVANT PROGRAM";
+}
+
 namespace {
 
 std::string write_refusal(Cause cause) {
@@ -39,9 +45,12 @@ std::string write_refusal(Cause cause) {
     case Cause::WriteProtected: return " - IT IS WRITE-PROTECTED";
     case Cause::OtherNames: return " - IT HAS HARD LINKS";
     case Cause::LinkLeadsNowhere: return " - ITS LINK LEADS NOWHERE";
+    case Cause::ChangedSinceRead: return " - IT CHANGED SINCE IT WAS READ";
     case Cause::Other:
     case Cause::ValuesBehindMark:
-    case Cause::IsAFolder: return "";
+    case Cause::IsAFolder:
+    case Cause::HeldByCorrection:
+    case Cause::HeldByQvdata: return "";
   }
   return "";
 }
@@ -62,6 +71,7 @@ std::string describe(Failure what, const std::string& name, const std::string& d
     case Failure::CannotWrite: return "CANNOT WRITE " + name + write_refusal(cause);
     case Failure::MayBeWritten:
       return "THE NEW LINES MAY BE IN " + name + " - CHECK IT BEFORE WRITING THEM AGAIN";
+    case Failure::InUse: return in_use_words(name, cause) + " - TRY AGAIN WHEN IT IS DONE";
     case Failure::PrinterNotReady:
       return detail.empty() ? "PRINTER NOT READY" : "PRINTER NOT READY: " + detail;
     case Failure::InterpreterMissing: return "CANNOT START " + name;
@@ -78,6 +88,9 @@ const char* cause_text(Cause cause) {
     case Cause::WriteProtected: return "write-protected";
     case Cause::OtherNames: return "other names";
     case Cause::LinkLeadsNowhere: return "link leads nowhere";
+    case Cause::ChangedSinceRead: return "changed since it was read";
+    case Cause::HeldByCorrection: return "being corrected";
+    case Cause::HeldByQvdata: return "being written by qvdata";
   }
   return "";
 }

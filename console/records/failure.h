@@ -19,6 +19,7 @@ enum class Failure {
   CannotWrite,         // a file that cannot be created, written or replaced: it is as it was
   MayBeWritten,        // a write that failed after its new bytes were in place and could not
                        // be taken back: the file may hold them
+  InUse,               // a data file another QUOVANT program is writing: nothing written
   PrinterNotReady,     // the printer cannot take a line
   InterpreterMissing,  // the command interpreter cannot be started
 };
@@ -39,11 +40,21 @@ enum class Cause {
   WriteProtected,    // a file whose mode gives no one leave to write it (root included)
   OtherNames,        // a file with other names (hard links) that a replacement would part from it
   LinkLeadsNowhere,  // a symbolic link that leads round in a circle or through too many links
+  ChangedSinceRead,  // a file changed on the disk after it was read, where the write would put
+                     // back what was read and lose the change
+  // InUse: who holds the file (Other: another QUOVANT program).
+  HeldByCorrection,  // a data correction, from its first day read to its rebuild
+  HeldByQvdata,      // the qvdata tool
 };
 // The detail a cause gives its failure: "values behind the end-of-file mark",
-// "it is a folder", "write-protected", "other names", "link leads nowhere";
+// "it is a folder", "write-protected", "other names", "link leads nowhere",
+// "changed since it was read", "being corrected", "being written by qvdata";
 // empty for Other.
 const char* cause_text(Cause cause);
+
+// Who holds a data file an InUse names, in the screens' words: "DM.ASC IS
+// BEING CORRECTED IN QUOVANT", "... IS IN USE BY ANOTHER QUOVANT PROGRAM".
+std::string in_use_words(const std::string& name, Cause cause);
 
 // A system error's text (strerror) in the few words of the screens:
 // "I/O ERROR", "DISK FULL", ...; any other text in upper case.

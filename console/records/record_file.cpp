@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "console/records/case_blind.h"
+#include "console/records/commit_note.h"
 #include "console/records/failure.h"
+#include "console/records/file_lock.h"
 #include "console/records/last_record_scan.h"
 #include "console/records/number_format.h"
 #include "console/records/posix_calls.h"
@@ -68,18 +70,9 @@ int sync_fd(int fd) {
 std::string errno_text(int err) { return std::strerror(err); }
 
 // Replacement and backup files of a data file are named
-// ".NAME.quovant-new.XXXXXX" beside it: the program's own word in the name
-// keeps the clean-up away from a user's ".NAME.backup" or ".NAME.saved1".
+// ".NAME.quovant-new.XXXXXX" beside it (commit_note.h).
 std::string temp_prefix(const fs::path& target) {
-  std::string prefix = ".";
-  prefix += target.filename().string();
-  prefix += ".quovant-new.";
-  return prefix;
-}
-constexpr std::size_t kTempSuffix = 6;
-
-bool is_temp_of(const std::string& file, const std::string& prefix) {
-  return file.size() == prefix.size() + kTempSuffix && file.compare(0, prefix.size(), prefix) == 0;
+  return temp_prefix_of(target.filename().string());
 }
 
 fs::path folder_of(const fs::path& target) {
@@ -120,23 +113,10 @@ int sync_folder(const fs::path& folder) {
   return r;
 }
 
-// Any replacement or backup file: ".NAME.quovant-new.XXXXXX".
-constexpr std::string_view kTempWord = ".quovant-new.";
-bool is_marked_temp(const std::string& file) {
-  if (file.size() < 2 + kTempWord.size() + kTempSuffix || file[0] != '.') return false;
-  return file.compare(file.size() - kTempSuffix - kTempWord.size(), kTempWord.size(), kTempWord) ==
-         0;
-}
-
-// The journal of replacements committed together: ".NAME.quovant-pair"
-// beside the first of them, in the data folder.
-constexpr std::string_view kJournalWord = ".quovant-pair";
+// The journal of replacements committed together: the commit note
+// ".NAME.quovant-pair" beside the first of them, in the data folder.
 fs::path journal_of(const fs::path& dir, const std::string& name) {
-  return dir / ("." + name + std::string(kJournalWord));
-}
-bool is_journal(const std::string& file) {
-  return file.size() > 1 + kJournalWord.size() && file[0] == '.' &&
-         file.compare(file.size() - kJournalWord.size(), kJournalWord.size(), kJournalWord) == 0;
+  return dir / note_name_of(name);
 }
 
 // The file a data file's name leads to: symbolic links followed, each
@@ -161,21 +141,6 @@ bool write_protected(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 // The files read to their end and found to hold nothing behind an
 // end-of-file mark, as they stood when opened: an append to one of them
 // still unchanged needs only the file's end, not a second read of it all.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  struct timespec mtime {};
-  struct timespec ctime {};
-  bool operator==(const FileIdentity& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-           ctime.tv_nsec == o.ctime.tv_nsec;
-  }
-};
-FileIdentity identity_of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
 std::vector<FileIdentity>& checked_files() {
   static std::vector<FileIdentity> files;
   return files;
@@ -207,63 +172,125 @@ bool read_exactly(int fd, char* buf, std::size_t n, std::uint64_t offset) {
   return true;
 }
 
-// The replacements named by a journal, in order: (replacement, target).
-// Empty when the journal is not whole (it is put in place whole, by a
-// rename, so that only a foreign file could be so).
-using JournalEntries = std::vector<std::pair<std::string, std::string>>;
-JournalEntries read_journal(const fs::path& journal) {
-  const int fd = posix().open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0)
-    throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+// A journal's text, or nothing when the journal is no plain file (a link,
+// a folder, a device: never the program's own). Throws CannotRead.
+std::optional<std::string> read_journal(const fs::path& journal) {
+  const std::string name = journal.filename().string();
+  const int fd = posix().open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ELOOP) return std::nullopt;
+  if (fd < 0) throw ConsoleError(Failure::CannotRead, name, errno_text(errno));
   FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw ConsoleError(Failure::CannotRead, name, errno_text(errno));
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   std::string text;
   char buf[4096];
   for (std::uint64_t at = 0;;) {
     const ssize_t got = read_at(fd, buf, sizeof buf, at);
-    if (got < 0)
-      throw ConsoleError(Failure::CannotRead, journal.filename().string(), errno_text(errno));
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name, errno_text(errno));
     if (got == 0) break;
     text.append(buf, static_cast<std::size_t>(got));
     at += static_cast<std::uint64_t>(got);
-    if (text.size() > 64 * 1024) return {};
+    if (text.size() > 64 * 1024) return std::nullopt;  // never one of the program's
   }
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = text.find('\n', from);
-    if (to == std::string::npos) return {};
-    lines.push_back(text.substr(from, to - from));
-    from = to + 1;
-  }
-  if (lines.empty() || lines.back() != "end" || lines.size() % 2 != 1) return {};
-  JournalEntries entries;
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
-    entries.emplace_back(lines[i], lines[i + 1]);
-  return entries;
+  return text;
 }
 
-// Puts the journal's replacements in place (each one not yet renamed),
-// syncs their folders, then removes the journal. Throws CannotWrite naming
-// the file that could not be put in place.
-void finish_journal(const fs::path& dir, const fs::path& journal) {
-  const JournalEntries entries = read_journal(journal);
-  std::vector<fs::path> folders;
-  for (const auto& [temp, target] : entries) {
-    const std::string name = fs::path(target).filename().string();
+// A journal the program did not write, kept aside under a name of its own
+// for the user to look at; true when it was (a journal is then never read
+// again). One that cannot be moved stays where it is, still never followed.
+bool keep_journal_aside(const fs::path& dir, const fs::path& journal) {
+  const std::string note = journal.filename().string();
+  for (int attempt = 1; attempt <= 9; ++attempt) {
+    const fs::path aside = dir / refused_name_of(note, attempt);
     struct stat st {};
-    if (posix().stat(temp.c_str(), &st) == 0) {
-      if (posix().rename(temp.c_str(), target.c_str()) != 0) {
-        throw ConsoleError(Failure::CannotWrite, name, errno_text(errno));
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return false;
+    if (posix().rename(journal.c_str(), aside.c_str()) != 0) return false;
+    sync_folder(dir);
+    return true;
+  }
+  return false;
+}
+
+// One replacement of a journal on the disk: the file the data file's name
+// leads to, and the replacement beside it.
+struct JournalMove {
+  std::string name;  // the data file's name in the data folder
+  fs::path from;
+  fs::path to;
+};
+
+// The journal's replacements where they are on the disk, when the journal
+// is one the program wrote: its text (read_note), then each replacement one
+// of the file its data file's name leads to (links followed as a write
+// follows them), beside it, and a plain file or gone already (renamed
+// before a kill). Nothing for any other journal.
+std::optional<std::vector<JournalMove>> journal_moves(const fs::path& dir, const fs::path& journal,
+                                                      const FileSets& sets) {
+  const std::optional<std::string> text = read_journal(journal);
+  if (!text) return std::nullopt;
+  std::error_code ec;
+  const std::optional<NoteEntries> entries =
+      read_note(*text, journal.filename().string(), fs::absolute(dir, ec), sets);
+  if (!entries) return std::nullopt;
+  std::vector<JournalMove> moves;
+  for (const NoteEntry& e : *entries) {
+    JournalMove move{e.file, {}, data_file_target(dir, e.file)};
+    if (!is_temp_of(e.replacement, move.to.filename().string())) return std::nullopt;
+    move.from = folder_of(move.to) / e.replacement;
+    struct stat st {};
+    if (::lstat(move.from.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+      return std::nullopt;
+    }
+    moves.push_back(std::move(move));
+  }
+  return moves;
+}
+
+// What became of a journal.
+enum class JournalEnd { Finished, Refused, InUse };
+
+// Puts the journal's replacements in place (each one not yet renamed),
+// syncs their folders, then removes the journal. A journal the program did
+// not write is kept aside and nothing is renamed (Refused); one whose files
+// another program is writing now is left to it (InUse). Throws CannotWrite
+// naming the file that could not be put in place, or CannotRead.
+JournalEnd finish_journal(const fs::path& dir, const fs::path& journal, const FileSets& sets) {
+  std::optional<std::vector<JournalMove>> moves;
+  try {
+    moves = journal_moves(dir, journal, sets);
+  } catch (const ConsoleError& e) {
+    if (e.failure() == Failure::CannotRead) throw;
+    moves.reset();  // a name that leads nowhere: not a write of the program's
+  }
+  if (!moves) {
+    keep_journal_aside(dir, journal);
+    return JournalEnd::Refused;
+  }
+  std::vector<WriteLock> locks;
+  for (const JournalMove& m : *moves) {
+    bool elsewhere = false;
+    locks.push_back(WriteLock::try_take(dir, m.name, elsewhere));
+    if (elsewhere) return JournalEnd::InUse;
+  }
+  std::vector<fs::path> folders;
+  for (const JournalMove& m : *moves) {
+    struct stat st {};
+    if (posix().stat(m.from.c_str(), &st) == 0) {
+      if (posix().rename(m.from.c_str(), m.to.c_str()) != 0) {
+        throw ConsoleError(Failure::CannotWrite, m.name, errno_text(errno));
       }
     } else if (errno != ENOENT) {
-      throw ConsoleError(Failure::CannotWrite, name, errno_text(errno));
+      throw ConsoleError(Failure::CannotWrite, m.name, errno_text(errno));
     }
-    const fs::path folder = folder_of(target);
+    const fs::path folder = folder_of(m.to);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   }
   for (const fs::path& folder : folders) {
     if (sync_folder(folder) != 0) {
-      throw ConsoleError(Failure::CannotWrite, entries.front().second, errno_text(errno));
+      throw ConsoleError(Failure::CannotWrite, moves->front().name, errno_text(errno));
     }
   }
   // Every file is in place and durable: the journal has done its work. One
@@ -271,16 +298,52 @@ void finish_journal(const fs::path& dir, const fs::path& journal) {
   if (posix().unlink(journal.c_str()) == 0 || posix().unlink(journal.c_str()) == 0) {
     sync_folder(dir);
   }
+  return JournalEnd::Finished;
 }
 
 std::vector<fs::path> journals_in(const fs::path& dir) {
   std::vector<fs::path> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (is_journal(entry.path().filename().string())) found.push_back(entry.path());
+    if (is_note(entry.path().filename().string())) found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// The marked leftovers in `folder` that `pick` names, removed when they are
+// plain files (the program makes no other). With `owners` (the data folder
+// they are in), each only while no program is writing the data file it
+// belongs to, whose replacement it may be, half written; without, the
+// caller holds that file's lock.
+void remove_marked_files(const fs::path& folder, const fs::path* owners,
+                         const std::function<bool(const std::string&)>& pick) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (!is_marked_temp(file) || !pick(file)) continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    stale.push_back(entry.path());
+  }
+  bool removed = false;
+  for (const fs::path& p : stale) {
+    WriteLock lock;
+    if (owners) {
+      const std::string owner(temp_owner(p.filename().string()));
+      if (!is_plain_name(owner)) continue;
+      bool elsewhere = false;
+      try {
+        lock = WriteLock::try_take(*owners, owner, elsewhere);
+      } catch (const ConsoleError&) {
+        // A name that leads nowhere: no program writes it.
+      }
+      if (elsewhere) continue;
+    }
+    removed = posix().unlink(p.c_str()) == 0 || removed;
+  }
+  if (removed) sync_folder(folder);
 }
 
 }  // namespace
@@ -295,14 +358,34 @@ fs::path resolve_data_file(const fs::path& dir, std::string_view name) {
   return exact;
 }
 
+FileIdentity identity_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+std::optional<FileIdentity> data_file_identity(const fs::path& dir, std::string_view name) {
+  struct stat st {};
+  if (::stat(data_file_target(dir, name).c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+fs::path data_file_target(const fs::path& dir, std::string_view name) {
+  return final_target(resolve_data_file(dir, name), std::string(name));
+}
+
 std::unique_ptr<RecordFile> RecordFile::open(const fs::path& dir, std::string_view name,
                                              FileMode mode) {
   std::unique_ptr<RecordFile> f(new RecordFile(std::string(name), mode));
   f->dir_ = dir;
   f->target_ = resolve_data_file(dir, name);
+  // A writer holds the file's lock until the file is closed.
+  if (mode != FileMode::Read) f->lock_ = WriteLock::take(dir, name);
   switch (mode) {
     case FileMode::Read: f->open_for_read(); break;
-    case FileMode::Append: f->open_for_append(); break;
+    case FileMode::Append:
+      f->open_for_append();
+      // A file the append made is locked from now on, not its folder.
+      if (f->created_) f->lock_.now_file(f->lock_.lock_made_file(f->fd_.get(), f->name_));
+      break;
     case FileMode::Replace: f->open_for_replace(); break;
   }
   return f;
@@ -413,7 +496,33 @@ void RecordFile::open_for_append() {
     start_rewrite(fd, st);  // the old file stays as it is until the commit
     return;
   }
+  if (readable) write_over_blanks_at_end(fd);
   fd_ = std::move(owned);
+}
+
+// Blanks after the last line end (what an append's undo leaves where the
+// file could not be cut back) are no line of the file: the new lines are
+// written over them from the line end on, and what of them is left past
+// the new lines is cut at the commit, so that they never become an empty
+// line in front of the next record.
+void RecordFile::write_over_blanks_at_end(int fd) {
+  std::uint64_t from = write_at_;
+  char c = '\n';  // what stands in front of the blanks
+  // Most files end in a line end: one byte says so.
+  if (from == 0 || !read_exactly(fd, &c, 1, from - 1) || (c != ' ' && c != '\t')) return;
+  char chunk[4096];
+  for (bool blanks = true; blanks && from > 0;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(from, sizeof chunk));
+    if (!read_exactly(fd, chunk, n, from - n)) return;  // the end as it is, then
+    for (std::size_t i = n; i > 0 && blanks; --i) {
+      c = chunk[i - 1];
+      blanks = c == ' ' || c == '\t';
+      if (blanks) --from;
+    }
+  }
+  if (from == write_at_ || (from > 0 && c != '\n' && c != '\r')) return;
+  write_at_ = from;
+  line_end_first_ = false;
 }
 
 // Refuses a file the user has protected from writing, whoever runs this.
@@ -424,12 +533,12 @@ void RecordFile::check_writable(const struct stat& st) {
 // Backups of this file (other names of it with the program's mark) that a
 // program killed in a replace left beside it.
 void RecordFile::remove_stale_backups(const struct stat& st) {
-  const std::string prefix = temp_prefix(target_);
+  const std::string file = target_.filename().string();
   std::error_code ec;
   std::vector<fs::path> stale;
   for (const auto& entry : fs::directory_iterator(folder_of(target_), ec)) {
     struct stat other {};
-    if (is_temp_of(entry.path().filename().string(), prefix) &&
+    if (is_temp_of(entry.path().filename().string(), file) &&
         ::lstat(entry.path().c_str(), &other) == 0 && other.st_dev == st.st_dev &&
         other.st_ino == st.st_ino) {
       stale.push_back(entry.path());
@@ -458,6 +567,9 @@ void RecordFile::create_replacement(const struct stat* old) {
   if (fd < 0) throw ConsoleError(Failure::CannotWrite, name_, errno_text(errno));
   temp_ = pattern;
   fd_.reset(fd);
+  // Locked before it takes the file's place, so that the lock stands on
+  // the file from the rename on.
+  temp_lock_ = lock_.lock_made_file(fd, name_);
   int err = 0;
   if (posix().fchmod(fd, replace_mode_) != 0) err = errno;
   if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
@@ -739,10 +851,10 @@ void RecordFile::flush_pending() {
 // what every reader sees is the old file still.
 bool RecordFile::undo_append() {
   if (!fd_) return true;
-  const std::uint64_t end = write_at_ + written_;
+  const std::uint64_t end = std::max(write_at_ + written_, old_length_);
   bool undone = true;
-  if (end > old_length_ && posix().ftruncate(fd_.get(), static_cast<off_t>(old_length_)) != 0) {
-    undone = write_at(fd_.get(), std::string(end - old_length_, ' '), old_length_, nullptr);
+  if (end > write_at_ && posix().ftruncate(fd_.get(), static_cast<off_t>(write_at_)) != 0) {
+    undone = write_at(fd_.get(), std::string(end - write_at_, ' '), write_at_, nullptr);
   }
   sync_fd(fd_.get());
   written_ = 0;
@@ -785,6 +897,12 @@ void RecordFile::commit_append() {
                        errno_text(err));
   }
   // The lines are durable from here: a failure now cannot take them back.
+  // Blanks left past them are cut (or stay, behind a line end, for the
+  // next append to cut).
+  if (write_at_ + written_ < old_length_ &&
+      posix().ftruncate(fd_.get(), static_cast<off_t>(write_at_ + written_)) == 0) {
+    sync_fd(fd_.get());
+  }
   if (created_ && sync_folder(folder_of(target_)) != 0) {
     throw ConsoleError(Failure::MayBeWritten, name_, errno_text(errno));
   }
@@ -795,6 +913,7 @@ void RecordFile::commit_append() {
 
 void RecordFile::discard_replacement() {
   fd_.reset();
+  temp_lock_.reset();
   if (!temp_.empty()) posix().unlink(temp_.c_str());
   temp_.clear();
 }
@@ -847,6 +966,7 @@ void RecordFile::put_in_place() {
   }
   if (posix().rename(temp_.c_str(), target_.c_str()) != 0) fail(Failure::CannotWrite, errno);
   temp_.clear();
+  lock_.now_file(std::move(temp_lock_));
   if (sync_fd(dir_fd.get()) != 0) {
     const int err = errno;
     bool undone = false;
@@ -892,13 +1012,16 @@ void RecordFile::commit_together(std::span<RecordFile* const> files) {
       throw;
     }
   }
-  std::string text;
+  // The journal names each replacement and its data file by their plain
+  // names: the replacement beside the file the data file's name leads to.
+  NoteEntries entries;
+  FileSets sets(1);
   for (RecordFile* f : files) {
-    std::error_code ec;
-    text += fs::absolute(f->temp_, ec).string() + '\n';
-    text += fs::absolute(f->target_, ec).string() + '\n';
+    entries.push_back(
+        {f->temp_.filename().string(), resolve_data_file(f->dir_, f->name_).filename().string()});
+    sets.front().push_back(f->name_);
   }
-  text += "end\n";
+  const std::string text = note_text(entries);
   const fs::path journal = journal_of(first.dir_, first.name_);
   std::string jtemp = (first.dir_ / (temp_prefix(first.dir_ / first.name_) + "XXXXXX")).string();
   int jfd = -1;
@@ -937,73 +1060,70 @@ void RecordFile::commit_together(std::span<RecordFile* const> files) {
   // From here the set counts as written: the journal finishes it.
   for (RecordFile* f : files) f->temp_.clear();
   try {
-    finish_journal(first.dir_, journal);
+    finish_journal(first.dir_, journal, sets);
   } catch (const ConsoleError&) {
     try {
-      finish_journal(first.dir_, journal);
+      finish_journal(first.dir_, journal, sets);
     } catch (const ConsoleError& again) {
       throw ConsoleError(Failure::MayBeWritten, again.name(), again.detail());
     }
   }
-  for (RecordFile* f : files) f->remove_stale_temps();
+  for (RecordFile* f : files) {
+    f->lock_.now_file(std::move(f->temp_lock_));
+    f->remove_stale_temps();
+  }
 }
 
 // Replacement files of this name that a killed program left behind.
 void RecordFile::remove_stale_temps() {
-  const std::string prefix = temp_prefix(target_);
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (const auto& entry : fs::directory_iterator(folder_of(target_), ec)) {
-    if (is_temp_of(entry.path().filename().string(), prefix)) stale.push_back(entry.path());
-  }
-  bool removed = false;
-  for (const fs::path& p : stale) removed = posix().unlink(p.c_str()) == 0 || removed;
-  if (removed) sync_folder(folder_of(target_));
+  const std::string file = target_.filename().string();
+  remove_marked_files(folder_of(target_), nullptr,
+                      [&](const std::string& name) { return is_temp_of(name, file); });
 }
 
-void finish_replacements(const fs::path& dir) {
+void remove_leftovers(const fs::path& dir, std::string_view name) {
+  const fs::path target = data_file_target(dir, name);
+  const std::string file = target.filename().string();
+  remove_marked_files(folder_of(target), nullptr,
+                      [&](const std::string& found) { return is_temp_of(found, file); });
+}
+
+int finish_replacements(const fs::path& dir, const FileSets& sets) {
   std::optional<ConsoleError> first_failure;
+  int refused = 0;
   for (const fs::path& journal : journals_in(dir)) {
     try {
-      finish_journal(dir, journal);
+      if (finish_journal(dir, journal, sets) == JournalEnd::Refused) ++refused;
     } catch (const ConsoleError& e) {
       if (!first_failure) first_failure = e;
     }
   }
   if (first_failure) throw *first_failure;
+  return refused;
 }
 
-void tidy_data_folder(const fs::path& dir) {
-  try {
-    finish_replacements(dir);
-  } catch (const ConsoleError&) {
+int tidy_data_folder(const fs::path& dir, const FileSets& sets) {
+  int refused = 0;
+  for (const fs::path& journal : journals_in(dir)) {
+    try {
+      if (finish_journal(dir, journal, sets) == JournalEnd::Refused) ++refused;
+    } catch (const ConsoleError&) {
+    }
   }
-  // Replacements still named by an unfinished journal are what it needs.
+  // Replacements still named by a journal left to finish are what it needs.
   std::vector<std::string> needed;
   for (const fs::path& journal : journals_in(dir)) {
     try {
-      const JournalEntries entries = read_journal(journal);
-      if (entries.empty()) {
-        posix().unlink(journal.c_str());  // never a whole journal: it names nothing
-        continue;
-      }
-      for (const auto& [temp, target] : entries) {
-        needed.push_back(fs::path(temp).filename().string());
+      if (const auto moves = journal_moves(dir, journal, sets)) {
+        for (const JournalMove& m : *moves) needed.push_back(m.from.filename().string());
       }
     } catch (const ConsoleError&) {
     }
   }
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string file = entry.path().filename().string();
-    if (is_marked_temp(file) && std::find(needed.begin(), needed.end(), file) == needed.end()) {
-      stale.push_back(entry.path());
-    }
-  }
-  bool removed = false;
-  for (const fs::path& p : stale) removed = posix().unlink(p.c_str()) == 0 || removed;
-  if (removed) sync_folder(dir);
+  remove_marked_files(dir, &dir, [&](const std::string& file) {
+    return std::find(needed.begin(), needed.end(), file) == needed.end();
+  });
+  return refused;
 }
 
 }  // namespace qv

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "console/records/commit_note.h"
+#include "console/records/file_lock.h"
 #include "console/records/last_record_scan.h"
 #include "console/records/record_lexer.h"
 #include "console/records/record_types.h"
@@ -22,19 +25,55 @@ namespace qv {
 // file whose name matches without regard to case, else the exact name.
 std::filesystem::path resolve_data_file(const std::filesystem::path& dir, std::string_view name);
 
+// The file the data file `name` of `dir` leads to, as a write writes it:
+// symbolic links followed, each relative one from its own folder. Throws
+// ConsoleError(CannotWrite, Cause::LinkLeadsNowhere) for a circle of links.
+std::filesystem::path data_file_target(const std::filesystem::path& dir, std::string_view name);
+
+// A file as it stood at one moment: which file it is and its last change.
+// Equal only while nothing has written it (or put another in its place).
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  bool operator==(const FileIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+FileIdentity identity_of(const struct stat& st);
+// The file the data file `name` of `dir` leads to as it stands now;
+// nothing when it is not there. Throws as data_file_target does.
+std::optional<FileIdentity> data_file_identity(const std::filesystem::path& dir,
+                                               std::string_view name);
+
 // What a program does first in its data folder: replacements committed
 // together but not all put in place when a program was killed are put in
 // place, and the replacement and backup files that killed programs and
-// power cuts left behind (the hidden names with the program's own mark) are
-// removed. Nothing else in the folder is touched. Throws nothing: a set of
-// replacements that cannot be finished stays for the next try, and the
-// screens that read those files say so.
-void tidy_data_folder(const std::filesystem::path& dir);
+// power cuts left behind (the hidden names with the program's own mark,
+// plain files only) are removed, each unless another program is writing
+// its data file now. Nothing else in the folder is touched, and nothing
+// moves but what the program itself wrote: a commit note is followed only
+// when it names one of `sets` and those files' own replacements beside
+// them (read_note); any other is kept aside under a marked name and counted
+// in the result, for the program to say so (kForeignNoteMessage). Throws
+// nothing else: a set of replacements that cannot be finished stays for
+// the next try, and the screens that read those files say so.
+int tidy_data_folder(const std::filesystem::path& dir, const FileSets& sets);
 
 // Puts in place the replacements committed together in `dir` that a killed
-// program left unfinished. Throws ConsoleError (CannotWrite, naming a file)
-// when one cannot be finished; its files are then not to be read.
-void finish_replacements(const std::filesystem::path& dir);
+// program left unfinished, by the same rule; returns the notes kept aside.
+// Throws ConsoleError (CannotWrite, naming a file) when one cannot be
+// finished; its files are then not to be read.
+int finish_replacements(const std::filesystem::path& dir, const FileSets& sets);
+
+// The replacement and backup files of the data file `name` of `dir` that
+// earlier runs left behind, removed: for a tool holding that file's
+// WriteLock, which tidies its own leftovers as a program's start does.
+void remove_leftovers(const std::filesystem::path& dir, std::string_view name);
 
 class RecordFile {
  public:
@@ -49,6 +88,10 @@ class RecordFile {
   // over it, so that every reader sees them and a failure leaves the old
   // file whole; the marks are gone after that. Values behind such a mark are
   // neither cut nor hidden: the open fails with BadValue.
+  //
+  // A file opened to write holds its write lock (WriteLock) until it is
+  // closed: one that another QUOVANT program is writing is refused at once
+  // (InUse, its cause naming the holder), before anything is written.
   //
   // Writing keeps what the user set up: a symbolic link is followed and its
   // target written in the target's own folder; a replacement keeps the old
@@ -65,6 +108,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   FileMode mode() const { return mode_; }
+  // A file opened to read, as it stood when it was opened.
+  FileIdentity identity() const { return identity_of(opened_); }
   const std::string& name() const { return name_; }
 
   // Reading. Values are taken in order across line ends; reading stops at
@@ -159,6 +204,7 @@ class RecordFile {
   // The file back as it was opened, as near as the disk allows: true when
   // every reader sees the old records again.
   bool undo_append();
+  void write_over_blanks_at_end(int fd);
   void remove_stale_temps();
   // Replacements: the file to write in place of the old one, beside it.
   void check_writable(const struct stat& st);
@@ -183,6 +229,8 @@ class RecordFile {
   struct stat opened_ {};         // the file as it was when opened to read
   std::filesystem::path target_;  // the file itself
   std::filesystem::path temp_;    // replacement being written
+  WriteLock lock_;                // a writer's lock of the file, until it is closed
+  LockFd temp_lock_;              // the replacement's, which is the file's after the rename
   bool failed_ = false;
   // Reading.
   std::unique_ptr<RecordLexer> lexer_;

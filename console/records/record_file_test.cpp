@@ -29,6 +29,8 @@ using test::failure_of;
 
 const std::string kOld = "910612,.65,.66,.64,.655,100,200";
 const std::string kDayLine = "910613,.6544,.6581,.6522,.657,24561,67890\r\n";
+// The pair the tests commit together, as the R.S.I. menu does.
+const FileSets kPairs = {{"DRSI.ASC", "DRSI1.ASC"}};
 
 void append_day(Console& con, int number) {
   con.write_record(number, {910613.0f, .6544f, .6581f, .6522f, .657f, 24561.0f, 67890.0f});
@@ -103,7 +105,11 @@ TEST_F(Files, AppendingLeavesEarlierLinesByteForByteAndNewOnesOnLinesOfTheirOwn)
       {"LF alone", kOld + "\n", kOld + "\n"},
       {"a lone CR", kOld + "\r", kOld + "\r"},
       {"no line end after the last line", kOld, kOld + "\r\n"},
-      {"blanks after the last line", kOld + "\r\n  ", kOld + "\r\n  \r\n"},
+      // No line: never an empty line in front of the new one.
+      {"blanks after the last line", kOld + "\r\n  ", kOld + "\r\n"},
+      {"more blanks after the last line than the new lines fill",
+       kOld + "\r\n" + std::string(9000, ' '), kOld + "\r\n"},
+      {"blanks at the end of the last line", kOld + " \t ", kOld + " \t \r\n"},
       {"an end-of-file mark", kOld + "\r\n\x1a", kOld + "\r\n"},
       {"marks and line ends behind a line without its end", kOld + "\x1a\x1a\r\n \t",
        kOld + "\r\n"},
@@ -643,6 +649,8 @@ TEST_F(Files, AFailedAppendWhoseCutBackFailsToo) {
     ASSERT_EQ(values.size(), 14u) << c.name << ": " << h.read_file("DM.ASC");
     EXPECT_EQ(values[0], 910612.0f) << c.name;
     EXPECT_EQ(values[13], 7.0f) << c.name;
+    // The blanks the undo left are written over: no empty line between.
+    EXPECT_EQ(h.read_file("DM.ASC"), kOld + "\r\n1,2,3,4,5,6,7\r\n") << c.name;
   }
 }
 
@@ -853,9 +861,11 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
                                              (dir / "DRSI.ASC").string() + "\n" +
                                              (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() +
                                              "\n" + (dir / "DRSI1.ASC").string() + "\nend\n");
-  // A journal that was never whole names nothing.
+  // A journal that was never whole names nothing: it is kept aside.
   h.write_file(".CRSI.ASC.quovant-pair", "half a line");
-  tidy_data_folder(h.dir());
+  EXPECT_EQ(tidy_data_folder(h.dir(), kPairs), 1);
+  EXPECT_EQ(h.read_file(".CRSI.ASC.quovant-refused"), "half a line");
+  std::filesystem::remove(h.dir() / ".CRSI.ASC.quovant-refused");
   EXPECT_EQ(h.read_file("DRSI.ASC"), " 7             3 \r\n");
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
   std::vector<std::string> left = temp_files();
@@ -871,20 +881,21 @@ TEST_F(Files, TheStartFinishesWhatAKilledProgramLeftAndRemovesOnlyItsOwnFiles) {
   // A pair whose renames fail keeps its journal and the files it needs, and
   // the next try finishes it.
   h.write_file(".DRSI1.ASC.quovant-new.Q1w2E3", "71\r\n");
-  h.write_file(".DRSI.ASC.quovant-pair", (dir / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
-                                             (dir / "DRSI1.ASC").string() + "\nend\n");
+  h.write_file(
+      ".DRSI.ASC.quovant-pair",
+      ".DRSI.ASC.quovant-new.Z9y8X7\nDRSI.ASC\n.DRSI1.ASC.quovant-new.Q1w2E3\nDRSI1.ASC\nend\n");
   FaultyCalls faults;
   faults.fail_kind = true;
   faults.kind = SysCall::Rename;
   {
     UsePosixCalls use(faults);
-    tidy_data_folder(h.dir());
-    EXPECT_EQ(failure_of([&] { finish_replacements(h.dir()); }), Failure::CannotWrite);
+    tidy_data_folder(h.dir(), kPairs);
+    EXPECT_EQ(failure_of([&] { finish_replacements(h.dir(), kPairs); }), Failure::CannotWrite);
   }
   EXPECT_TRUE(h.file_exists(".DRSI1.ASC.quovant-new.Q1w2E3"));
   EXPECT_TRUE(h.file_exists(".DRSI.ASC.quovant-pair"));
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "70\r\n");
-  finish_replacements(h.dir());
+  finish_replacements(h.dir(), kPairs);
   EXPECT_EQ(h.read_file("DRSI1.ASC"), "71\r\n");
   EXPECT_FALSE(h.file_exists(".DRSI.ASC.quovant-pair"));
 }

@@ -215,7 +215,7 @@ bool RecordLexer::next_line(std::string& line, std::string& end) {
   end.clear();
   if (bare_crs_ > 0) {
     --bare_crs_;
-    end = "\r";
+    end.assign(1, '\r');
     return true;
   }
   // The usual line: whole in the buffer, ended by LF or CR LF.
@@ -256,7 +256,7 @@ bool RecordLexer::next_line(std::string& line, std::string& end) {
     end.assign(static_cast<std::size_t>(crs), '\r');
     end += '\n';
   } else {
-    end = "\r";
+    end.assign(1, '\r');
     bare_crs_ = crs - 1;
   }
   return true;

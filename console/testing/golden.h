@@ -1,8 +1,9 @@
-// Golden screens for the tests: one text file per screen in tests/golden/,
-// the screen's 25 rows in UTF-8 as a terminal shows them (trailing blanks
-// left off). A test compares the screen it drew with its file row by row; run
-// the tests with QV_UPDATE_GOLDEN=1 to write the files anew on purpose, then
-// read the difference before committing it.
+// Golden files for the tests: the programs' screens in tests/golden/, one
+// text file per screen, its 25 rows in UTF-8 as a terminal shows them
+// (trailing blanks left off), compared row by row; and any other drawing
+// kept whole in a file of its own folder (the chart's in chart/golden/). One
+// scheme for all: run the tests with QV_UPDATE_GOLDEN=1 to write the files
+// anew on purpose, then read the difference before committing it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +32,32 @@ inline std::filesystem::path golden_dir() {
 #endif
 }
 
+// Whether this run writes the golden files anew: QV_UPDATE_GOLDEN=1, and
+// no other value.
 inline bool updating_golden() {
   const char* v = std::getenv("QV_UPDATE_GOLDEN");
   return v && std::string_view(v) == "1";
+}
+
+// On a run that writes the golden files anew, writes `text` as `file` and
+// says so; otherwise leaves the file alone.
+inline bool rewrote_golden(const std::filesystem::path& file, std::string_view text) {
+  if (!updating_golden()) return false;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  EXPECT_TRUE(out.good()) << "cannot write " << file;
+  return true;
+}
+
+// `text` against the whole of the golden file `file`, wherever it lies;
+// with QV_UPDATE_GOLDEN=1 the file is written from it instead.
+inline void expect_golden_file(std::string_view text, const std::filesystem::path& file) {
+  if (rewrote_golden(file, text)) return;
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file << " is missing; run the tests with QV_UPDATE_GOLDEN=1 to write it";
+  const std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, want) << file;
 }
 
 inline void append_utf8(std::string& out, char32_t cp) {
@@ -76,13 +101,9 @@ inline std::vector<std::string> golden_lines(std::string_view name) {
 // `name`; with QV_UPDATE_GOLDEN=1 the file is written from them instead.
 inline void expect_golden(const std::vector<std::string>& lines, std::string_view name) {
   const std::filesystem::path file = golden_dir() / (std::string(name) + ".txt");
-  if (updating_golden()) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    ASSERT_TRUE(out.good()) << "cannot write " << file;
-    return;
-  }
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  if (rewrote_golden(file, text)) return;
   const std::vector<std::string> want = golden_lines(name);
   ASSERT_EQ(want.size(), 25u) << file << " is missing or not a whole screen; run the tests with "
                               << "QV_UPDATE_GOLDEN=1 to write it";

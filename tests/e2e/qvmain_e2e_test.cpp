@@ -2,8 +2,11 @@
 // DOS shell round trip, and the exit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 
+#include "console/records/commit_note.h"
 #include "console/testing/golden.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/qvmain_fixture.h"
@@ -92,7 +95,11 @@ TEST_F(QvmainInTerminal, TheStartFinishesWhatAKilledRunLeftAndTouchesNothingElse
   put("DRSI.ASC", " 7             3 \r\n");
   put("DRSI1.ASC", "50\r\n");
   put(".DRSI1.ASC.quovant-new.Q1w2E3", "70\r\n");
-  put(".DRSI.ASC.quovant-pair", (abs / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
+  // The note of an earlier run, which named the files by their whole paths;
+  // the averages were renamed before the kill.
+  put(".DRSI.ASC.quovant-pair", (abs / ".DRSI.ASC.quovant-new.Z9y8X7").string() + "\n" +
+                                    (abs / "DRSI.ASC").string() + "\n" +
+                                    (abs / ".DRSI1.ASC.quovant-new.Q1w2E3").string() + "\n" +
                                     (abs / "DRSI1.ASC").string() + "\nend\n");
   put(".DM.ASC.quovant-new.a1B2c3", "910613,");
   const char* users[] = {".DM.ASC.backup", ".DM.ASC.saved1", ".DM.ASC.x1Y2z3", ".CHM.ASC.old"};
@@ -103,6 +110,34 @@ TEST_F(QvmainInTerminal, TheStartFinishesWhatAKilledRunLeftAndTouchesNothingElse
   EXPECT_FALSE(fs::exists(dir / ".DRSI1.ASC.quovant-new.Q1w2E3"));
   EXPECT_FALSE(fs::exists(dir / ".DM.ASC.quovant-new.a1B2c3"));
   for (const char* name : users) EXPECT_EQ(bytes_of(name), "mine") << name;
+}
+
+// A commit note the program did not write, planted beside the data files:
+// the start moves nothing, inside the data folder or outside it, keeps the
+// note aside and says so before its first screen; a key goes on to it.
+TEST_F(QvmainInTerminal, ACommitNoteItDidNotWriteMovesNothingAndTheStartSaysSo) {
+  const fs::path other = dir.string() + "-elsewhere";
+  fs::create_directories(other);
+  std::ofstream(other / "victim.txt") << "the victim's own\n";
+  std::ofstream(dir / "planted.txt") << "planted\n";
+  const fs::path abs = fs::absolute(dir);
+  std::ofstream(dir / ".DM.ASC.quovant-pair")
+      << (abs / "planted.txt").string() << "\n"
+      << (fs::absolute(other) / "victim.txt").string() << "\nend\n";
+  PtyTerminal t(program_path("qvmain"), dir, {});
+  const bool said = t.wait_for(kForeignNoteMessage, 12);
+  EXPECT_TRUE(said) << t.screen_text();
+  std::ifstream victim(other / "victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "the victim's own\n");
+  EXPECT_TRUE(fs::exists(dir / "planted.txt"));
+  EXPECT_TRUE(fs::exists(dir / ".DM.ASC.quovant-refused"));
+  EXPECT_FALSE(fs::exists(dir / ".DM.ASC.quovant-pair"));
+  fs::remove_all(other);
+  ASSERT_TRUE(said);
+  t.type(" ");
+  t.settle(std::chrono::milliseconds(300));
+  t.type(" ");
+  EXPECT_TRUE(t.wait_for("CONTENTS", 3)) << t.screen_text();
 }
 
 TEST_F(QvmainInTerminal, ChoiceEighteenEndsTheProgram) {

@@ -66,6 +66,31 @@ TEST_F(Package, DependsOnTheRunTimeLibrariesOnly) {
   }
 }
 
+// The package's long description names every command with a manual page,
+// in lines a package manager wraps as text: none starts with two blanks
+// (shown verbatim) and each is within 80 columns.
+TEST_F(Package, DescriptionNamesEveryCommandInWrappedText) {
+  ASSERT_TRUE(deb_);
+  const Ran f = sh("dpkg-deb -f " + quoted(*deb_) + " Description");
+  ASSERT_EQ(f.status, 0) << f.err;
+  std::istringstream lines(f.out);
+  std::string synopsis;
+  std::getline(lines, synopsis);
+  std::set<std::string> words;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("  ", 0), std::string::npos) << "verbatim: " << line;
+    EXPECT_LE(line.size(), 80u) << line;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+      word.erase(word.find_last_not_of(".,:") + 1);
+      words.insert(word);
+    }
+  }
+  for (std::string_view page : installed::kManualPages) {
+    EXPECT_TRUE(words.count(std::string(page))) << page << " not named in:\n" << f.out;
+  }
+}
+
 // Lintian, Debian's own check of a package, finds nothing to report: no
 // error, no warning (a copyright file, a changelog, compressed manual pages,
 // a real maintainer, description lines within 80 columns).
