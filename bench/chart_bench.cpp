@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "chart/chart_test_support.h"
 #include "tests/e2e/pty_terminal.h"
@@ -70,6 +71,51 @@ double best_run_ms(const std::vector<std::string>& argv, int runs) {
   return best;
 }
 
+// Every cell of the terminal's screen: its character and its look.
+std::vector<CellLook> cells_of(const PtyTerminal& term, int rows, int cols) {
+  std::vector<CellLook> cells;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) cells.push_back(term.cell(r, c));
+  }
+  return cells;
+}
+
+std::size_t utf8_bytes(const std::u32string& text) {
+  std::size_t n = 0;
+  for (char32_t c : text) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return std::max<std::size_t>(n, 1);  // a blank cell is one byte
+}
+
+// The bytes a key sends beside the UTF-8 bytes of the cells it changes.
+void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys,
+                   const char* title = nullptr) {
+  const std::vector<CellLook> before = cells_of(term, 25, 80);
+  const std::size_t sent_before = term.bytes_received();
+  const auto start = Clock::now();
+  term.type(keys);
+  if (title) term.wait_for(title, 1, std::chrono::seconds(60));
+  term.settle();
+  const double ms = ms_since(start);
+  const std::size_t sent = term.bytes_received() - sent_before;
+  const std::vector<CellLook> after = cells_of(term, 25, 80);
+  std::size_t changed = 0, cells = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const CellLook& a = before[i];
+    const CellLook& b = after[i];
+    // A blank's ink and weight do not show: it changes with its character
+    // or its background only.
+    const bool blank = b.ch == U" " || b.ch.empty();
+    if (a.ch == b.ch && a.bg == b.bg && (blank || (a.fg == b.fg && a.bold == b.bold))) continue;
+    ++cells;
+    changed += utf8_bytes(b.ch);
+  }
+  // The time includes the quiet wait that tells the paint has ended.
+  std::printf(
+      "          %-24s %6zu bytes sent for %4zu cells changed (%5zu bytes): %.1fx, %.0f ms\n", what,
+      sent, cells, changed,
+      changed ? static_cast<double>(sent) / static_cast<double>(changed) : 0.0, ms);
+}
+
 void chart_of(long days, bool steps) {
   const fs::path dir = fs::temp_directory_path() / ("qvchart-bench-" + std::to_string(days));
   fs::remove_all(dir);
@@ -85,16 +131,12 @@ void chart_of(long days, bool steps) {
               static_cast<double>(size) / 1e6, first_paint, term.bytes_received(),
               peak_kib(term.pid()));
   if (steps) {
-    std::size_t before = term.bytes_received();
-    term.type("h");
+    bytes_per_key(term, "one step of the cursor:", "h");
+    for (int i = 0; i < 32; ++i) term.type("h");  // to the left edge of the view
     term.settle();
-    std::printf("          one step of the cursor: %zu bytes\n", term.bytes_received() - before);
-    for (int i = 0; i < 66; ++i) term.type("h");  // to the left edge of the view
-    term.settle();
-    before = term.bytes_received();
-    term.type("h");
-    term.settle();
-    std::printf("          one scroll by a candle: %zu bytes\n", term.bytes_received() - before);
+    bytes_per_key(term, "one scroll by a candle:", "h");
+    bytes_per_key(term, "zoom to weeks:", "z", "WEEKS");
+    bytes_per_key(term, "one step in weeks:", "h");
     std::printf("          peak memory after scrolling: %ld KiB\n", peak_kib(term.pid()));
   }
   term.type("q");

@@ -1,12 +1,15 @@
 // Days into candles, and the streaming read of a window of them.
 #include "chart/candles.h"
 
+#include <cmath>
 #include <deque>
 #include <string>
 
+#include "chart/ladder.h"
 #include "console/records/failure.h"
 #include "console/records/record_file.h"
 #include "indicators/moving_average.h"
+#include "indicators/rsi.h"
 #include "marketdata/calendar.h"
 #include "marketdata/daily_file.h"
 
@@ -48,6 +51,29 @@ std::optional<long> period_key(float yymmdd, Span span) {
   return std::nullopt;
 }
 
+std::optional<float> RsiRun::add(float settle) {
+  const std::optional<float> before = last_;
+  last_ = settle;
+  if (!before) return std::nullopt;
+  const float change = static_cast<float>(points_between(settle, *before));
+  const DayMove move = change > 0 ? DayMove::Up : change < 0 ? DayMove::Down : DayMove::NoChange;
+  const float size = std::fabs(change);
+  if (moves_ < kRsiDays) {
+    (move == DayMove::Up ? up_ : down_)[static_cast<std::size_t>(moves_)] =
+        move == DayMove::NoChange ? 0 : size;
+    if (++moves_ < kRsiDays) return std::nullopt;
+    up_average_ = nine_day_average(up_);
+    down_average_ = nine_day_average(down_);
+  } else {
+    const RsiAverages next = update_averages({up_average_, down_average_}, move, size);
+    up_average_ = next.up;
+    down_average_ = next.down;
+  }
+  const Calculated<RsiFigures> figures = compute_rsi({up_average_, down_average_});
+  if (!figures) return std::nullopt;
+  return figures->rsi;
+}
+
 std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
   const std::optional<long> key = period_key(day.date, span_);
   std::optional<Candle> done;
@@ -76,14 +102,27 @@ std::optional<Candle> CandleBuilder::finish() {
 
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageChoice average, long first, long count, std::optional<FileCounts> known) {
+  return read_window(dir, file, span, average, {}, first, count, known);
+}
+
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, AverageChoice second, long first, long count,
+                   std::optional<FileCounts> known) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   Window w;
   w.first = first;
   SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  RsiRun rsi;
+  const auto set_averages = [&](Candle& c) {
+    c.average = average_of(settles, average);
+    c.second_average = average_of(second_settles, second);
+  };
   CandleBuilder builder(span);
   std::deque<Candle> ring;  // the last `count` candles when reading to the end
   long index = 0;           // of the next completed candle
   const auto keep = [&](Candle c) {
+    c.rsi = rsi.add(c.close);
     if (first < 0) {
       ring.push_back(std::move(c));
       if (static_cast<long>(ring.size()) > count) ring.pop_front();
@@ -101,7 +140,7 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
     // completed by this day.
     std::optional<Candle> done = builder.add(day);
     if (done) {
-      if (wanted()) done->average = average_of(settles, average);
+      if (wanted()) set_averages(*done);
       keep(std::move(*done));
       if (known && first >= 0 && index >= first + count) {
         w.counts = *known;
@@ -109,9 +148,10 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
       }
     }
     settles.push(day.close);
+    second_settles.push(day.close);
   }
   if (std::optional<Candle> done = builder.finish()) {
-    if (wanted()) done->average = average_of(settles, average);
+    if (wanted()) set_averages(*done);
     keep(std::move(*done));
   }
   w.counts.candles = index;
@@ -126,8 +166,12 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
 
 namespace qv::chart {
 
-std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Span span, float yymmdd) {
+namespace {
+
+// The index of the candle of the first day `wanted` takes, read streaming.
+template <typename Wanted>
+std::optional<long> first_candle_where(const std::filesystem::path& dir, const std::string& file,
+                                       Span span, Wanted wanted) {
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
   CandleBuilder builder(span);
   long index = -1;  // of the candle the last day joined
@@ -139,9 +183,27 @@ std::optional<long> candle_index_of(const std::filesystem::path& dir, const std:
     scale_prices(day);
     if (builder.add(day) || first) ++index;
     first = false;
-    if (day.date == yymmdd) return index;
+    if (wanted(day.date)) return index;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
+                                    Span span, float yymmdd) {
+  return first_candle_where(dir, file, span, [&](float date) { return date == yymmdd; });
+}
+
+std::optional<long> candle_index_from(const std::filesystem::path& dir, const std::string& file,
+                                      Span span, float yymmdd) {
+  const std::optional<int> from = day_of_yymmdd(yymmdd);
+  if (!from) return std::nullopt;
+  const long from_day = days_since_1970(*from);
+  return first_candle_where(dir, file, span, [&](float date) {
+    const std::optional<int> day = day_of_yymmdd(date);
+    return day && days_since_1970(*day) >= from_day;
+  });
 }
 
 }  // namespace qv::chart

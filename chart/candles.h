@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "indicators/rsi.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 
@@ -42,7 +43,23 @@ struct Candle {
   float open = 0, high = 0, low = 0, close = 0;
   float volume = 0;
   std::optional<float> average;  // of the settles up to `last`, when there are enough
+  std::optional<float> second_average = std::nullopt;  // the second average's, likewise
+  // The R.S.I. of the settles up to this candle's, from the candles before
+  // it: none for the first nine moves.
+  std::optional<float> rsi = std::nullopt;
   bool up() const { return close >= open; }
+  // The candle's own prices as one day: its last day's date, volume of the
+  // period and open interest, its open, highest high, lowest low and settle;
+  // the levels a week's or a month's candle gives are made from these.
+  DailyRecord prices() const {
+    DailyRecord d = last;
+    d.open = open;
+    d.high = high;
+    d.low = low;
+    d.close = close;
+    d.volume = volume;
+    return d;
+  }
 };
 
 // The calendar key of a day for `span`: the same key for every day of one
@@ -50,6 +67,21 @@ struct Candle {
 // Dates that are not a calendar day YYMMDD have no key: such a day is a
 // candle of its own.
 std::optional<long> period_key(float yymmdd, Span span);
+
+// The relative strength index of a run of candles' settles through the
+// R.S.I. screen's own arithmetic: the net changes of the first nine moves
+// (in points) make the nine-day start of the up and down averages, each
+// later move updates the average on its side.
+class RsiRun {
+ public:
+  std::optional<float> add(float settle);
+
+ private:
+  std::optional<float> last_;
+  int moves_ = 0;
+  NineDaySlots up_{}, down_{};
+  float up_average_ = 0, down_average_ = 0;
+};
 
 // Days in, candles out: a candle is complete when a day of another key
 // arrives, or at the end.
@@ -91,6 +123,10 @@ struct Window {
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageChoice average, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
+// The same with a second average beside the first.
+Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
+                   AverageChoice average, AverageChoice second, long first, long count,
+                   std::optional<FileCounts> known = std::nullopt);
 
 }  // namespace qv::chart
 
@@ -100,5 +136,10 @@ namespace qv::chart {
 // `yymmdd`, read streaming; none when no day has that date.
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
                                     Span span, float yymmdd);
+
+// The index of the candle that holds the first day on or after the calendar
+// day `yymmdd`; none when no day is that late or `yymmdd` is no calendar day.
+std::optional<long> candle_index_from(const std::filesystem::path& dir, const std::string& file,
+                                      Span span, float yymmdd);
 
 }  // namespace qv::chart

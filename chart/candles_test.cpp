@@ -191,3 +191,35 @@ TEST_F(Window, DamagedFilesNameTheRecord) {
 
 }  // namespace
 }  // namespace qv::chart
+
+namespace qv::chart {
+namespace {
+
+TEST(CandleRsi, TheNineMovesStartTheAveragesAndEachLaterMoveUpdatesItsSide) {
+  // Settles up 10 points and down 5 by turns: the nine-day start holds five
+  // rises of 10 and four falls of 5, U = 50 / 9 and D = 20 / 9, so the
+  // R.S.I. is 100 - 100 / (2.5 + 1) = 71.43 on the tenth day; an eleventh
+  // day down 5 makes D = (D x 8 + 5) / 9.
+  Headless h;
+  std::string days;
+  float settle = .6500f;
+  for (int i = 0; i < 11; ++i) {
+    if (i > 0) settle += (i % 2 == 1 || i == 10) ? (i == 10 ? -.0005f : .0010f) : -.0005f;
+    char line[80];
+    std::snprintf(line, sizeof line, "9106%02d,%.4f,%.4f,%.4f,%.4f,100,200\r\n", i + 1, settle,
+                  settle, settle, settle);
+    days += line;
+  }
+  h.write_file("DM.ASC", days);
+  const chart::Window w = read_window(h.dir(), "DM.ASC", Period::Day, {}, -1, 11);
+  ASSERT_EQ(w.candles.size(), 11u);
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(w.candles[static_cast<std::size_t>(i)].rsi) << i;
+  ASSERT_TRUE(w.candles[9].rsi);
+  EXPECT_NEAR(*w.candles[9].rsi, 71.43f, 0.005f);
+  const float up = 50.0f / 9, down = (20.0f / 9 * 8 + 5) / 9;
+  ASSERT_TRUE(w.candles[10].rsi);
+  EXPECT_NEAR(*w.candles[10].rsi, 100 - 100 / (up / down + 1), 0.01f);
+}
+
+}  // namespace
+}  // namespace qv::chart

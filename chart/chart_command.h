@@ -3,6 +3,9 @@
 // the ASCII glyphs.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "cli/command_line.h"
 #include "marketdata/currency.h"
 
@@ -10,8 +13,14 @@ namespace qv::chart {
 
 struct ChartCommandLine {
   const Currency* currency = nullptr;
-  float forward = 0;
+  std::optional<float> forward;  // given: the ladder shows the cash values
   bool ascii = false;
+  // --text: the chart written to standard output as plain text of
+  // width x height, the cursor on `date`, after the `keys` typed.
+  bool text = false;
+  std::optional<int> width, height;  // 80 x 25 when not given
+  std::optional<float> date;
+  std::string keys;
 };
 
 // What the chart is, for the --help of qvchart and of quovant chart.

@@ -13,6 +13,7 @@
 
 #include "chart/candles.h"
 #include "chart/day_figures.h"
+#include "chart/ladder.h"
 #include "marketdata/currency.h"
 
 namespace qv::chart {
@@ -20,19 +21,24 @@ namespace qv::chart {
 // What a cell shows, named by its role; the terminal gives each role its
 // colour (or none).
 enum class Role : std::uint8_t {
-  Text,        // titles, labels, status
-  Up,          // an up day's candle
-  Down,        // a down day's candle
-  Axis,        // the price axis and its ticks
-  Cursor,      // the day cursor's column
-  Pivot,       // the pivot line and label
-  Resistance,  // R1-R4
-  Support,     // S1-S4
-  Fibonacci,   // the daily Fibonacci levels
-  Average,     // the moving average
-  Panel,       // the ladder and the help box
-  Zone,        // a zone mark of the ladder
-  Warning,     // a message
+  Text,           // titles, labels, status
+  Up,             // an up day's candle
+  Down,           // a down day's candle
+  Axis,           // the price axis and its ticks
+  Cursor,         // the day cursor's column
+  Pivot,          // the pivot line and label
+  Resistance,     // R1-R4
+  Support,        // S1-S4
+  Fibonacci,      // the daily Fibonacci levels
+  Average,        // the moving average
+  Panel,          // the ladder and the help box
+  Zone,           // a zone mark of the ladder
+  Warning,        // a message
+  SecondAverage,  // the second moving average
+  Contract,       // the contract's high and low
+  Volume,         // the volume pane's bars
+  OpenInterest,   // its open interest line
+  Rsi,            // the R.S.I. pane's line
 };
 
 struct Cell {
@@ -66,9 +72,20 @@ class Grid {
 struct Overlays {
   bool pivot = false;
   bool fibonacci = false;
-  AverageChoice average;  // kind None: no line
+  AverageChoice average;                        // kind None: no line
+  AverageChoice second{AverageKind::None, 50};  // a second average beside it
   bool ladder = false;
   bool help = false;
+  bool contract = false;  // the contract's high and low as two lines
+  bool volume = false;    // the pane of volume and open interest
+  bool rsi = false;       // the pane of the R.S.I.
+  bool steps = false;     // each candle against the levels it was traded against
+};
+
+// The high and the low of the current futures contract, in the display
+// scaling.
+struct ContractRange {
+  float high = 0, low = 0;
 };
 
 // What is drawn: the visible candles (oldest first, at most one a column of
@@ -83,8 +100,16 @@ struct ChartView {
   long first_index = 0;  // of candles[0] among all the file's candles
   long total = 0;        // candles in the file
   float forward = 0;     // typed in points, for the ladder's cash figures
+  bool cash = false;     // the ladder shows each level's cash value for the forward
+  int ladder_top = -1;   // the first rung the ladder shows; -1 centred on the settle
+  int slot = 1;          // columns a candle takes, the blank after it counted
+  bool bars = false;     // open-high-low-close bars instead of candles
+  std::optional<ContractRange> contract;  // from the contract file, when it has one
+  std::optional<Candle> before;           // the candle before candles[0], for its levels
   Overlays overlays;
-  std::string message;  // shown in the help line's place when set
+  std::string message;    // shown in the help line's place when set
+  std::string prompt;     // a line being typed, shown in the help line's place
+  bool printout = false;  // for paper: no key bar
 };
 
 // The smallest terminal the chart is drawn in; below it one line of text.
@@ -93,10 +118,31 @@ inline constexpr int kMinHeight = 12;
 
 // Columns of the price axis at the right; the plot has the rest.
 inline constexpr int kAxisWidth = 12;
-// How many candles a terminal of `width` columns shows.
+// Columns of the plot in a terminal of `width` columns.
 int plot_columns(int width);
 
+// Columns each candle takes (its blank after it counted) in a terminal of
+// `width` columns for a file of `total` candles: as wide as the screen
+// allows, 2 at least (one for the candle, one blank), 4 for bars (a tick
+// either side of the line), 12 at most.
+int candle_slot(int width, long total, bool bars);
+
 Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
+
+// The levels a candle was traded against: the sheet's pivot levels made
+// from the period before it (`before`, its high, low and settle), as the
+// support and resistance sheet gives them for the next session.
+std::optional<LevelSheet> traded_against(const Currency& currency, const Candle& before);
+
+// The ladder of the cursor's day and the part of it a chart of `height`
+// rows shows: every rung when they fit, else `shown` rungs from `first`
+// between a row that marks how many are above and one for those below.
+struct LadderPart {
+  std::vector<Rung> rungs;
+  int first = 0;
+  int shown = 0;
+};
+LadderPart ladder_part(const ChartView& view, int height);
 
 // The one line shown in a terminal smaller than the chart needs.
 Grid too_small(int width, int height);
@@ -104,6 +150,10 @@ Grid too_small(int width, int height);
 // A date YYMMDD as six digits (050612), or as the file form when it is not
 // a whole number.
 std::string date_text(float yymmdd);
+
+// A date YYMMDD as the calendar day it stands for, "2025-08-27"; the
+// file form for one that is none.
+std::string readable_date(float yymmdd);
 
 // The price as the sheets print it: the mask "#.####".
 std::string price_text(float price);

@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "chart/candles.h"
+#include "chart/ladder.h"
+#include "console/records/record_file.h"
 #include "console/testing/golden.h"
 #include "console/testing/headless.h"
+#include "marketdata/daily_file.h"
 
 namespace qv::chart {
 namespace {
@@ -25,7 +32,11 @@ struct GoldenCase {
   Glyphs glyphs;
   bool colour;  // the roles layer is part of the expectation
   Overlays overlays;
-  int cursor_from_end;  // 0: the last candle
+  int cursor_from_end;                          // 0: the last candle
+  std::optional<float> forward = std::nullopt;  // the ladder's cash values for it
+  int ladder_top = -1;
+  bool bars = false;
+  bool contract = false;  // the sample's contract high and low drawn
 };
 
 Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool ladder,
@@ -36,6 +47,31 @@ Overlays overlays(bool pivot, bool fib, AverageKind kind, std::size_t days, bool
   o.average = {kind, days};
   o.ladder = ladder;
   o.help = help;
+  return o;
+}
+
+Overlays steps() {
+  Overlays o = overlays(false, false, AverageKind::None, 20, false);
+  o.steps = true;
+  return o;
+}
+
+Overlays panes() {
+  Overlays o = overlays(true, false, AverageKind::None, 20, false);
+  o.volume = true;
+  o.rsi = true;
+  return o;
+}
+
+Overlays contract_lines() {
+  Overlays o = overlays(false, false, AverageKind::None, 20, false);
+  o.contract = true;
+  return o;
+}
+
+Overlays two_averages() {
+  Overlays o = overlays(false, false, AverageKind::Simple, 10, true);
+  o.second = {AverageKind::Linear, 30};
   return o;
 }
 
@@ -52,12 +88,37 @@ const GoldenCase kCases[] = {
      overlays(true, false, AverageKind::Simple, 60, false), 0},
     {"days_60x16_unicode_help", 60, 16, Period::Day, Glyphs::Unicode, false,
      overlays(false, false, AverageKind::None, 20, false, true), 0},
+    // Twenty-four levels on eight rows: every row's label shares it.
+    {"days_40x12_ascii_shared_labels", 40, 12, Period::Day, Glyphs::Ascii, false,
+     overlays(true, true, AverageKind::Simple, 20, false), 0},
+    // Two averages over the candles, each on every day it has.
+    {"days_80x25_unicode_colour_two_averages", 80, 25, Period::Day, Glyphs::Unicode, true,
+     two_averages(), 0},
+    // Each day against the levels it was traded against, as steps.
+    {"days_80x25_unicode_steps", 80, 25, Period::Day, Glyphs::Unicode, false, steps(), 3},
+    // Both lower panes under the price, sharing its dates and cursor.
+    {"days_80x25_ascii_colour_panes", 80, 25, Period::Day, Glyphs::Ascii, true, panes(), 6},
+    {"weeks_40x12_unicode_panes", 40, 12, Period::Week, Glyphs::Unicode, false, panes(), 0},
+    // The ladder from its top with the cash values for a forward of 20.
+    {"days_80x25_ascii_ladder_cash_top", 80, 25, Period::Day, Glyphs::Ascii, false,
+     overlays(true, true, AverageKind::Simple, 20, true), 0, 20.0f, 0},
+    // Bars instead of candles, a tick either side of the line.
+    {"weeks_80x25_unicode_bars", 80, 25, Period::Week, Glyphs::Unicode, false,
+     overlays(true, false, AverageKind::None, 20, false), 4, std::nullopt, -1, true},
+    // The contract's high and low over a year of wide month candles.
+    {"months_80x25_ascii_colour_contract", 80, 25, Period::Month, Glyphs::Ascii, true,
+     contract_lines(), 2, std::nullopt, -1, false, true},
 };
 
 std::string drawn(const GoldenCase& c) {
-  const Window w =
-      read_window(kSample, "DM.ASC", c.period, c.overlays.average, -1, plot_columns(c.width));
+  const long total = read_window(kSample, "DM.ASC", c.period, {}, -1, 1).counts.candles;
+  const int slot = candle_slot(c.width, total, c.bars);
+  const Window w = read_window(kSample, "DM.ASC", c.period, c.overlays.average, c.overlays.second,
+                               -1, plot_columns(c.width) / slot);
   ChartView v;
+  v.slot = slot;
+  v.bars = c.bars;
+  if (c.contract) v.contract = ContractRange{.6918f, .6292f};  // sample/CHM.ASC
   v.currency = &currency(1);
   v.file = "DM.ASC";
   v.period = c.period;
@@ -66,6 +127,9 @@ std::string drawn(const GoldenCase& c) {
   v.first_index = w.first;
   v.total = w.counts.candles;
   v.overlays = c.overlays;
+  v.forward = c.forward.value_or(0);
+  v.cash = c.forward.has_value();
+  v.ladder_top = c.ladder_top;
   const Grid g = draw_chart(v, c.width, c.height, c.glyphs);
   EXPECT_EQ(g.width(), c.width);
   EXPECT_EQ(g.height(), c.height);
@@ -77,6 +141,113 @@ TEST(ChartDrawing, WholeScreensAsTheGoldenFiles) {
     SCOPED_TRACE(c.name);
     test::expect_golden_file(drawn(c), kGolden / (std::string(c.name) + ".txt"));
   }
+}
+
+ChartView sample_view(const Window& w, const Overlays& o) {
+  ChartView v;
+  v.currency = &currency(1);
+  v.file = "DM.ASC";
+  v.candles = w.candles;
+  v.cursor = static_cast<int>(w.candles.size()) - 1;
+  v.first_index = w.first;
+  v.total = w.counts.candles;
+  v.overlays = o;
+  return v;
+}
+
+TEST(ChartDrawing, EveryLevelIsLabelledAtEverySize) {
+  // Each level's tag stands at the axis, alone with its price or among the
+  // tags of its row, or is counted by the row's "+N": none left out.
+  const Overlays all = overlays(true, true, AverageKind::Simple, 20, false);
+  const std::pair<int, int> sizes[] = {{40, 12}, {60, 16}, {80, 25}, {100, 30}, {41, 13}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const Window w =
+        read_window(kSample, "DM.ASC", Period::Day, all.average, -1, plot_columns(width));
+    const ChartView v = sample_view(w, all);
+    const Grid g = draw_chart(v, width, height, Glyphs::Ascii);
+    std::multiset<std::string> labelled;
+    long counted = 0;
+    for (int row = 1; row < height - 3; ++row) {
+      std::string label = g.row_text(row).substr(static_cast<std::size_t>(plot_columns(width) + 1));
+      label.erase(label.find_last_not_of(' ') + 1);
+      if (label.empty() || label[0] == ' ') continue;  // a price tick
+      const std::size_t more = label.find(" +");
+      if (more != std::string::npos) {
+        counted += std::stol(label.substr(more + 2));
+        label.erase(more);
+      }
+      if (label.find('/') == std::string::npos)
+        label.erase(label.find(' ') == std::string::npos ? label.size() : label.find(' '));
+      std::stringstream tags(label);
+      for (std::string tag; std::getline(tags, tag, '/');) labelled.insert(tag);
+    }
+    const Candle& day = w.candles.back();
+    const std::vector<Rung> levels =
+        tagged_levels(shown_figures(currency(1), day.last, 0), true, true, day.average);
+    ASSERT_EQ(levels.size(), 24u);
+    for (const Rung& r : levels) {
+      if (labelled.count(r.tag) == 0) --counted;
+    }
+    EXPECT_EQ(counted, 0) << g.text();
+  }
+}
+
+TEST(ChartDrawing, BothAveragesShowOnEveryDayOverTheCandles) {
+  Overlays o = two_averages();
+  o.ladder = false;
+  const Window w = read_window(kSample, "DM.ASC", Period::Day, o.average, o.second, -1, 68);
+  const Grid g = draw_chart(sample_view(w, o), 80, 25, Glyphs::Ascii);
+  int first_seen = 0, second_seen = 0;
+  for (std::size_t i = 0; i < w.candles.size(); ++i) {
+    const int col = static_cast<int>(i);
+    bool first = false, second = false;
+    for (int row = 1; row < 22; ++row) {
+      first = first || g.at(row, col).ch == U'*';
+      second = second || g.at(row, col).ch == U'o';
+    }
+    // Where both averages fall on one cell the first is drawn.
+    EXPECT_EQ(first, w.candles[i].average.has_value()) << i;
+    if (w.candles[i].second_average && !second) {
+      EXPECT_TRUE(first) << i;
+    } else {
+      EXPECT_EQ(second, w.candles[i].second_average.has_value()) << i;
+    }
+    first_seen += first;
+    second_seen += second;
+  }
+  EXPECT_GT(first_seen, 50);
+  EXPECT_GT(second_seen, 30);
+  EXPECT_EQ(g.row_text(0).substr(0, 52), "D MARK  DM.ASC  DAYS  184-251 OF 251  SMA 10  LMA 30");
+}
+
+TEST(ChartDrawing, EachCandleIsTradedAgainstTheSheetsLevelsOfThePeriodBefore) {
+  // The step under a day is the support and resistance sheet's pivot of the
+  // day before, as qvdata levels --date gives it for that day; under a week
+  // or a month, the sheet's levels worked from the whole period before.
+  std::vector<DailyRecord> stored;
+  {
+    const std::unique_ptr<RecordFile> in = RecordFile::open(kSample, "DM.ASC", FileMode::Read);
+    DailyRecord d;
+    while (read_numbered_day(*in, d, static_cast<long>(stored.size()) + 1)) stored.push_back(d);
+  }
+  const Window w = read_window(kSample, "DM.ASC", Period::Day, {}, -1, 251);
+  ASSERT_EQ(w.candles.size(), stored.size());
+  for (std::size_t i = 1; i < stored.size(); i += 25) {
+    const std::optional<LevelSheet> step = traded_against(currency(1), w.candles[i - 1]);
+    const DayFigures sheet = sheet_figures(currency(1), stored[i - 1], 0);
+    ASSERT_TRUE(step && sheet.pivot);
+    EXPECT_EQ(step->p, sheet.pivot->p) << i;
+    EXPECT_EQ(step->r1, sheet.pivot->r1) << i;
+    EXPECT_EQ(step->s2, sheet.pivot->s2) << i;
+  }
+  const Window weeks = read_window(kSample, "DM.ASC", Period::Week, {}, -1, 60);
+  const Candle& week = weeks.candles[weeks.candles.size() - 2];
+  const std::optional<LevelSheet> next = traded_against(currency(1), week);
+  const Calculated<LevelSheet> own = compute_levels(week.high, week.low, week.close);
+  ASSERT_TRUE(next && own);
+  EXPECT_EQ(next->p, own->p);
+  EXPECT_NE(week.high, week.last.high);  // the week's, not its last day's
 }
 
 TEST(ChartDrawing, UpAndDownDaysDifferByGlyphAsWellAsByRole) {
@@ -142,7 +313,7 @@ TEST(ChartDrawing, AFileOfOneDayAndOneFlatDayDraw) {
   v.overlays.ladder = true;
   const Grid g = draw_chart(v, 40, 12, Glyphs::Ascii);
   // The status line too long for 40 columns goes on over the help line.
-  EXPECT_EQ(g.row_text(10), "910611 O 0.6500 H 0.6500 L 0.6500       ");
+  EXPECT_EQ(g.row_text(10), "1991-06-11 O 0.6500 H 0.6500 L 0.6500   ");
   EXPECT_EQ(g.row_text(11), "S 0.6500 V 1 OI 1  ? keys               ");
   EXPECT_NE(g.text().find("SET 0.6500    +0"), std::string::npos) << g.text();
 }
@@ -161,6 +332,14 @@ TEST(ChartDrawing, DatesAndPricesInTheScreensForms) {
   const std::pair<float, const char*> dates[] = {
       {910612, "910612"}, {50612, "050612"}, {0, "000000"}, {9106.5f, "9106.5"}, {-3, "-3"}};
   for (auto [d, text] : dates) EXPECT_EQ(date_text(d), text) << d;
+  // As calendar days: two-digit years 70 to 99 are the 1900s, the rest the
+  // 2000s; a date that is no calendar day keeps the file's form.
+  const std::pair<float, const char*> days[] = {{250827, "2025-08-27"},
+                                                {700101, "1970-01-01"},
+                                                {691231, "2069-12-31"},
+                                                {910229, "910229"},
+                                                {9106.5f, "9106.5"}};
+  for (auto [d, text] : days) EXPECT_EQ(readable_date(d), text) << d;
   EXPECT_EQ(price_text(.6543f), "0.6543");
   EXPECT_EQ(price_text(12.5f), "%12.5000");
 }

@@ -3,10 +3,14 @@
 #include "chart/chart_session.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "cli/currency_argument.h"
 #include "console/records/failure.h"
+#include "console/records/number_format.h"
 #include "console/records/record_file.h"
+#include "marketdata/calendar.h"
+#include "marketdata/daily_file.h"
 
 namespace qv::chart {
 
@@ -22,6 +26,21 @@ Key key_of_char(int ch) {
     case 'F': return Key::Fibonacci;
     case 'm':
     case 'M': return Key::Average;
+    case 'n':
+    case 'N': return Key::SecondAverage;
+    case ':': return Key::AverageDays;
+    case 'g':
+    case 'G': return Key::GoTo;
+    case 'b':
+    case 'B': return Key::Bars;
+    case 'k':
+    case 'K': return Key::Contract;
+    case 'v':
+    case 'V': return Key::Volume;
+    case 'i':
+    case 'I': return Key::Rsi;
+    case 't':
+    case 'T': return Key::Steps;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -29,6 +48,14 @@ Key key_of_char(int ch) {
     case 'a':
     case 'A': return Key::Ladder;
     case '?': return Key::Help;
+    case '[': return Key::LadderUp;
+    case ']': return Key::LadderDown;
+    case 'c':
+    case 'C': return Key::Forward;
+    case '\r':
+    case '\n': return Key::Enter;
+    case 127:
+    case 8: return Key::Backspace;
     case 'p':
     case 'P': return Key::Print;
     case 'q':
@@ -39,37 +66,89 @@ Key key_of_char(int ch) {
   }
 }
 
-ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency, float forward,
-                           AverageChoice average)
+ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
+                           std::optional<float> forward, AverageChoice average,
+                           AverageChoice second)
     : dir_(std::move(dir)),
       currency_(currency),
       file_(resolve_data_file(dir_, currency.daily_file).filename().string()),
       forward_(forward) {
   overlays_.average = average;
+  overlays_.second = second;
   load(-1);
   if (counts_.days == 0) throw EmptyFile{file_};
   cursor_ = counts_.candles - 1;
   view_first_ = std::max<long>(0, counts_.candles - visible());
+  ensure_visible();  // the candles' width follows from the count just read
 }
 
-int ChartSession::visible() const { return plot_columns(width_); }
+void ChartSession::go_to(const std::string& typed) {
+  const std::optional<float> date = parse_typed_number(typed);
+  if (!date || typed.empty() || !day_of_yymmdd(*date)) {
+    message_ = "A DATE IS YYMMDD, NOT " + cli::quoted_argument(typed);
+    return;
+  }
+  go_to_day(*date);
+}
+
+std::string ChartSession::go_to_day(float yymmdd) {
+  message_.clear();
+  const std::optional<long> index = candle_index_from(dir_, file_, span(), yymmdd);
+  ++reads_;
+  if (!index) {
+    message_ = day_of_yymmdd(yymmdd) ? "NO DAY ON OR AFTER " + readable_date(yymmdd)
+                                     : "A DATE IS YYMMDD, NOT " + date_text(yymmdd);
+    return message_;
+  }
+  cursor_ = *index;
+  view_first_ = cursor_ - visible() / 2;
+  ensure_visible();
+  return message_;
+}
+
+void ChartSession::show_contract() {
+  contract_.reset();
+  try {
+    const std::unique_ptr<RecordFile> in =
+        RecordFile::open(dir_, currency_.contract_file, FileMode::Read);
+    DailyRecord pair{};
+    if (!in->at_end()) pair.high = in->read_number();
+    if (!in->at_end()) pair.low = in->read_number();
+    if (pair.high == 0 && pair.low == 0) {
+      message_ = std::string(currency_.contract_file) + " HOLDS NO CONTRACT HIGH AND LOW";
+      return;
+    }
+    scale_prices(pair);  // as the days are shown
+    contract_ = ContractRange{pair.high, pair.low};
+  } catch (const ConsoleError& e) {
+    message_ = e.failure() == Failure::FileNotFound
+                   ? "NO CONTRACT FILE " + std::string(currency_.contract_file)
+                   : e.message();
+  }
+}
+
+int ChartSession::visible() const { return std::max(plot_columns(width_) / slot(), 1); }
 
 void ChartSession::load(long first) {
-  const long count = 3L * visible();
+  // Three screens of the narrowest candles, whatever the count of the file
+  // (not known before the first read) makes their width.
+  const long count = 3L * most_visible();
   ++reads_;
-  if (first < 0 && overlays_.average.kind != AverageKind::None) {
+  const AverageChoice& a = overlays_.average;
+  const AverageChoice& b = overlays_.second;
+  if (first < 0 && averaging()) {
     // The average is worked out only for the candles kept: a first pass
     // counts them, a second reads the last ones with their averages.
     counts_ = read_window(dir_, file_, span(), {}, -1, 1).counts;
     ++reads_;
-    window_ = read_window(dir_, file_, span(), overlays_.average,
-                          std::max<long>(0, counts_.candles - count), count, counts_);
+    window_ = read_window(dir_, file_, span(), a, b, std::max<long>(0, counts_.candles - count),
+                          count, counts_);
   } else if (first < 0) {
-    window_ = read_window(dir_, file_, span(), overlays_.average, -1, count);
+    window_ = read_window(dir_, file_, span(), a, b, -1, count);
     counts_ = window_.counts;
   } else {
     const long start = std::max<long>(0, first - visible());
-    window_ = read_window(dir_, file_, span(), overlays_.average, start, count, counts_);
+    window_ = read_window(dir_, file_, span(), a, b, start, count, counts_);
   }
 }
 
@@ -84,8 +163,12 @@ void ChartSession::resize(int width, int height) {
   ensure_visible();
 }
 
+int ChartSession::most_visible() const {
+  return std::max(plot_columns(width_) / (bars_ ? 4 : 2), 1);
+}
+
 int ChartSession::months_to_fit() const {
-  const long vis = visible();
+  const long vis = most_visible();
   return static_cast<int>(std::max<long>(1, (month_total_ + vis - 1) / vis));
 }
 
@@ -123,8 +206,76 @@ void ChartSession::reload_all() {
   ensure_visible();
 }
 
-bool ChartSession::key(Key k, Printer* printer) {
+void ChartSession::scroll_ladder(int by) {
+  const LadderPart part = ladder_part(view(), height_);
+  const int most = static_cast<int>(part.rungs.size()) - part.shown;
+  ladder_top_ = most > 0 ? std::clamp(part.first + by, 0, most) : -1;
+}
+
+void ChartSession::typed_key(Key k, char32_t typed) {
+  if (k == Key::Enter) {
+    accept_typed();
+  } else if (typed == 27) {
+    prompt_.reset();
+  } else if (k == Key::Backspace) {
+    if (!prompt_->text.empty()) prompt_->text.pop_back();
+  } else if (typed >= 0x20 && typed < 0x7F && prompt_->text.size() < 16) {
+    prompt_->text.push_back(static_cast<char>(typed));
+  }
+}
+
+void ChartSession::accept_typed() {
+  const Prompt p = *prompt_;
+  prompt_.reset();
+  switch (p.asked) {
+    case Asked::Forward: {
+      if (p.text.empty()) {
+        forward_.reset();  // no cash values
+        break;
+      }
+      const std::optional<float> f = parse_typed_number(p.text);
+      if (!f) {
+        message_ = "THE FORWARD IS A NUMBER OF POINTS, NOT " + cli::quoted_argument(p.text);
+        break;
+      }
+      forward_ = *f;
+      break;
+    }
+    case Asked::Date: go_to(p.text); break;
+    case Asked::AverageDays: {
+      // One length for the first average, or two for both; an average that
+      // was off is drawn simple.
+      std::size_t days[2] = {0, 0};
+      int given = 0;
+      bool sound = true;
+      std::istringstream words(p.text);
+      for (std::string word; sound && words >> word;) {
+        const std::optional<float> value = parse_typed_number(word);
+        sound = given < 2 && value && *value >= 1 && *value <= 9999 &&
+                *value == static_cast<float>(static_cast<int>(*value));
+        if (sound) days[given++] = static_cast<std::size_t>(*value);
+      }
+      if (!sound || given == 0) {
+        message_ = "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO";
+        break;
+      }
+      AverageChoice* choices[2] = {&overlays_.average, &overlays_.second};
+      for (int i = 0; i < given; ++i) {
+        choices[i]->days = days[i];
+        if (choices[i]->kind == AverageKind::None) choices[i]->kind = AverageKind::Simple;
+      }
+      load(view_first_);
+      break;
+    }
+  }
+}
+
+bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
   message_.clear();
+  if (prompt_) {
+    typed_key(k, typed);
+    return true;
+  }
   const long page = visible();
   switch (k) {
     case Key::Left: move_cursor(cursor_ - 1); break;
@@ -147,7 +298,7 @@ bool ChartSession::key(Key k, Printer* printer) {
       } else if (period_ == Period::Week) {
         period_ = Period::Month;
         months_ = 1;
-      } else if (months_ == 1 && counts_.candles > visible()) {
+      } else if (months_ == 1 && counts_.candles > most_visible()) {
         month_total_ = counts_.candles;
         months_ = months_to_fit();
       } else {
@@ -158,14 +309,28 @@ bool ChartSession::key(Key k, Printer* printer) {
       break;
     case Key::Pivot: overlays_.pivot = !overlays_.pivot; break;
     case Key::Fibonacci: overlays_.fibonacci = !overlays_.fibonacci; break;
-    case Key::Average: {
-      AverageKind& kind = overlays_.average.kind;
+    case Key::Average:
+    case Key::SecondAverage: {
+      AverageKind& kind = (k == Key::Average ? overlays_.average : overlays_.second).kind;
       kind = kind == AverageKind::None     ? AverageKind::Simple
              : kind == AverageKind::Simple ? AverageKind::Linear
                                            : AverageKind::None;
       load(view_first_);
       break;
     }
+    case Key::AverageDays: prompt_ = Prompt{Asked::AverageDays, ""}; break;
+    case Key::GoTo: prompt_ = Prompt{Asked::Date, ""}; break;
+    case Key::Bars:
+      bars_ = !bars_;
+      ensure_visible();
+      break;
+    case Key::Volume: overlays_.volume = !overlays_.volume; break;
+    case Key::Rsi: overlays_.rsi = !overlays_.rsi; break;
+    case Key::Steps: overlays_.steps = !overlays_.steps; break;
+    case Key::Contract:
+      overlays_.contract = !overlays_.contract;
+      if (overlays_.contract) show_contract();
+      break;
     case Key::MoreDays:
     case Key::FewerDays: {
       std::size_t& days = overlays_.average.days;
@@ -174,7 +339,18 @@ bool ChartSession::key(Key k, Printer* printer) {
       if (overlays_.average.kind != AverageKind::None) load(view_first_);
       break;
     }
-    case Key::Ladder: overlays_.ladder = !overlays_.ladder; break;
+    case Key::Ladder:
+      overlays_.ladder = !overlays_.ladder;
+      ladder_top_ = -1;
+      break;
+    case Key::LadderUp: scroll_ladder(-1); break;
+    case Key::LadderDown: scroll_ladder(1); break;
+    case Key::Forward:
+      prompt_ = Prompt{Asked::Forward, ""};
+      overlays_.ladder = true;
+      break;
+    case Key::Enter:
+    case Key::Backspace:
     case Key::Help: overlays_.help = !overlays_.help; break;
     case Key::Print:
       if (!printer) break;
@@ -192,7 +368,7 @@ bool ChartSession::key(Key k, Printer* printer) {
   return true;
 }
 
-Grid ChartSession::draw(Glyphs glyphs) const {
+ChartView ChartSession::view() const {
   ChartView v;
   v.currency = &currency_;
   v.file = file_;
@@ -200,7 +376,22 @@ Grid ChartSession::draw(Glyphs glyphs) const {
   v.months = months_;
   v.first_index = view_first_;
   v.total = counts_.candles;
-  v.forward = forward_;
+  v.forward = forward_.value_or(0);
+  v.cash = forward_.has_value();
+  v.ladder_top = ladder_top_;
+  v.slot = slot();
+  v.printout = printout_;
+  v.bars = bars_;
+  v.contract = contract_;
+  if (const Candle* before = candle_at(view_first_ - 1)) v.before = *before;
+  if (prompt_) {
+    switch (prompt_->asked) {
+      case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;
+      case Asked::AverageDays: v.prompt = "AVERAGE DAYS (ONE, OR TWO FOR BOTH): "; break;
+      case Asked::Date: v.prompt = "GO TO THE DAY (YYMMDD): "; break;
+    }
+    v.prompt += prompt_->text;
+  }
   v.overlays = overlays_;
   v.message = message_;
   const long n = std::min<long>(visible(), counts_.candles - view_first_);
@@ -210,14 +401,18 @@ Grid ChartSession::draw(Glyphs glyphs) const {
                     .subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
   }
   v.cursor = static_cast<int>(cursor_ - view_first_);
-  return draw_chart(v, width_, height_, glyphs);
+  return v;
 }
+
+Grid ChartSession::draw(Glyphs glyphs) const { return draw_chart(view(), width_, height_, glyphs); }
 
 std::vector<std::string> ChartSession::print_lines() const {
   // The printout never shows its own message; from a terminal too small for
   // the chart it is the chart of 80 x 25.
   ChartSession paper = *this;
   paper.message_.clear();
+  paper.prompt_.reset();
+  paper.printout_ = true;
   if (width_ < kMinWidth || height_ < kMinHeight) paper.resize(80, 25);
   const Grid g = paper.draw(Glyphs::Ascii);
   std::vector<std::string> lines;
@@ -226,6 +421,7 @@ std::vector<std::string> ChartSession::print_lines() const {
     line.erase(line.find_last_not_of(' ') + 1);
     lines.push_back(line);
   }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 

@@ -3,6 +3,7 @@
 // nothing of the terminal: it is given keys and a size and draws a grid.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,9 +28,22 @@ enum class Key {
   Pivot,
   Fibonacci,
   Average,
+  SecondAverage,
+  AverageDays,  // type the averages' lengths
+  GoTo,         // type a date to go to
+  Bars,         // bars or candles
+  Contract,     // the contract's high and low
+  Volume,       // the pane of volume and open interest
+  Rsi,          // the pane of the R.S.I.
+  Steps,        // the levels each candle was traded against
   MoreDays,
   FewerDays,
   Ladder,
+  LadderUp,    // the ladder one rung towards the higher levels
+  LadderDown,  // and towards the lower
+  Forward,     // type the forward for the cash values
+  Enter,
+  Backspace,
   Help,
   Print,
   Quit,
@@ -50,16 +64,20 @@ class ChartSession {
   // Reads the last candles of the currency's daily file in `dir`. Throws
   // ConsoleError when the file cannot be read (missing, damaged), and
   // EmptyFile when it holds no day.
-  ChartSession(std::filesystem::path dir, const Currency& currency, float forward = 0,
-               AverageChoice average = {AverageKind::None, 20});
+  // With a `forward`, the ladder shows every level's cash value for it.
+  ChartSession(std::filesystem::path dir, const Currency& currency,
+               std::optional<float> forward = std::nullopt,
+               AverageChoice average = {AverageKind::None, 20},
+               AverageChoice second = {AverageKind::None, 50});
 
   struct EmptyFile {
     std::string file;
   };
 
   void resize(int width, int height);
-  // False when the key ends the session.
-  bool key(Key k, Printer* printer = nullptr);
+  // False when the key ends the session. `typed` is the character the key
+  // was, for a line being typed on the status line (0 for none).
+  bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
   Grid draw(Glyphs glyphs) const;
 
   long cursor() const { return cursor_; }  // among all the file's candles
@@ -67,27 +85,59 @@ class ChartSession {
   Period period() const { return period_; }
   int months() const { return months_; }  // a candle's months when the period is Month
   const Overlays& overlays() const { return overlays_; }
+  std::optional<float> forward() const { return forward_; }
+  bool averaging() const {
+    return overlays_.average.kind != AverageKind::None ||
+           overlays_.second.kind != AverageKind::None;
+  }
+  bool bars() const { return bars_; }
+  bool typing() const { return prompt_.has_value(); }
   const FileCounts& counts() const { return counts_; }
   std::size_t candles_held() const { return window_.candles.size(); }
   int reads() const { return reads_; }  // passes over the file so far
 
   // The chart as plain text lines for the printer: ASCII, blanks at the end
-  // of a line cut; the size of the terminal, or 80 x 25 where the terminal
-  // is too small for the chart.
+  // of a line cut, no key bar; the size of the terminal, or 80 x 25 where
+  // the terminal is too small for the chart.
   std::vector<std::string> print_lines() const;
+
+  // The cursor to the candle of the first day on or after `yymmdd`; the
+  // status line's message (empty when the cursor went there).
+  std::string go_to_day(float yymmdd);
+  const std::string& message() const { return message_; }
 
  private:
   int visible() const;
-  void load(long first);  // a window around `first`, or the file's end for -1
+  int most_visible() const;  // candles on the screen at their narrowest
+  void load(long first);     // a window around `first`, or the file's end for -1
   void ensure_visible();
   void move_cursor(long to);
   void reload_all();
   const Candle* candle_at(long index) const;
+  ChartView view() const;
+  void scroll_ladder(int by);
+  void typed_key(Key k, char32_t typed);
+  void accept_typed();
+
+  // A line typed on the status line: what it is for and the text so far.
+  enum class Asked { Forward, AverageDays, Date };
+  struct Prompt {
+    Asked asked;
+    std::string text;
+  };
+  std::optional<Prompt> prompt_;
+  int ladder_top_ = -1;
+  bool bars_ = false;
+  std::optional<ContractRange> contract_;
+  int slot() const { return candle_slot(width_, counts_.candles, bars_); }
+  void go_to(const std::string& typed);
+  bool printout_ = false;  // drawn for paper: no key bar
+  void show_contract();
 
   std::filesystem::path dir_;
   const Currency& currency_;
   std::string file_;
-  float forward_;
+  std::optional<float> forward_;
   Span span() const { return Span(period_, months_); }
   int months_to_fit() const;  // months a candle for the whole file to fit
 

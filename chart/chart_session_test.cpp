@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "chart/chart_test_support.h"
+#include "console/testing/golden.h"
 #include "console/testing/headless.h"
 
 namespace qv::chart {
@@ -27,7 +31,7 @@ class Session : public testing::Test {
 
 TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
   ChartSession s = open(500);
-  const long vis = plot_columns(80);
+  const long vis = plot_columns(80) / 2;  // a column a candle and one blank
   EXPECT_EQ(s.cursor(), 499);
   EXPECT_EQ(s.view_first(), 500 - vis);
   struct Step {
@@ -53,7 +57,7 @@ TEST_F(Session, StartsAtTheLastDayAndMovesByKeys) {
 
 TEST_F(Session, TheFileIsReadAgainOnlyWhenTheViewLeavesTheWindow) {
   ChartSession s = open(100000);
-  const int vis = plot_columns(80);
+  const int vis = plot_columns(80) / 2;
   EXPECT_EQ(s.reads(), 1);
   for (int i = 0; i < vis; ++i) s.key(Key::Left);  // within the window held
   EXPECT_EQ(s.reads(), 1);
@@ -77,21 +81,230 @@ TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {
   EXPECT_NE(g.text().find("MA  0."), std::string::npos) << g.text();
 }
 
+// The tags of the ladder's rungs as drawn, top to bottom, and its end marks.
+struct LadderShown {
+  std::vector<std::string> tags;
+  std::string above, below;
+};
+// Where the ladder does not fit, the plot's first and last rows are its marks.
+LadderShown ladder_shown(const ChartSession& s, int height) {
+  const Grid g = s.draw(Glyphs::Ascii);
+  const auto at = [&](int row) {
+    std::string text = g.row_text(row).substr(0, 16);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  LadderShown out{{}, at(1), at(height - 4)};
+  for (int row = 2; row < height - 4; ++row) out.tags.push_back(at(row).substr(0, 3));
+  for (std::string& t : out.tags) t.erase(t.find_last_not_of(' ') + 1);
+  return out;
+}
+
+TEST_F(Session, TheLadderScrollsToEveryLevelOfTheDayWithMarksAtItsEnds) {
+  ChartSession s = open(300);
+  for (Key k : {Key::Pivot, Key::Fibonacci, Key::Ladder}) s.key(k);
+  for (auto [width, height] : {std::pair{80, 25}, std::pair{40, 12}}) {
+    SCOPED_TRACE(height);
+    s.resize(width, height);
+    for (int i = 0; i < 30; ++i) s.key(Key::LadderUp);
+    LadderShown top = ladder_shown(s, height);
+    EXPECT_EQ(top.tags.front(), "F+7");
+    EXPECT_EQ(top.above, "");
+    EXPECT_NE(top.below.find("MORE BELOW"), std::string::npos);
+    // Down one rung at a time: every level and the settle, once each.
+    std::vector<std::string> seen = top.tags;
+    for (int i = 0; i < 30; ++i) {
+      s.key(Key::LadderDown);
+      const LadderShown now = ladder_shown(s, height);
+      if (now.tags.back() != seen.back()) seen.push_back(now.tags.back());
+    }
+    const LadderShown bottom = ladder_shown(s, height);
+    EXPECT_EQ(bottom.below, "");
+    EXPECT_EQ(bottom.above, "^ " + std::to_string(24 - bottom.tags.size()) + " MORE ABOVE");
+    EXPECT_EQ(seen.size(), 9u + 14u + 1u);  // the levels and the settle
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_EQ(seen.back(), "F-7");
+  }
+}
+
+TEST_F(Session, AForwardTypedGivesEveryRungItsCashValue) {
+  ChartSession s = open(300);
+  s.key(Key::Pivot);
+  // Typed on the status line: a blunder rubbed out, Enter takes it.
+  s.key(Key::Forward, nullptr, 'c');
+  EXPECT_TRUE(s.typing());
+  for (char32_t c : U"2x")
+    s.key(c == 'x' ? Key::Other : key_of_char(static_cast<int>(c)), nullptr, c);
+  s.key(Key::Backspace, nullptr, 127);
+  s.key(Key::Other, nullptr, '0');
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 36),
+            "FORWARD IN POINTS (ENTER: NONE): 20_");
+  s.key(Key::Enter, nullptr, '\r');
+  EXPECT_FALSE(s.typing());
+  ASSERT_EQ(s.forward(), 20.0f);
+  const Grid g = s.draw(Glyphs::Ascii);
+  // DM's cash is the reciprocal of the futures less the forward's 0.0020.
+  const std::string r1 = g.row_text(1 + [&] {
+    for (int row = 1;; ++row)
+      if (g.row_text(row).rfind("R4 ", 0) == 0) return row - 1;
+  }());
+  const float r4 = std::stof(r1.substr(4, 6));
+  EXPECT_EQ(r1.substr(17, 6), price_text(1 / (r4 - 0.0020f)).substr(0, 6)) << r1;
+  // Letters are not a forward: the forward stays, the message says why.
+  s.key(Key::Forward);
+  for (char32_t c : U"ab") s.key(Key::Other, nullptr, c);
+  s.key(Key::Enter);
+  EXPECT_EQ(s.forward(), 20.0f);
+  EXPECT_NE(s.draw(Glyphs::Ascii).row_text(24).find("NOT 'ab'"), std::string::npos);
+  // Escape leaves the prompt without a change; Enter on nothing, no cash.
+  s.key(Key::Forward);
+  s.key(Key::Other, nullptr, '5');
+  EXPECT_TRUE(s.key(Key::Quit, nullptr, 27));
+  EXPECT_EQ(s.forward(), 20.0f);
+  s.key(Key::Forward);
+  s.key(Key::Enter);
+  EXPECT_FALSE(s.forward().has_value());
+}
+
+TEST_F(Session, TheAveragesLengthsAreTyped) {
+  ChartSession s = open(300);
+  const auto type = [&](const char* text) {
+    s.key(Key::AverageDays, nullptr, ':');
+    for (const char* c = text; *c; ++c) s.key(Key::Other, nullptr, static_cast<char32_t>(*c));
+    s.key(Key::Enter, nullptr, '\r');
+  };
+  struct Case {
+    const char* typed;
+    const char* title_end;  // the title after the file's place
+    const char* message;
+  };
+  const Case cases[] = {
+      {"35", "  SMA 35", ""},
+      {" 12  200 ", "  SMA 12  SMA 200", ""},
+      {"7", "  SMA 7  SMA 200", ""},
+      {"0", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"1 2 3", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"2.5", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+      {"x", "  SMA 7  SMA 200", "AN AVERAGE IS 1 TO 9999 DAYS: ONE LENGTH, OR TWO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(c.typed);
+    std::string title = s.draw(Glyphs::Ascii).row_text(0);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title.substr(title.find("OF 300") + 6), c.title_end);
+    EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, std::strlen(c.message)), c.message);
+  }
+  EXPECT_EQ(s.overlays().average.days, 7u);
+  EXPECT_EQ(s.overlays().second.days, 200u);
+  // n turns the second one linear, then off.
+  s.key(Key::SecondAverage);
+  EXPECT_EQ(s.overlays().second.kind, AverageKind::Linear);
+  s.key(Key::SecondAverage);
+  EXPECT_EQ(s.overlays().second.kind, AverageKind::None);
+}
+
+TEST_F(Session, GoToADayTypedAfterG) {
+  ChartSession s = open(2000);  // 1980-01-07 on, weekdays
+  const auto go = [&](const char* text) {
+    s.key(Key::GoTo, nullptr, 'g');
+    for (const char* c = text; *c; ++c) s.key(Key::Other, nullptr, static_cast<char32_t>(*c));
+    s.key(Key::Enter, nullptr, '\r');
+  };
+  struct Case {
+    const char* typed;
+    const char* status;  // the start of the status line after it
+  };
+  const Case cases[] = {
+      {"800107", "1980-01-07 O"},  // the first day
+      {"800105", "1980-01-07 O"},  // a Saturday: the Monday after
+      {"820615", "1982-06-15 O"},  //
+      {"991231", "1982-06-15 O"},  // past the last day: the cursor stays
+      {"820230", "1982-06-15 O"},  // no calendar day
+      {"", "1982-06-15 O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    go(c.typed);
+    EXPECT_EQ(status(s).substr(0, 12), c.status);
+  }
+  go("991231");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 29), "NO DAY ON OR AFTER 1999-12-31");
+  go("820230");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 31), "A DATE IS YYMMDD, NOT '820230' ");
+  // In weeks the cursor goes to the week that holds the day.
+  s.key(Key::Zoom);
+  go("800116");
+  EXPECT_EQ(status(s).substr(0, 24), "1980-01-14 TO 1980-01-18");
+}
+
+TEST_F(Session, ThePanesByTheirKeys) {
+  ChartSession s = open(300);
+  EXPECT_EQ(key_of_char('v'), Key::Volume);
+  EXPECT_EQ(key_of_char('i'), Key::Rsi);
+  s.key(Key::Volume);
+  s.key(Key::Rsi);
+  EXPECT_TRUE(s.overlays().volume && s.overlays().rsi);
+  const Grid g = s.draw(Glyphs::Ascii);
+  // The volume pane's top and the R.S.I.'s, each a fifth of the plot's 21
+  // rows, under the price.
+  EXPECT_EQ(g.row_text(14).substr(69, 3), "V  ");
+  EXPECT_EQ(g.row_text(18).substr(69, 4), "RSI ");
+  s.key(Key::Volume);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(18).substr(69, 4), "RSI ");
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(14).substr(69, 3), "   ");
+}
+
+TEST_F(Session, BarsTakeWiderColumnsThanCandles) {
+  ChartSession s = open(500);
+  EXPECT_EQ(s.view_first(), 500 - plot_columns(80) / 2);
+  s.key(Key::Bars);
+  EXPECT_TRUE(s.bars());
+  EXPECT_EQ(s.view_first(), 500 - plot_columns(80) / 4);  // the cursor still on the last day
+  EXPECT_EQ(s.cursor(), 499);
+}
+
+TEST_F(Session, TheContractsHighAndLowFromItsFile) {
+  ChartSession s = open(300);
+  s.key(Key::Contract);  // no contract file yet
+  EXPECT_TRUE(s.overlays().contract);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).row_text(24).substr(0, 23), "NO CONTRACT FILE CHM.AS");
+  s.key(Key::Contract);
+  h.write_file("CHM.ASC", "69.18,62.92\r\n");  // typed in points
+  s.key(Key::Contract);
+  const std::string text = s.draw(Glyphs::Ascii).text();
+  EXPECT_NE(text.find("|CH  0.6918"), std::string::npos) << text;
+  EXPECT_NE(text.find("|CL  0.6292"), std::string::npos) << text;
+}
+
+TEST(ChartText, ThePrintoutAsTheGoldenFile) {
+  // What P prints and qvchart --text writes: plain ASCII without the key
+  // bar, with the overlays the keys gave.
+  const std::filesystem::path source(QV_SOURCE_DIR);
+  ChartSession s(source / "sample", currency(1), 20.0f);
+  s.resize(100, 30);
+  for (char c : std::string("zrkan")) s.key(key_of_char(c), nullptr, static_cast<char32_t>(c));
+  std::string text;
+  for (const std::string& line : s.print_lines()) text += line + "\n";
+  qv::test::expect_golden_file(text, source / "chart" / "golden" / "text_100x30_weeks.txt");
+  EXPECT_EQ(text.find("? keys"), std::string::npos);
+}
+
 TEST_F(Session, ZoomKeepsTheCursorsDay) {
   ChartSession s = open(400);
   for (int i = 0; i < 100; ++i) s.key(Key::Left);
-  const std::string day = status(s).substr(0, 6);
+  const std::string day = status(s).substr(0, 10);  // 1998-06-30
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Week);
-  const std::string week = status(s);
-  EXPECT_LE(week.substr(0, 6), day);
-  EXPECT_GE(week.substr(7, 6), day) << week;
+  const std::string week = status(s);  // its first day TO its last
+  EXPECT_LE(week.substr(0, 10), day);
+  EXPECT_GE(week.substr(14, 10), day) << week;
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Month);
-  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));
+  EXPECT_EQ(status(s).substr(0, 7), day.substr(0, 7));
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Day);
-  EXPECT_EQ(status(s).substr(0, 4), day.substr(0, 4));  // the month's last day
+  EXPECT_EQ(status(s).substr(0, 7), day.substr(0, 7));  // the month's last day
 }
 
 TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
@@ -100,17 +313,17 @@ TEST_F(Session, TwentyYearsFitOneScreenInCandlesOfSeveralMonths) {
   EXPECT_EQ(s.period(), Period::Month);
   EXPECT_EQ(s.counts().candles, 240);
   s.key(Key::Zoom);
-  EXPECT_EQ(s.months(), 4);  // 240 months in 68 columns
-  EXPECT_EQ(s.counts().candles, 60);
+  EXPECT_EQ(s.months(), 8);  // 240 months in 34 candles of two columns
+  EXPECT_EQ(s.counts().candles, 30);
   EXPECT_EQ(s.view_first(), 0);
   const std::string title = s.draw(Glyphs::Ascii).row_text(0);
-  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  4-MONTH CANDLES  1-60 OF 60 ") << title;
-  EXPECT_EQ(status(s).substr(0, 13), "990901-991210");  // September to December
+  EXPECT_EQ(title.substr(0, 44), "D MARK  DM.ASC  8-MONTH CANDLES  1-30 OF 30 ") << title;
+  EXPECT_EQ(status(s).substr(0, 28), "1999-05-03 TO 1999-12-10 O 0");  // May to December
   // A wider terminal takes candles of fewer months, the whole file still
   // on one screen.
   s.resize(160, 40);
-  EXPECT_EQ(s.months(), 2);
-  EXPECT_EQ(s.counts().candles, 120);
+  EXPECT_EQ(s.months(), 4);
+  EXPECT_EQ(s.counts().candles, 60);
   EXPECT_EQ(s.view_first(), 0);
   s.key(Key::Zoom);
   EXPECT_EQ(s.period(), Period::Day);
@@ -147,8 +360,9 @@ TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
   s.key(Key::Pivot);
   const Grid shown = s.draw(Glyphs::Ascii);
   EXPECT_TRUE(s.key(Key::Print, &h.printer));
-  ASSERT_EQ(h.printer.lines.size(), 25u);
+  ASSERT_EQ(h.printer.lines.size(), 24u);  // the chart without its key bar
   EXPECT_EQ(h.printer.printouts, 1);
+  EXPECT_EQ(shown.row_text(24).substr(0, 6), "? keys");
   for (int r = 0; r < 24; ++r) {
     std::string row = shown.row_text(r);
     row.erase(row.find_last_not_of(' ') + 1);
@@ -166,8 +380,8 @@ TEST_F(Session, PrintsThePlainChartAndSaysWhenThePrinterIsNotReady) {
   h.printer.ready = true;
   s.resize(30, 10);
   s.key(Key::Print, &h.printer);
-  ASSERT_EQ(h.printer.lines.size(), 50u);
-  EXPECT_EQ(h.printer.lines[25].substr(0, 14), "D MARK  DM.ASC");
+  ASSERT_EQ(h.printer.lines.size(), 48u);
+  EXPECT_EQ(h.printer.lines[24].substr(0, 14), "D MARK  DM.ASC");
 }
 
 TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
@@ -178,7 +392,7 @@ TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
   const Grid g = s.draw(Glyphs::Unicode);
   EXPECT_EQ(g.width(), 120);
   EXPECT_EQ(s.cursor(), 299);
-  EXPECT_EQ(s.view_first(), 300 - plot_columns(120));
+  EXPECT_EQ(s.view_first(), 300 - plot_columns(120) / 2);
   EXPECT_NE(g.row_text(38).find("OI "), std::string::npos);
 }
 

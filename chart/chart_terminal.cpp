@@ -21,7 +21,7 @@ Look look_of(Role role) {
     case Role::Up: return {Ink::Green};
     case Role::Down: return {Ink::Red};
     case Role::Axis: return {};
-    case Role::Cursor: return {Ink::Cyan, false, true};
+    case Role::Cursor: return {Ink::Cyan};
     case Role::Pivot: return {Ink::Yellow, true};
     case Role::Resistance: return {Ink::Magenta};
     case Role::Support: return {Ink::Cyan};
@@ -30,6 +30,11 @@ Look look_of(Role role) {
     case Role::Panel: return {Ink::Own, false, false, true};
     case Role::Zone: return {Ink::Yellow, true};
     case Role::Warning: return {Ink::Red, true};
+    case Role::SecondAverage: return {Ink::White, true};
+    case Role::Contract: return {Ink::Magenta, true};
+    case Role::Volume: return {Ink::Blue};
+    case Role::OpenInterest: return {Ink::Yellow};
+    case Role::Rsi: return {Ink::Cyan, true};
   }
   return {};
 }
@@ -37,9 +42,17 @@ Look look_of(Role role) {
 void show(CellScreen& screen, const Grid& grid) {
   std::vector<TextCell> cells(static_cast<std::size_t>(grid.width() * grid.height()));
   for (int r = 0; r < grid.height(); ++r) {
+    Look before;
     for (int c = 0; c < grid.width(); ++c) {
       const Cell& cell = grid.at(r, c);
-      cells[static_cast<std::size_t>(r * grid.width() + c)] = {cell.ch, look_of(cell.role)};
+      Look look = look_of(cell.role);
+      // A blank shows no ink: it takes the look of the cell before it, so
+      // that the colour is not switched off and on again around it (the
+      // bytes of a step or a scroll are those of the cells that change). A
+      // reversed look shows its blanks, and is kept.
+      if (cell.ch == U' ' && !look.reverse && !before.reverse) look = before;
+      cells[static_cast<std::size_t>(r * grid.width() + c)] = {cell.ch, look};
+      before = look;
     }
   }
   screen.show(cells, grid.width());
@@ -84,7 +97,10 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
       // Every key there is, then one paint.
       for (std::size_t i = 0; i < typed.keys.size(); ++i) {
         changed = true;
-        if (!session.key(key_at(typed.keys, &i), &printer)) return 0;
+        // The character itself, for a line typed on the status line.
+        const int code = typed.keys[i];
+        const char32_t typed_char = code > 0 ? static_cast<char32_t>(code) : 0;
+        if (!session.key(key_at(typed.keys, &i), &printer, typed_char)) return 0;
       }
       if (changed) show(screen, session.draw(glyphs));
     }

@@ -40,4 +40,74 @@ long days_since_1970(int yyyymmdd) {
   return era * 146097 + doe - 719468;
 }
 
+int day_of_days_since_1970(long days) {
+  const long z = days + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = yoe + era * 400 + (m <= 2);
+  return static_cast<int>(y * 10000 + m * 100 + d);
+}
+
+int weekday_of(int yyyymmdd) {
+  // 1970-01-01 was a Thursday, weekday 3.
+  const long w = (days_since_1970(yyyymmdd) + 3) % 7;
+  return static_cast<int>(w < 0 ? w + 7 : w);
+}
+
+PeriodOf period_of(TradingPeriod kind, int yyyymmdd) {
+  switch (kind) {
+    case TradingPeriod::Day: return {kind, days_since_1970(yyyymmdd)};
+    case TradingPeriod::Week: {
+      const long days = days_since_1970(yyyymmdd);
+      const int w = weekday_of(yyyymmdd);
+      // A Saturday or a Sunday belongs to the week the next Monday starts.
+      return {kind, w >= 5 ? days + (7 - w) : days - w};
+    }
+    case TradingPeriod::Month:
+      return {kind, (yyyymmdd / 10000 - 1970) * 12L + yyyymmdd / 100 % 100 - 1};
+  }
+  return {kind, 0};
+}
+
+PeriodOf next_period(PeriodOf p) {
+  switch (p.kind) {
+    case TradingPeriod::Day: {
+      const int w = weekday_of(day_of_days_since_1970(p.number));
+      return {p.kind, p.number + (w >= 4 ? 7 - w : 1)};
+    }
+    case TradingPeriod::Week: return {p.kind, p.number + 7};
+    case TradingPeriod::Month: return {p.kind, p.number + 1};
+  }
+  return p;
+}
+
+int first_day_of(PeriodOf p) {
+  if (p.kind != TradingPeriod::Month) return day_of_days_since_1970(p.number);
+  const long year = 1970 + (p.number >= 0 ? p.number / 12 : (p.number - 11) / 12);
+  const long month = p.number - (year - 1970) * 12 + 1;
+  return static_cast<int>(year * 10000 + month * 100 + 1);
+}
+
+int last_weekday_of(PeriodOf p) {
+  switch (p.kind) {
+    case TradingPeriod::Day: return day_of_days_since_1970(p.number);
+    case TradingPeriod::Week: return day_of_days_since_1970(p.number + 4);
+    case TradingPeriod::Month: {
+      long last = days_since_1970(first_day_of(next_period(p))) - 1;
+      while (weekday_of(day_of_days_since_1970(last)) >= 5) --last;
+      return day_of_days_since_1970(last);
+    }
+  }
+  return 0;
+}
+
+bool period_complete(PeriodOf p, int last_day, bool later_day_held) {
+  return later_day_held || last_day >= last_weekday_of(p);
+}
+
 }  // namespace qv

@@ -3,7 +3,8 @@
 // ~/.local/share/quovant. A folder that holds no daily file yet is made and
 // given the sample data (qvstart.bat included); files already there are never
 // overwritten. The folder's path is told before QVMAIN starts and after it
-// ends, and, when there were any, where the run's printouts went.
+// ends, and, when there were any, where the run's printouts went and which
+// of the trader's watches fired.
 // "quovant chart CURRENCY" shows the chart of that folder instead.
 #include <fcntl.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include "cli/command_line.h"
 #include "console/records/case_blind.h"
 #include "marketdata/currency.h"
+#include "qvdata/watch_command.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ const char* const kWhat =
     "Starts QVMAIN, the main program of QUOVANT, in your data folder: $QUOVANT_DATA if set, "
     "else $XDG_DATA_HOME/quovant (~/.local/share/quovant). A folder without daily files is "
     "given the sample data first; your own files are never overwritten. \"quovant chart "
-    "CURRENCY\" shows the currency's chart from that folder instead (qvchart). See quovant(1) "
-    "and qvchart(1).";
+    "CURRENCY\" shows the currency's chart from that folder instead (qvchart), \"quovant "
+    "watch\" keeps its watches (qvdata watch). See quovant(1), qvchart(1) and qvdata(1).";
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -244,6 +246,12 @@ int start_qvmain(const fs::path& here) {
     ::unlink(note.c_str());
   }
   std::fflush(stdout);
+  // The trader's watches, where there are any, tried against the days just
+  // entered: qvdata says what fired (a line a watch) and keeps it as fired.
+  std::error_code ec;
+  if (fs::is_regular_file(data / "WATCHES.ASC", ec)) {
+    run_program(here / "qvdata", {"--dir", data.string(), "watch", "check"}, "");
+  }
   return status;
 }
 
@@ -272,8 +280,11 @@ int main(int argc, char** argv) {
       "chart", "shows the currency's chart from the data folder instead (qvchart(1)).");
   qv::chart::define_chart_command(chart_command, chart);
   chart_command.action([&] { return start_chart(here, argc, argv); });
+  // The watches of the data folder, as qvdata keeps them.
+  qv::data::WatchOptions watch;
+  qv::data::add_watch_command(tool.top(), watch, data_folder_setting, stdout, stderr);
   tool.footer(
       "Exit status: QVMAIN's own; 1 when the data folder cannot be made or seeded,\n"
-      "2 a bad command line.\n");
+      "2 a bad command line; for watch as qvdata's (3: watch check found a watch fired).\n");
   return tool.run(argc, argv, stdout, stderr);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,39 @@ TEST_F(Levels, ADateGivesThatDayAndTheAveragesUpToIt) {
   EXPECT_EQ(few.status, 0);
   EXPECT_NE(few.out.find("\nsimple_ma_2,,\n"), std::string::npos);
   EXPECT_EQ(few.err, "qvdata: DM.ASC holds only 1 day up to that day, no average of 2\n");
+}
+
+// The last day and the averages' settles are read from the end of the file:
+// every form of line end, marks and blank lines behind the records give the
+// figures the whole reading gives, and only a damaged record within the
+// averages' reach is reported.
+TEST_F(Levels, TheLastDayFromTheEndOfTheFile) {
+  h.write_file("DM.ASC", kThreeDays);
+  const Outcome whole = run({"levels", "dm", "--ma", "2", "--format", "csv"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string lf =
+      "910610,.6480,.6520,.6470,.6500,21000,60000\n"
+      "910611,.6500,.6700,.6400,.6600,20000,60000\n"
+      "910612,.6560,.6600,.6500,.6550,24561,67890";
+  std::string cr = lf;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  for (const std::string& bytes :
+       {lf, cr, lf + "\n\n \x1a\x1a", std::string(kThreeDays) + "\r\n\x1a",
+        "910609,x,y\r\n" + std::string(kThreeDays)}) {
+    h.write_file("DM.ASC", bytes);
+    const Outcome o = run({"levels", "dm", "--ma", "2", "--format", "csv"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, whole.out);
+  }
+  // Within the averages' reach (the whole file read then): refused, naming it.
+  const Outcome inside = run({"levels", "dm", "--ma", "4"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.err, "qvdata: DM.ASC: damaged, a value that is not a number (record 1)\n");
+  // A file shorter than the average: all of it, and its count said.
+  h.write_file("DM.ASC", kThreeDays);
+  const Outcome few = run({"levels", "dm", "--ma", "4"});
+  EXPECT_EQ(few.status, 0);
+  EXPECT_EQ(few.err, "qvdata: DM.ASC holds only 3 days up to that day, no average of 4\n");
 }
 
 TEST_F(Levels, SavedRsiFiguresWhereTheFilesAreThere) {

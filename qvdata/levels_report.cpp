@@ -13,9 +13,41 @@
 
 namespace qv::data {
 
-namespace {
-
 using nlohmann::ordered_json;
+
+// The JSON library writes doubles, not floats: a float's number is kept as
+// a marked string holding its shortest decimal, and the marks are taken off
+// the finished text, so that the number stands there raw.
+namespace {
+constexpr std::string_view kRawMark = "\x01";
+constexpr std::string_view kRawMarkWritten = "\"\\u0001";
+}  // namespace
+
+ordered_json json_number(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  std::string marked(kRawMark);
+  marked.append(shortest(v));
+  return marked;
+}
+
+std::string json_text(const ordered_json& j) {
+  const std::string text = j.dump(2);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, kRawMarkWritten.size(), kRawMarkWritten) == 0) {
+      const std::size_t start = i + kRawMarkWritten.size();
+      const std::size_t end = text.find('"', start);
+      out.append(text, start, end - start);
+      i = end + 1;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+namespace {
 
 std::array<LevelPair, 9> pairs_of(const LevelSheet& f, const std::optional<LevelSheet>& c) {
   const std::array<float, 9> fut = {f.r4, f.r3, f.r2, f.r1, f.p, f.s1, f.s2, f.s3, f.s4};
@@ -43,35 +75,7 @@ std::array<LevelPair, 15> pairs_of(const DailyFib& fib, bool with_cash) {
   return out;
 }
 
-// The JSON library writes doubles, not floats: a float's number is kept as
-// a marked string holding its shortest decimal, and the marks are taken off
-// the finished text, so that the number stands there raw.
-constexpr std::string_view kRawMark = "\x01";
-constexpr std::string_view kRawMarkWritten = "\"\\u0001";
-
-ordered_json number(float v) {
-  if (!std::isfinite(v)) return nullptr;
-  std::string marked(kRawMark);
-  marked.append(shortest(v));
-  return marked;
-}
-
-std::string with_raw_numbers(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, kRawMarkWritten.size(), kRawMarkWritten) == 0) {
-      const std::size_t start = i + kRawMarkWritten.size();
-      const std::size_t end = text.find('"', start);
-      out.append(text, start, end - start);
-      i = end + 1;
-    } else {
-      out.push_back(text[i++]);
-    }
-  }
-  return out;
-}
-
+ordered_json number(float v) { return json_number(v); }
 ordered_json number(const std::optional<float>& v) { return v ? number(*v) : ordered_json(); }
 
 std::string masked(float v) { return format_masked("#.####", v); }
@@ -276,7 +280,7 @@ void print_json(const LevelsReport& r, std::FILE* out) {
               {"down_average", number(r.rsi_down)},
               {"index", number(r.rsi_index)},
               {"yesterday", number(r.rsi_yesterday)}};
-  const std::string text = with_raw_numbers(j.dump(2));
+  const std::string text = json_text(j);
   std::fprintf(out, "%s\n", text.c_str());
 }
 

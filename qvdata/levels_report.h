@@ -9,11 +9,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "levels/fibonacci.h"
 #include "levels/pivot_levels.h"
+#include "levels/pivot_methods.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 
@@ -44,8 +46,7 @@ struct LevelsReport {
 };
 
 // The pivot levels' names in the sheet's order.
-inline constexpr std::array<const char*, 9> kPivotNames = {"r4", "r3", "r2", "r1", "p",
-                                                           "s1", "s2", "s3", "s4"};
+inline constexpr const std::array<const char*, 9>& kPivotNames = kLevelNames;
 
 // Works out the levels of `day` (stored form) from the sheets' calculators.
 void work_out_levels(LevelsReport& report, const DailyRecord& day, float forward);
@@ -57,6 +58,12 @@ float fibonacci_ratio(std::size_t i);
 // The names of the Fibonacci lines as the chart labels them: F+7 .. F+1,
 // FS (the settlement), F-1 .. F-7.
 std::string fibonacci_tag(std::size_t i);
+
+// A float in JSON as its shortest decimal (null when not finite), and the
+// finished text with those numbers standing raw: the JSON library itself
+// writes doubles.
+nlohmann::ordered_json json_number(float v);
+std::string json_text(const nlohmann::ordered_json& j);
 
 // The shortest decimal that reads back as the same float, whole numbers
 // included ("0.6528", "123456790" for the float nearest 123456789).

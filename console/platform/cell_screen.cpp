@@ -57,6 +57,9 @@ bool escape_alone() {
 CellScreen::CellScreen(TerminalSession& session) : colour_(session.colour()) {
   keypad(stdscr, TRUE);
   curs_set(0);
+  // The cursor is hidden: it stays where the last cell sent leaves it, so
+  // that no paint ends with a move back to a corner nobody sees.
+  leaveok(stdscr, TRUE);
   if (colour_) {
     start_color();
     use_default_colors();

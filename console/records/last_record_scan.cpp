@@ -617,4 +617,77 @@ ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uin
                     again, ExactExtras{nullptr, &each, first});
 }
 
+namespace {
+
+// One line's values through the record lexer, as a record of `count`
+// numbers; false when the line is anything else.
+bool line_record(std::string_view line, std::size_t count, std::span<float> out) {
+  if (line.find('"') != std::string_view::npos || line.find(kEofMark) != std::string_view::npos)
+    return false;
+  RecordLexer lexer(
+      [line, done = false](char* buf, std::size_t room) mutable -> std::size_t {
+        if (done) return 0;
+        done = true;
+        const std::size_t n = std::min(room, line.size());
+        std::memcpy(buf, line.data(), n);
+        return n;
+      },
+      line.size() + 1);
+  std::size_t n = 0;
+  while (!lexer.at_end()) {
+    const RecordToken& t = lexer.next();
+    if (t.too_long || n == count) return false;
+    const std::optional<float> v = t.text.empty() ? 0.0f : parse_file_number(t.text);
+    if (!v) return false;
+    out[n++] = *v;
+  }
+  return n == count;
+}
+
+}  // namespace
+
+TailOutcome scan_records_from_end(const ReadAt& read_at, std::uint64_t size, std::size_t count,
+                                  const TailSink& each) {
+  if (count == 0 || count > kMaxScanValues) return TailOutcome::NotLines;
+  std::array<float, kMaxScanValues> record{};
+  const std::span<float> values(record.data(), count);
+  // `held` is the file's bytes [start, end): whole lines but perhaps the
+  // first, which runs on into the bytes before `start`.
+  std::string held;
+  std::uint64_t start = size;
+  bool in_tail = true;  // still in the filler behind the last record
+  for (;;) {
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, start));
+    if (room > 0) {
+      std::string chunk(room, '\0');
+      std::size_t got = 0;
+      while (got < room) {
+        const std::size_t n = read_at(start - room + got, chunk.data() + got, room - got);
+        if (n == 0) return TailOutcome::NotLines;  // the file shrank under the reading
+        got += n;
+      }
+      start -= room;
+      held.insert(0, chunk);
+    }
+    // Take whole lines from the end of what is held.
+    for (;;) {
+      const std::size_t line_end = held.find_last_of("\r\n");
+      if (line_end == std::string::npos && start > 0) break;  // the line runs on
+      const std::size_t from = line_end == std::string::npos ? 0 : line_end + 1;
+      const std::string_view line(held.data() + from, held.size() - from);
+      if (in_tail && holds_values(line) == false) {
+        // Filler behind the records (end-of-file marks among it) is passed over.
+      } else if (holds_values(line)) {
+        in_tail = false;
+        if (!line_record(line, count, values)) return TailOutcome::NotLines;
+        if (!each(values)) return TailOutcome::Stopped;
+      } else if (line.find(kEofMark) != std::string_view::npos) {
+        return TailOutcome::NotLines;  // a mark in front of records: reading stops there
+      }
+      if (line_end == std::string::npos) return TailOutcome::AtStart;
+      held.resize(line_end);
+    }
+  }
+}
+
 }  // namespace qv

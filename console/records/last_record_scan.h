@@ -58,6 +58,24 @@ using RecordSink = std::function<void(std::span<const float> record)>;
 ScanOutcome scan_last_records(const ReadAt& read_at, std::size_t count, std::uint64_t records,
                               const RecordSink& each, ScanMethod method = ScanMethod::Fast);
 
+// The read loop's records taken from the end of the file instead, newest
+// first, for a reader that needs only the last days of a long file: each
+// line from the end, blank lines passed over, is taken as one record when the
+// record lexer finds exactly `count` numbers on it, and handed to `each`
+// until `each` returns false. Values before the records taken are neither
+// read nor checked.
+enum class TailOutcome {
+  Stopped,   // `each` asked for no more
+  AtStart,   // every record was handed over
+  NotLines,  // a line on the way is not one record of `count` numbers (or
+             // holds a quote or an end-of-file mark): what `each` was given
+             // is to be dropped and the file read from its start instead
+};
+// A record of values from the end; true to go on to the one before.
+using TailSink = std::function<bool(std::span<const float> record)>;
+TailOutcome scan_records_from_end(const ReadAt& read_at, std::uint64_t size, std::size_t count,
+                                  const TailSink& each);
+
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.
 bool values_from(const ReadAt& read_at, std::uint64_t offset);

@@ -567,5 +567,78 @@ TEST(LastRecordsScan, HandsOverTheReadLoopsLastRecords) {
   }
 }
 
+// Records from the end of a file: lines of three numbers taken newest first
+// through the lexer's rules, with anything that is not such a line handing
+// the file back to the reading from its start.
+TEST(RecordsFromEnd, TakesLinesNewestFirst) {
+  struct TailCase {
+    const char* what;
+    std::string bytes;
+    std::size_t wanted;  // records asked for before stopping; 0 for all
+    TailOutcome outcome;
+    std::string taken;  // the first values of the records handed over
+  };
+  const std::string lf = "1,10,100\n2,20,200\n3,30,300\n";
+  const TailCase kTailCases[] = {
+      {"every line", lf, 0, TailOutcome::AtStart, "3 2 1"},
+      {"stopping when told", lf, 2, TailOutcome::Stopped, "3 2"},
+      {"CR LF, CR alone and CR CR LF", "1,10,100\r\n2,20,200\r3,30,300\r\r\n", 0,
+       TailOutcome::AtStart, "3 2 1"},
+      {"no line end at the end", "1,10,100\n2,20,200", 0, TailOutcome::AtStart, "2 1"},
+      {"blank lines and end-of-file marks behind", "1,10,100\n\n2,20,200\n \x1a\x1a\n", 0,
+       TailOutcome::AtStart, "2 1"},
+      {"blanks, a trailing comma, an empty value", " 1 , 10,100,\n2,,200\n", 0,
+       TailOutcome::AtStart, "2 1"},
+      {"a damaged line before those wanted is never read", "x,y\n2,20,200\n3,30,300\n", 2,
+       TailOutcome::Stopped, "3 2"},
+      {"a damaged line among them", "1,10,100\n2,x,200\n3,30,300\n", 0, TailOutcome::NotLines, "3"},
+      {"a record across two lines", "1,10,100\n2,20\n200\n", 0, TailOutcome::NotLines, ""},
+      {"a quoted value", "1,10,100\n\"2\",20,200\n", 0, TailOutcome::NotLines, ""},
+      {"values behind a mark", "1,10,100\n\x1a\n2,20,200\n", 0, TailOutcome::NotLines, "2"},
+      {"an empty file", "", 0, TailOutcome::AtStart, ""},
+  };
+  for (const TailCase& c : kTailCases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t max_read : {std::size_t{1} << 20, std::size_t{3}}) {
+      const ReadAt read_at = [&](std::uint64_t offset, char* buf, std::size_t n) {
+        if (offset >= c.bytes.size()) return std::size_t{0};
+        n = std::min({n, static_cast<std::size_t>(c.bytes.size() - offset), max_read});
+        std::memcpy(buf, c.bytes.data() + offset, n);
+        return n;
+      };
+      std::string taken;
+      std::size_t n = 0;
+      const TailOutcome outcome =
+          scan_records_from_end(read_at, c.bytes.size(), 3, [&](std::span<const float> r) {
+            taken += (taken.empty() ? "" : " ") + std::to_string(static_cast<int>(r[0]));
+            return ++n != c.wanted;
+          });
+      EXPECT_EQ(outcome, c.outcome);
+      EXPECT_EQ(taken, c.taken);
+    }
+  }
+}
+
+TEST(RecordsFromEnd, ReadsOnlyTheEndOfALongFile) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += std::to_string(i) + ",1.5,2.5\r\n";
+  std::uint64_t lowest = bytes.size();
+  const ReadAt read_at = [&](std::uint64_t offset, char* buf, std::size_t n) {
+    lowest = std::min(lowest, offset);
+    n = std::min(n, static_cast<std::size_t>(bytes.size() - offset));
+    std::memcpy(buf, bytes.data() + offset, n);
+    return n;
+  };
+  std::vector<float> last;
+  EXPECT_EQ(scan_records_from_end(read_at, bytes.size(), 3,
+                                  [&](std::span<const float> r) {
+                                    last.push_back(r[0]);
+                                    return last.size() < 3;
+                                  }),
+            TailOutcome::Stopped);
+  EXPECT_EQ(last, (std::vector<float>{99999, 99998, 99997}));
+  EXPECT_GT(lowest, bytes.size() - 128 * 1024);
+}
+
 }  // namespace
 }  // namespace qv

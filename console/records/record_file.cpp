@@ -776,6 +776,18 @@ void RecordFile::read_last_records(std::size_t count, std::uint64_t records,
   }
 }
 
+TailOutcome RecordFile::read_records_from_end(std::size_t count, const TailSink& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+  const int fd = fd_.get();
+  const ReadAt read = [this, fd](std::uint64_t offset, char* buf, std::size_t n) {
+    const ssize_t got = read_at(fd, buf, n, offset);
+    if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
+    return static_cast<std::size_t>(got);
+  };
+  return scan_records_from_end(read, static_cast<std::uint64_t>(opened_.st_size), count, each);
+}
+
 // A one-pass scan from the place reading has reached (the values start
 // there; at_end may have passed blank lines already) to the end of the
 // file. False when it does not apply: a file that cannot be read at an

@@ -164,6 +164,11 @@ class RecordFile {
   // converted; otherwise records are handed over as they are read, and on a
   // failure what `each` was given is to be dropped.
   void read_last_records(std::size_t count, std::uint64_t records, const RecordSink& each);
+  // The records from the end of the file, newest first, as
+  // scan_records_from_end takes them (the file as it was when opened), for
+  // a file no value has been read from yet: NotLines also when reading has
+  // begun. Throws CannotRead.
+  TailOutcome read_records_from_end(std::size_t count, const TailSink& each);
 
   // Writing: one whole line, CR LF (kLineEnd) added.
   void write_line(std::string_view line);

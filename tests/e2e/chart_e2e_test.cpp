@@ -31,45 +31,45 @@ class ChartInTerminal : public ::testing::Test {
 TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   PtyTerminal term(chart_command("dm"), dir, {{"QV_PRINTER", (dir / "print.txt").string()}});
   const struct termios before = term.modes();
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
-  ASSERT_TRUE(term.wait_for("251231 O 0.6528 H 0.6564 L 0.6503 S 0.6516 V 29863 OI 55789", 24))
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  218-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-12-31 O 0.6528 H 0.6564 L 0.6503 S 0.6516 V 29863 OI 55789", 24))
       << term.screen_text();
   term.settle();
   const std::size_t first_paint = term.bytes_received();
 
   term.type("\x1bOD");  // the left arrow: the day before
-  ASSERT_TRUE(term.wait_for("251230 O ", 24)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-12-30 O ", 24)) << term.screen_text();
   term.settle();
   // Only what changed is sent: the cursor's two columns, its date, the
   // status line.
   EXPECT_LT(term.bytes_received() - first_paint, first_paint / 4);
   term.type("h");
-  ASSERT_TRUE(term.wait_for("251229 O ", 24)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-12-29 O ", 24)) << term.screen_text();
   term.type("\x1bOH");  // Home: the first day, the view scrolled back
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  1-68 OF 251", 1)) << term.screen_text();
-  ASSERT_TRUE(term.wait_for("250102 O ", 24));
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  1-34 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-01-02 O ", 24));
   term.type("\x1bOF");  // End
-  ASSERT_TRUE(term.wait_for("251231 O ", 24));
+  ASSERT_TRUE(term.wait_for("2025-12-31 O ", 24));
 
   term.resize(30, 100);
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  164-251 OF 251", 1)) << term.screen_text();
-  ASSERT_TRUE(term.wait_for("251231 O ", 29)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  208-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-12-31 O ", 29)) << term.screen_text();
   // Smaller again: nothing of the wider chart stays behind, the last cell
   // of the last row included.
   term.resize(14, 50);
   ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
   term.settle();
-  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
+  EXPECT_EQ(term.row(14), "V 29863 OI 55789  ? keys" + std::string(26, ' ')) << term.screen_text();
   // Smaller again: nothing of the wider chart stays behind, the last cell
   // of the last row included.
   term.resize(14, 50);
   ASSERT_TRUE(term.wait_for("OI 55789  ? keys", 14)) << term.screen_text();
   term.settle();
-  EXPECT_EQ(term.row(14), "OI 55789  ? keys" + std::string(34, ' ')) << term.screen_text();
+  EXPECT_EQ(term.row(14), "V 29863 OI 55789  ? keys" + std::string(26, ' ')) << term.screen_text();
   term.resize(10, 30);
   ASSERT_TRUE(term.wait_for("needs 40 x 12, not 30 x 10", 1)) << term.screen_text();
   term.resize(25, 80);
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  218-251 OF 251", 1)) << term.screen_text();
 
   // A resize is drawn once, not again and again.
   term.settle();
@@ -77,12 +77,12 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   term.settle(std::chrono::milliseconds(300));
   EXPECT_EQ(term.bytes_received(), settled);
   term.type("z");
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  WEEKS  1-53 OF 53", 1)) << term.screen_text();
-  ASSERT_TRUE(term.wait_for("251229-251231 O ", 24)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  WEEKS  20-53 OF 53", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("2025-12-29 TO 2025-12-31 O ", 24)) << term.screen_text();
   term.type("rP");
   ASSERT_TRUE(term.wait_for("PRINTED", 25)) << term.screen_text();
   const std::string printed = read_file_bytes(dir / "print.txt");
-  EXPECT_NE(printed.find("D MARK  DM.ASC  WEEKS  1-53 OF 53  PIVOT\r\n"), std::string::npos)
+  EXPECT_NE(printed.find("D MARK  DM.ASC  WEEKS  20-53 OF 53  PIVOT\r\n"), std::string::npos)
       << printed;
   EXPECT_EQ(printed.find("\xe2"), std::string::npos);  // plain ASCII on paper
 
@@ -163,16 +163,16 @@ TEST_F(ChartInTerminal, TheMovingKeysAndKeysThatAreNone) {
     const char* day;    // the cursor's day, on row 24
   };
   const Step steps[] = {
-      {"\x1b[5~", "DAYS  116-183 OF 251", "250924 O "},  // Page Up
-      {"\x1b[6~", "DAYS  184-251 OF 251", "251231 O "},  // Page Down
-      {"\x1bOH", "DAYS  1-68 OF 251", "250102 O "},      // Home
-      {"\x1bOC", "DAYS  1-68 OF 251", "250103 O "},      // the right arrow
+      {"\x1b[5~", "DAYS  184-217 OF 251", "2025-11-11 O "},  // Page Up
+      {"\x1b[6~", "DAYS  218-251 OF 251", "2025-12-31 O "},  // Page Down
+      {"\x1bOH", "DAYS  1-34 OF 251", "2025-01-02 O "},      // Home
+      {"\x1bOC", "DAYS  1-34 OF 251", "2025-01-03 O "},      // the right arrow
       // The up arrow, F1, Alt-x, an unknown sequence, Ctrl-S; then l.
-      {"\x1bOA\x1bOP\x1bx\x1b[99~\x13l", "DAYS  1-68 OF 251", "250106 O "},
-      {"\x1bOF", "DAYS  184-251 OF 251", "251231 O "},  // End
+      {"\x1bOA\x1bOP\x1bx\x1b[99~\x13l", "DAYS  1-34 OF 251", "2025-01-06 O "},
+      {"\x1bOF", "DAYS  218-251 OF 251", "2025-12-31 O "},  // End
   };
   PtyTerminal term(chart_command("dm"), dir);
-  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term.screen_text();
+  ASSERT_TRUE(term.wait_for("D MARK  DM.ASC  DAYS  218-251 OF 251", 1)) << term.screen_text();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.day);
     term.type(s.key);

@@ -233,7 +233,7 @@ struct FullScreenProgram {
 
 const FullScreenProgram kPrograms[] = {
     {"qvmain", "QUOVANT", "1\r", "<H>ELP  <C>ONTINUE  <M>ENU", 10},
-    {"qvchart", "D MARK", "h", "251230 O ", 24},
+    {"qvchart", "D MARK", "h", "2025-12-30 O ", 24},
 };
 
 // A script in `dir` that starts qvchart on the D MARK file there.
@@ -248,7 +248,7 @@ std::unique_ptr<PtyTerminal> start_program(const FullScreenProgram& p, const fs:
                                            std::string* failure) {
   if (std::string(p.name) == "qvmain") return start_qvmain_to_menu(dir, {}, failure);
   auto term = std::make_unique<PtyTerminal>(chart_script(dir), dir);
-  if (!term->wait_for("D MARK  DM.ASC  DAYS", 1) || !term->wait_for("251231 O ", 24)) {
+  if (!term->wait_for("D MARK  DM.ASC  DAYS", 1) || !term->wait_for("2025-12-31 O ", 24)) {
     *failure = "no chart:\n" + term->screen_text();
     return nullptr;
   }
@@ -419,8 +419,8 @@ class UnderAShell : public ::testing::Test {
 // now when it was resized meanwhile, and keys move it again.
 TEST_F(UnderAShell, CtrlZStopsTheChartAndFgRedrawsIt) {
   term->type(program_path("qvchart").string() + " dm\r");
-  ASSERT_TRUE(term->wait_for("D MARK  DM.ASC  DAYS  184-251 OF 251", 1)) << term->screen_text();
-  ASSERT_TRUE(term->wait_for("251231 O ", 24)) << term->screen_text();
+  ASSERT_TRUE(term->wait_for("D MARK  DM.ASC  DAYS  218-251 OF 251", 1)) << term->screen_text();
+  ASSERT_TRUE(term->wait_for("2025-12-31 O ", 24)) << term->screen_text();
   term->settle();
   struct Stop {
     bool typed;
@@ -428,17 +428,17 @@ TEST_F(UnderAShell, CtrlZStopsTheChartAndFgRedrawsIt) {
     const char* days;  // the days the title shows then
   };
   for (const Stop& s :
-       {Stop{true, 25, 80, "DAYS  184-251 OF 251"}, Stop{false, 30, 100, "DAYS  164-251 OF 251"}}) {
+       {Stop{true, 25, 80, "DAYS  218-251 OF 251"}, Stop{false, 30, 100, "DAYS  208-251 OF 251"}}) {
     SCOPED_TRACE(s.typed ? "Ctrl-Z" : "SIGTSTP, resized meanwhile");
     ASSERT_NO_FATAL_FAILURE(stop_then_fg(s.typed, "D MARK", s.rows, s.cols));
     ASSERT_TRUE(term->wait_for(s.days, 1, 5s)) << term->screen_text();
-    ASSERT_TRUE(term->wait_for("251231 O ", s.rows - 1, 5s)) << term->screen_text();
+    ASSERT_TRUE(term->wait_for("2025-12-31 O ", s.rows - 1, 5s)) << term->screen_text();
     expect_painted_whole();
     // Keys are the chart's again, not echoed.
     term->type("h");
-    ASSERT_TRUE(term->wait_for("251230 O ", s.rows - 1, 5s)) << term->screen_text();
+    ASSERT_TRUE(term->wait_for("2025-12-30 O ", s.rows - 1, 5s)) << term->screen_text();
     term->type("l");
-    ASSERT_TRUE(term->wait_for("251231 O ", s.rows - 1, 5s)) << term->screen_text();
+    ASSERT_TRUE(term->wait_for("2025-12-31 O ", s.rows - 1, 5s)) << term->screen_text();
     term->settle();
   }
   term->type("q");

@@ -226,5 +226,40 @@ TEST(QuovantPrintouts, AfterQvmainEndsQuovantSaysWhereThePrintoutsWent) {
   fs::remove_all(home);
 }
 
+// After QVMAIN ends quovant tries the trader's watches and says what fired,
+// once: the next run says nothing of it.
+TEST(QuovantWatches, AfterQvmainEndsQuovantSaysWhatFiredOnce) {
+  std::string pattern = (fs::temp_directory_path() / "quovant-home-XXXXXX").string();
+  const fs::path home = ::mkdtemp(pattern.data());
+  const fs::path data = home / "data";
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "sample")) {
+    fs::copy_file(e.path(), data / e.path().filename());
+  }
+  // The sample's last D MARK day ranges from .6503 to .6564.
+  std::ofstream(data / "WATCHES.ASC", std::ios::binary) << "1,DM,touch,.6520,-,-,-\r\n"
+                                                        << "2,DM,above,.7000,-,-,-\r\n";
+  const std::map<std::string, std::string> env = {
+      {"HOME", home.string()}, {"QUOVANT_DATA", data.string()}, {"XDG_DATA_HOME", ""}};
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first run" : "second run");
+    PtyTerminal term(program_path("quovant"), home, env);
+    for (const char* key : {" ", " ", " ", "M"}) {
+      term.settle(200ms);
+      term.type(key);
+    }
+    ASSERT_TRUE(term.wait_for("MAKE A SELECTION", 25, 5s)) << term.screen_text();
+    term.type("18\r");
+    EXPECT_EQ(term.wait_exit(5s), 0);
+    const std::string said = term.screen_text();
+    EXPECT_EQ(said.find("watch 1 fired: D MARK touch .652, range .6503 to .6564 on 2025-12-31") !=
+                  std::string::npos,
+              first)
+        << said;
+    EXPECT_EQ(said.find("watch 2"), std::string::npos) << said;
+  }
+  fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace qv::e2e

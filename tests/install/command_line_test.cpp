@@ -65,7 +65,7 @@ TEST(CommandLine, TheToolsGoodAndBadLines) {
        "figure,futures,cash\ndate,251231,"},
       {"qvdata", "levels --help", 0, Out, "Usage: qvdata [--dir DIR] levels [--date YYMMDD]"},
       {"qvdata", "import -h", 0, Out, "Usage: qvdata [--dir DIR] import [--merge | --replace]"},
-      {"qvdata", "", 2, Err, "qvdata: needs a command, import, export, check or levels"},
+      {"qvdata", "", 2, Err, "qvdata: needs a command, import, export, check, levels or watch"},
       {"qvdata", "bogus", 2, Err, "qvdata: unknown command 'bogus' (try 'qvdata --help')"},
       {"qvdata", "export", 2, Err, "qvdata: export needs a CURRENCY (try"},
       {"qvdata", "import dm", 2, Err, "qvdata: import needs a FILE.csv (try"},
@@ -85,15 +85,29 @@ TEST(CommandLine, TheToolsGoodAndBadLines) {
       {"qvchart", "euro", 2, Err, "qvchart: no currency 'euro' " + all},
       {"qvchart", "--dir /nonexistent yen", 1, Err,
        "qvchart: JY.ASC: no such daily file in '/nonexistent'"},
+      // The chart as text on standard output: its title, its last rows, no
+      // key bar; the options that go with it refused without it.
+      {"qvchart", "--dir " + sample + " --text --width 40 --height 12 --keys rk dm", 0, Out,
+       "D MARK  DM.ASC  DAYS  238-251 OF 251  PI\n"},
+      {"qvchart", "--dir " + sample + " --text --date 250601 --keys :15 dm", 0, Out,
+       "D MARK  DM.ASC  DAYS  87-120 OF 251  SMA 15\n"},
+      {"qvchart", "--text --width 39 dm", 2, Err,
+       "qvchart: --width takes a whole number from 40 to 1000, not '39'"},
+      {"qvchart", "--dir " + sample + " --width 50 dm", 2, Err,
+       "qvchart: --width, --height, --date and --keys go with --text"},
+      {"qvchart", "--dir " + sample + " --text --date 260101 dm", 1, Err,
+       "qvchart: --date: NO DAY ON OR AFTER 2026-01-01\n"},
+      {"qvchart", "--dir " + sample + " --text --keys :x dm", 1, Err,
+       "qvchart: --keys: AN AVERAGE IS 1 TO 9999 DAYS"},
       {"quovant", "bogus", 2, Err, "quovant: unknown command 'bogus' (try 'quovant --help')"},
       {"quovant", "chart", 2, Err, "quovant: chart needs a CURRENCY (try 'quovant --help')"},
       {"quovant", "chart euro", 2, Err, "quovant: no currency 'euro' " + all},
       {"quovant", "chart --forward x yen", 2, Err, "quovant: --forward takes a number, not 'x'"},
       {"quovant", "chart --help", 0, Out,
-       "Usage: quovant chart [--forward POINTS] [--ascii] CURRENCY\n"},
+       "Usage: quovant chart [--forward POINTS] [--ascii] [--text] [--width COLUMNS]\n"},
       {"quovant", "--help", 0, Out,
        "Usage: quovant [--help | --version]\n"
-       "       quovant chart [--forward POINTS] [--ascii] CURRENCY\n"},
+       "       quovant chart [--forward POINTS] [--ascii] [--text] [--width COLUMNS]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tool) + " " + c.args);

@@ -78,6 +78,26 @@ TEST_F(QuovantCommand, ANewFolderIsSeededOnceAndKeepsWhatTheUserAdded) {
   EXPECT_FALSE(fs::exists(data / "CHA.ASC"));
 }
 
+// The watches of the data folder through quovant, without naming the
+// folder: added, listed, fired once.
+TEST_F(QuovantCommand, KeepsTheWatchesOfItsDataFolder) {
+  const fs::path data = home / "data";
+  fs::create_directories(data);
+  for (const char* f : kSampleFiles) {
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "sample" / f, data / f);
+  }
+  const std::string run = "QUOVANT_DATA=" + quoted(data) + " " + quoted(quovant) + " watch ";
+  EXPECT_EQ(sh(run + "add dm touch .6520").out, "watch 1: D MARK touch .652\n");
+  EXPECT_EQ(sh(run + "list").out, "1  D MARK touch .652  not fired\n");
+  const Ran fired = sh(run + "check");
+  EXPECT_EQ(fired.status, 3);
+  EXPECT_EQ(fired.out, "watch 1 fired: D MARK touch .652, range .6503 to .6564 on 2025-12-31\n");
+  const Ran again = sh(run + "check");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_TRUE(fs::exists(data / "WATCHES.ASC"));
+}
+
 TEST_F(QuovantCommand, TheFolderComesFromQuovantDataElseXdgElseHome) {
   struct Case {
     std::map<std::string, std::string> env;

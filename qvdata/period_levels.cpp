@@ -1,0 +1,207 @@
+// Periods of a daily file: the last complete one from the file's end, and
+// every one in a range from its start.
+#include "qvdata/period_levels.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cli/currency_argument.h"
+#include "console/records/failure.h"
+#include "console/records/number_format.h"
+#include "console/records/record_file.h"
+#include "marketdata/daily_file.h"
+#include "qvdata/daily_reader.h"
+#include "qvdata/tool_error.h"
+#include "qvdata/trading_day.h"
+
+namespace qv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPeriodNames[] = {"day", "week", "month"};
+
+ShownDay shown_day(int day, const DailyRecord& stored) {
+  ShownDay d{day, stored};
+  scale_prices(d.shown);
+  return d;
+}
+
+[[noreturn]] void no_calendar_day(const std::string& file, long line, float date) {
+  throw ToolError(where(file, line) + "the date '" + format_file(date) +
+                  "' names no day of the calendar");
+}
+
+[[noreturn]] void no_complete_period(const std::string& file, TradingPeriod kind) {
+  throw ToolError(where(file) + "holds no complete " + period_name(kind) + " to make levels from");
+}
+
+// The newest two periods of days given newest first: the days are kept
+// until a third period shows the second whole.
+class TailPeriods {
+ public:
+  explicit TailPeriods(TradingPeriod kind) : kind_(kind) {}
+  // False once the day belongs to neither period (the reading can stop).
+  bool take(const ShownDay& d) {
+    const PeriodOf p = period_of(kind_, d.day);
+    if (seen_.empty() || !(p == seen_.back())) {
+      if (seen_.size() == 2) return false;
+      seen_.push_back(p);
+    }
+    days_.push_back(d);
+    return true;
+  }
+  NewestPeriods periods() const {
+    NewestPeriods out;
+    if (days_.empty()) return out;
+    out.newest = days_.front();
+    PeriodBuilder b(kind_);
+    for (auto it = days_.rbegin(); it != days_.rend(); ++it) {
+      if (std::optional<PeriodDays> done = b.add(it->day, it->shown)) out.before = done;
+    }
+    out.last = b.finish();
+    return out;
+  }
+
+ private:
+  TradingPeriod kind_;
+  std::vector<PeriodOf> seen_;
+  std::vector<ShownDay> days_;  // newest first
+};
+
+std::unique_ptr<RecordFile> open_daily(const fs::path& dir, const std::string& file) {
+  try {
+    return RecordFile::open(dir, file, FileMode::Read);
+  } catch (const ConsoleError& e) {
+    throw ToolError(cli::read_failure_text(e, dir.string()));
+  }
+}
+
+// Reads the file from its start, through the reader that names lines, until
+// `each` returns false.
+template <class EachDay>
+void read_forward(const fs::path& dir, const std::string& file, EachDay each) {
+  DailyFileReader reader(dir / file, file);
+  DailyRecord rec;
+  while (reader.next(rec)) {
+    const std::optional<int> day = day_of_yymmdd(rec.date);
+    if (!day) no_calendar_day(file, reader.record_line(), rec.date);
+    if (!each(shown_day(*day, rec))) return;
+  }
+}
+
+}  // namespace
+
+const char* period_name(TradingPeriod kind) { return kPeriodNames[static_cast<int>(kind)]; }
+
+std::optional<TradingPeriod> period_named(std::string_view name) {
+  for (int i = 0; i < 3; ++i) {
+    if (name == kPeriodNames[i]) return static_cast<TradingPeriod>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<PeriodDays> PeriodBuilder::add(int day, const DailyRecord& d) {
+  const PeriodOf p = period_of(kind_, day);
+  std::optional<PeriodDays> done;
+  if (open_ && open_->period == p) {
+    PeriodDays& o = *open_;
+    o.last_day = std::max(o.last_day, day);
+    o.first_day = std::min(o.first_day, day);
+    ++o.days;
+    o.prices.high = std::max(o.prices.high, d.high);
+    o.prices.low = std::min(o.prices.low, d.low);
+    o.prices.close = d.close;
+    return done;
+  }
+  done = std::move(open_);
+  open_ = PeriodDays{p, day, day, 1, PeriodPrices{d.open, d.high, d.low, d.close}};
+  return done;
+}
+
+std::optional<PeriodDays> PeriodBuilder::finish() {
+  std::optional<PeriodDays> done = std::move(open_);
+  open_.reset();
+  return done;
+}
+
+NewestPeriods newest_periods(const fs::path& dir, const std::string& file, TradingPeriod kind) {
+  const std::unique_ptr<RecordFile> in = open_daily(dir, file);
+  TailPeriods tail(kind);
+  bool redo = false;
+  TailOutcome outcome = TailOutcome::NotLines;
+  try {
+    outcome = in->read_records_from_end(kDailyFieldCount, [&](std::span<const float> v) {
+      DailyRecord rec;
+      for (std::size_t i = 0; i < kDailyFieldCount; ++i) rec.*kDailyFields[i] = v[i];
+      const std::optional<int> day = day_of_yymmdd(rec.date);
+      if (!day) {
+        redo = true;  // read again from the start, for the line to name
+        return false;
+      }
+      return tail.take(shown_day(*day, rec));
+    });
+  } catch (const ConsoleError& e) {
+    throw ToolError(cli::read_failure_text(e, dir.string()));
+  }
+  NewestPeriods out;
+  if (outcome != TailOutcome::NotLines && !redo) {
+    out = tail.periods();
+  } else {
+    // The end of the file is not plain lines of records: the read loop's own
+    // reading from the start decides, and names the line of a damaged record.
+    PeriodBuilder builder(kind);
+    read_forward(dir, file, [&](const ShownDay& d) {
+      out.newest = d;
+      if (std::optional<PeriodDays> done = builder.add(d.day, d.shown))
+        out.before = std::move(done);
+      return true;
+    });
+    out.last = builder.finish();
+  }
+  return out;
+}
+
+PeriodDays last_complete_period(const fs::path& dir, const std::string& file, TradingPeriod kind) {
+  const NewestPeriods n = newest_periods(dir, file, kind);
+  if (!n.last) throw ToolError(where(file) + "holds no days yet");
+  if (period_complete(n.last->period, n.last->last_day, false)) return *n.last;
+  if (n.before) return *n.before;
+  no_complete_period(file, kind);
+}
+
+void each_period_in(const fs::path& dir, const std::string& file, TradingPeriod kind, int from,
+                    int to, const PeriodPair& each) {
+  PeriodBuilder builder(kind);
+  std::optional<PeriodDays> before;
+  bool day_in_range = false;
+  bool open_in_range = false;  // the period being put together holds a day of the range
+  const auto hand = [&](PeriodDays p, bool complete) {
+    if (complete && open_in_range && before) each(*before, p);
+    before = std::move(p);
+  };
+  read_forward(dir, file, [&](const ShownDay& d) {
+    const bool in_range = d.day >= from && d.day <= to;
+    day_in_range = day_in_range || in_range;
+    std::optional<PeriodDays> closed = builder.add(d.day, d.shown);
+    if (closed) {
+      hand(std::move(*closed), true);
+      open_in_range = false;
+      // A period begun after the range: the days after it are not read.
+      if (d.day > to) return false;
+    }
+    open_in_range = open_in_range || in_range;
+    return true;
+  });
+  if (std::optional<PeriodDays> last = builder.finish()) {
+    hand(*last, period_complete(last->period, last->last_day, false));
+  }
+  if (!day_in_range) {
+    const bool open_start = from <= 19700101, open_end = to >= 20691231;
+    throw ToolError(where(file) + "holds no day" + (open_start ? "" : " from " + iso_date(from)) +
+                    (open_end ? (open_start ? "" : " on") : " up to " + iso_date(to)));
+  }
+}
+
+}  // namespace qv::data
