@@ -86,10 +86,7 @@ std::string refused_name_of(std::string_view note, int attempt) {
   std::string name(
       note.substr(0, note.size() - (ends_with(note, kNoteWord) ? kNoteWord.size() : 0)));
   name += kRefusedWord;
-  if (attempt > 1) {
-    name += '-';
-    name += std::to_string(attempt);
-  }
+  if (attempt > 1) name += "-" + std::to_string(attempt);
   return name;
 }
 
