@@ -472,7 +472,9 @@ std::string Tool::bash_completion() const {
       if (d.value_name.empty()) continue;
       std::string pattern;
       for (const std::string& n : own) pattern += (pattern.empty() ? "" : "|") + key + ":" + n;
-      word_cases += "      " + pattern + ") i=$((i + 1)) ;;\n";
+      // "--dir=DIR" is three words to bash: the option, "=" and the value.
+      word_cases +=
+          "      " + pattern + ") i=$((i + 1)); [[ ${COMP_WORDS[i]} == = ]] && i=$((i + 1)) ;;\n";
       value_cases +=
           "    " + pattern + ") " + offer_reply(d.offer, d.words, words_fn) + "; return ;;\n";
     }
@@ -491,6 +493,7 @@ std::string Tool::bash_completion() const {
                        offer_reply(o.offer, o.words, words_fn) + " ;;\n";
     }
   }
+  // The value after "--dir=" is completed as the one after "--dir ".
   return "# Bash completion of " + name_ + ", made by '" + name_ + " --bash-completion'.\n" +
          words_fn +
          "() {\n"
@@ -501,6 +504,8 @@ std::string Tool::bash_completion() const {
          fn +
          "() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+         "  if [[ $cur == = ]]; then cur=; elif [[ $prev == = ]]; then "
+         "prev=${COMP_WORDS[COMP_CWORD-2]}; fi\n"
          "  local command= i operands=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    case \"$command:${COMP_WORDS[i]}\" in\n" +
@@ -553,8 +558,30 @@ int Tool::run(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
       int end = 1;
       while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
       for (int i = end + 1; i < argc; ++i) after_dashes.emplace_back(argv[i]);
-      std::vector<std::string> words;
-      for (int i = end - 1; i >= 1; --i) words.emplace_back(argv[i]);
+      // "--forward=" gives the option an empty value, as "--forward ''"
+      // does; CLI11 would take the next word for it instead.
+      const auto empty_value_of = [&](const std::string& word) -> std::string {
+        if (word.size() < 4 || word.rfind("--", 0) != 0 || word.find('=') != word.size() - 1) {
+          return "";
+        }
+        const std::string name = word.substr(0, word.size() - 1);
+        for (const auto& [path, command] : commands(top_.get())) {
+          for (const OptionDef& d : command->parts_->options) {
+            if (d.long_name == name && !d.value_name.empty()) return name;
+          }
+        }
+        return "";
+      };
+      std::vector<std::string> words;  // CLI11 takes them last word first
+      for (int i = end - 1; i >= 1; --i) {
+        const std::string option = empty_value_of(argv[i]);
+        if (option.empty()) {
+          words.emplace_back(argv[i]);
+        } else {
+          words.emplace_back("");
+          words.push_back(option);
+        }
+      }
       parts_->app.parse(words);
     } catch (const CLI::CallForHelp&) {
       std::vector<std::string> path;

@@ -109,6 +109,9 @@ TEST(CommandLine, BadLinesSayOneLineOnStandardErrorWithStatus2) {
       {{"take", "--form", "xml", "dm", "f"}, "qvtool: --form takes text or csv, not 'xml'" + kTry},
       {{"take", "--quiet=1", "dm", "f"}, "qvtool: --quiet takes no value" + kTry},
       {{"--dir"}, "qvtool: --dir needs DIR" + kTry},
+      // "--forward=" is an empty value, not a wish for the next word.
+      {{"take", "--forward=", "dm", "f"}, "qvtool: --forward takes a number, not ''" + kTry},
+      {{"take", "--form=", "dm", "f"}, "qvtool: --form takes text or csv, not ''" + kTry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -156,6 +159,14 @@ TEST(CommandLine, GoodLinesRunTheCommandWithWhatTheyName) {
   EXPECT_EQ(c.dir, "/w");
   ASSERT_NE(c.currency, nullptr);
   EXPECT_STREQ(c.currency->daily_file, "AD.ASC");
+
+  // An empty folder typed as "--dir=" is the folder's value, not the
+  // command's name.
+  SampleTool d;
+  d.dir = "/before";
+  EXPECT_EQ(d.run({"--dir=", "show", "yen"}).status, kDone);
+  EXPECT_EQ(d.ran, "show");
+  EXPECT_EQ(d.dir, "");
 }
 
 TEST(CommandLine, AFailureIsOneLineWithStatus1) {
@@ -236,6 +247,12 @@ TEST(CommandLine, TheCompletionScriptOffersWhatTheDefinitionsSay) {
       {{"take", "dm", "i"}, "in.csv"},
       {{"--dir", "a"}, "a folder"},
       {{"show", "dm", ""}, ""},
+      // "--dir=a folder": bash makes the "=" a word of its own.
+      {{"--dir", "="}, "a folder"},
+      {{"--dir", "=", "a"}, "a folder"},
+      {{"--dir", "=", "a folder", "s"}, "show"},
+      {{"take", "--form", "=", "c"}, "csv"},
+      {{"take", "--form", "=", "csv", "y"}, "yen"},
   };
   for (const Case& c : cases) {
     std::string words = "qvtool";

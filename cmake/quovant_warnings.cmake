@@ -10,6 +10,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # apart: the code is held to GCC's set on either compiler.
   target_compile_options(qv_warnings INTERFACE -Wno-sign-conversion)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O3 warns that a short text assigned to a std::string may
+  # overlap itself (GCC bug 105329): a false -Wrestrict from the standard
+  # library's own code, printed on every Release build (scripts/run.sh).
+  target_compile_options(qv_warnings INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(QV_WERROR)
   target_compile_options(qv_warnings INTERFACE -Werror)
 endif()

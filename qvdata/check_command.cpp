@@ -68,7 +68,7 @@ int run_check(const Options& o, std::FILE* out) {
           found(line, iso_date(*day) + " repeats" + of_previous);
         } else if (*day < *previous) {
           found(line, iso_date(*day) + " comes before" + of_previous);
-        } else if (const long gap = weekdays_between(*previous, *day); gap > 5) {
+        } else if (const long gap = gap_between(*previous, *day); gap > 0) {
           found(line, "a gap of " + std::to_string(gap) + " weekdays after " + iso_date(*previous) +
                           ", line " + std::to_string(previous_line));
         }

@@ -45,14 +45,22 @@ std::string name_key(std::string_view name) {
       ++i;  // a no-break space
       continue;
     }
-    if (c == 0xC3 && i + 1 < name.size()) {
-      // Latin letters with accents, either case, as their plain letter.
-      static constexpr char kPlain[] = "aaaaaaaceeeeiiiidnooooo ouuuuy s";
-      const unsigned char l = static_cast<unsigned char>(name[i + 1]);
-      const unsigned char at = static_cast<unsigned char>(l >= 0xA0 ? l - 0xA0 : l - 0x80);
-      if (l >= 0x80 && l <= 0xBF && at < 32 && kPlain[at] != ' ') {
-        ++i;
-        if (l == 0x9F) {
+    // Latin letters with accents, either case, as their plain letter: in
+    // UTF-8 (two bytes, the first 0xC3), or a byte alone as a Windows
+    // spreadsheet's "CSV" writes them ("Er\xF6ffnung", Windows-1252); the
+    // no-break space of that text too.
+    static constexpr char kPlain[] = "aaaaaaaceeeeiiiidnooooo ouuuuy s";
+    const bool utf8_pair = i + 1 < name.size() &&
+                           (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80 && c >= 0xC0;
+    if (c == 0xA0 || (c >= 0xC0 && !utf8_pair) || (c == 0xC3 && utf8_pair)) {
+      const unsigned char l = c == 0xC3 && utf8_pair
+                                  ? static_cast<unsigned char>(name[i + 1] + 0x40)  // as 0xC0...
+                                  : c;
+      if (l == 0xA0) continue;
+      const std::size_t at = static_cast<std::size_t>(l - (l >= 0xE0 ? 0xE0 : 0xC0));
+      if (kPlain[at] != ' ') {
+        if (c == 0xC3 && utf8_pair) ++i;
+        if (l == 0xDF) {
           key += "ss";
         } else {
           key.push_back(kPlain[at]);
@@ -385,7 +393,8 @@ std::optional<std::string> whole_with(std::string_view text, char point, char gr
 }
 
 // The blanks that group thousands ("23 456", a no-break space, a narrow
-// one, "23'456") taken out, in threes; false where they do not group.
+// one, "23'456" and the typographic "23’456" of Swiss spreadsheets) taken
+// out, in threes; false where they do not group.
 bool without_blank_groups(std::string_view text, std::string& out) {
   std::string marked;
   bool any = false;
@@ -395,6 +404,8 @@ bool without_blank_groups(std::string_view text, std::string& out) {
     if (c == ' ' || c == '\'') len = 1;
     if (c == 0xC2 && text.substr(i, 2) == "\xC2\xA0") len = 2;
     if (c == 0xE2 && text.substr(i, 3) == "\xE2\x80\xAF") len = 3;
+    if (c == 0xE2 && text.substr(i, 3) == "\xE2\x80\x99") len = 3;  // "23’456", Swiss
+    if (c == 0xA0) len = 1;  // a no-break space of Windows-1252 text
     if (len == 0) {
       marked.push_back(text[i]);
       continue;
@@ -534,14 +545,18 @@ std::string_view without_currency_sign(std::string_view text) {
     return text;
   }
   static constexpr std::string_view kSigns[] = {
-      "US$",     "A$", "C$", "$", "\xE2\x82\xAC" /* euro */, "\xC2\xA3" /* pound */,
-      "\xC2\xA5" /* yen */};
+      "US$", "A$", "C$", "$", "\xE2\x82\xAC" /* euro */, "\xC2\xA3" /* pound */,
+      "\xC2\xA5" /* yen */,
+      // The same as a Windows spreadsheet's "CSV" writes them (Windows-1252).
+      "\x80", "\xA3", "\xA5"};
   const auto blanks = [](std::string_view t, bool front) {
     for (;;) {
       if (!t.empty() && (front ? t.front() : t.back()) == ' ') {
         front ? t.remove_prefix(1) : t.remove_suffix(1);
       } else if (t.size() >= 2 && (front ? t.substr(0, 2) : t.substr(t.size() - 2)) == "\xC2\xA0") {
         front ? t.remove_prefix(2) : t.remove_suffix(2);
+      } else if (!t.empty() && static_cast<unsigned char>(front ? t.front() : t.back()) == 0xA0) {
+        front ? t.remove_prefix(1) : t.remove_suffix(1);
       } else {
         return t;
       }
@@ -786,8 +801,9 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
       const std::string shown = f >= kVolume ? plain_whole_form(kept) : std::string(kept);
       const std::string_view given_digits =
           text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
-      if (r.note.empty() && (f < kVolume || shown != given_digits)) {
-        r.note = std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " + shown;
+      if (f < kVolume || shown != given_digits) {
+        if (!r.note.empty()) r.note += "; ";
+        r.note += std::string(kFieldNames[f]) + " " + std::string(text) + " is kept as " + shown;
       }
     }
   }

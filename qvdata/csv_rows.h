@@ -96,8 +96,9 @@ struct RowReading {
   // value's text where the text is that form (less a "+", leading and
   // trailing zeros), else formatted from the value. Set when taken.
   std::string line;
-  // A value with more digits than the file form keeps, which the record
-  // holds as that form reads back: "volume 23456789 is kept as 23456790".
+  // The values with more digits than the file form keeps, which the record
+  // holds as that form reads back, each said: "volume 23456789 is kept as
+  // 23456790; open interest 123456789 is kept as 123456800".
   std::string note;
 };
 RowReading read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
@@ -107,7 +108,7 @@ void read_row(const CsvLayout& layout, std::span<const std::string_view> fields,
               RowReading& r);
 
 // A volume or open interest as the whole number it stands for. Blanks, a
-// no-break space or "'" group the thousands in threes ("23 456") in any
+// no-break space, "'" or "’" group the thousands in threes ("23 456") in any
 // file; the sign other than `decimal` ('.' or ',') groups them too, and
 // `decimal` may stand with zeros behind it ("24000,00"). A text that reads
 // as two different whole numbers is ambiguous: with `decimal` and three

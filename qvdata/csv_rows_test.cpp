@@ -93,6 +93,12 @@ TEST(TradingDay, CsvDateForms) {
       {"2025-01-03 00:00:00", &any, 20250103},
       {"2025-01-03T00:00:00.000Z", &any, 20250103},
       {"1/3/2025 0:00", &any, 20250103},
+      {"1/3/2025 12:00:00 AM", &any, 20250103},  // a spreadsheet's clock of twelve hours
+      {"2025-01-03 12:00 am", &any, 20250103},
+      {"1/3/2025 12:00:00 PM", &any, 0},
+      {"1/3/2025 0:00:00 PM", &any, 0},
+      {"1/3/2025 1:00:00 AM", &any, 0},
+      {"1/3/2025 12:00:00 XM", &any, 0},
       {"2025-01-03T14:30:00", &any, 0},
       {"2025-01-03T", &any, 0},
       {"2025-01-03 00:00:", &any, 0},
@@ -402,6 +408,15 @@ TEST(CsvHeader, TheWordsOfEachLanguageUnitsAndStars) {
        "ouvert",
        ';',
        {0, 1, 2, 3, 4, 5, 6}},
+      // The same words as a Windows spreadsheet's "CSV" writes them (Windows-1252).
+      {"Datum;Er\xF6"
+       "ffnung;H\xF6"
+       "chst;Tief;Schlu\xDF;Volumen;Offene Positionen",
+       ';',
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"Date;Ouverture;Plus\xA0haut;Plus bas;CL\xD4TURE;Volume;Int\xE9r\xEAt ouvert",
+       ';',
+       {0, 1, 2, 3, 4, 5, 6}},
       // Quote sites: the plain close is the settle, the adjusted one is left alone.
       {"Date,Open,High,Low,Close*,Adj Close**,Volume", ',', {0, 1, 2, 3, 4, 6, -1}},
       {"Date,Open (USD),High [USD],Low,Settle,Volume (contracts),Open Interest (contracts)",
@@ -469,6 +484,13 @@ TEST(CsvNumbers, WholeNumbersByTheFilesDecimalSign) {
        "567",
        ',', "1234567"},
       {"23'456", '.', "23456"},
+      {"23\xA0"
+       "456",
+       ',', "23456"},  // a no-break space of Windows-1252 text
+      {"1\xE2\x80\x99"
+       "234\xE2\x80\x99"
+       "567",
+       '.', "1234567"},  // the typographic apostrophe of Swiss spreadsheets
       {"23 45", '.', ""},
       {"23.456", '.', "23.456|23456"},  // refused either way, and said so
       {"23 456,00", ',', "23456"},
@@ -560,7 +582,7 @@ TEST(CsvRow, ShapesOfPricesAndWhatTheFileFormKeeps) {
        ""},
       {&points, "2025-01-03;0.6520;0.6600;0.6500;0.6571;23456789;123456789",
        "250103,.652,.66,.65,.6571,2.345679E+07,1.234568E+08",
-       "volume 23456789 is kept as 23456790"},
+       "volume 23456789 is kept as 23456790; open interest 123456789 is kept as 123456800"},
       {&points, "2025-01-03;0.652012345;0.6600;0.6500;0.6571;1;1",
        "250103,.6520123,.66,.65,.6571,1,1", "open 0.652012345 is kept as .6520123"},
   };

@@ -113,6 +113,16 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        "100\n",
        {"--date-format", "DMY"},
        kTwoDays},
+      {"French in Windows-1252, as a Windows spreadsheet's \"CSV\" saves it",
+       "Date;Ouverture;Plus haut;Plus bas;Cl\xF4ture;Volume;Position ouverte\r\n"
+       "03/01/2025;0,6520\xA0\x80;0,6600;0,6500;0,6571;23\xA0"
+       "456;56\xA0"
+       "000\r\n"
+       "06/01/2025;0,6571;0,6610;0,6540;0,6602;24\xA0"
+       "000;56\xA0"
+       "100\r\n",
+       {"--date-format", "DMY"},
+       kTwoDays},
       {"semicolons, decimal points, thousands commas",
        "date;open;high;low;close;volume;oi\n"
        "2025-01-03;0.6520;0.6600;0.6500;0.6571;23,456;56,000\n"
@@ -153,6 +163,15 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        {"--scale", "100"},
        "250103,.67125,.675,.67,.672,23456,56000\r\n",
        "JY.ASC"},
+      {"STERLING above 2, in points by the scale that brings it in",
+       "date,open,high,low,settle,volume,oi\n"
+       "1972-02-29,2.6100,2.6475,2.6000,2.6150,100,100\n"
+       "2007-11-08,2.1050,2.1161,2.0850,2.0900,24000,56100\n"
+       "2007-11-09,1.9950,2.0100,1.9900,1.9990,1,1\n",
+       {"--scale", "100"},
+       "720229,261,264.75,260,261.5,100,100\r\n71108,210.5,211.61,208.5,209,24000,56100\r\n"
+       "71109,199.5,201,199,199.9,1,1\r\n",
+       "BP.ASC"},
       {"points and the quotation mixed",
        "date,open,high,low,settle,volume,oi\n"
        "2025-01-03,65.20,66.00,65.00,65.71,23456,56000\n"
@@ -172,6 +191,13 @@ TEST_F(CsvShapes, EachShapeGivesTheDaysTypedByHandOrIsRefusedSayingWhy) {
        " line 2: open .0067125 is in neither form the sheets read, a quotation such as .6543 or "
        "points such as 65.43; --scale 100 brings it in",
        "JY.ASC"},
+      {"STERLING above 2, which the sheets read only in points",
+       "date,open,high,low,settle,volume,oi\n"
+       "2007-11-07,2.0820,2.1161,2.0800,2.1050,23456,56000\n",
+       {},
+       " line 2: open 2.082 is in neither form the sheets read, a quotation such as .6543 or "
+       "points such as 65.43; --scale 100 brings it in",
+       "BP.ASC"},
       {"a day ten times the one before",
        "date,open,high,low,settle,volume,oi\n"
        "2025-01-03,1.652,1.66,1.65,1.6571,1,1\n"
@@ -294,7 +320,8 @@ TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
   const Outcome o = run({"import", "DM.ASC", p});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, p + " line 2: volume 23456789 is kept as 23456790\n" + p +
-                       " line 3: open 0.65712345 is kept as .6571234\n");
+                       " line 3: open 0.65712345 is kept as .6571234; open interest 123456789 is "
+                       "kept as 123456800\n");
   EXPECT_EQ(read("DM.ASC"),
             "250103,.652,.66,.65,.6571,2.345679E+07,56000\r\n"
             "250106,.6571234,.661,.654,.6602,24000,1.234568E+08\r\n");
@@ -307,6 +334,46 @@ TEST_F(CsvShapes, MoreDigitsThanTheFileKeepsAreSaidAloud) {
             "date,open,high,low,close,volume,open interest\n"
             "2025-01-03,.652,.66,.65,.6571,23456790,56000\n"
             "2025-01-06,.6571234,.661,.654,.6602,24000,123456800\n");
+}
+
+// A gap qvdata check calls wrong is said by the import, with the days as
+// read, so that dates read in another order than meant (DDMMYY as YYMMDD,
+// YY/MM/DD as DD/MM/YY) do not pass in silence; an import that says
+// nothing writes a file check calls sound.
+TEST_F(CsvShapes, AGapCheckCallsWrongIsSaidWithTheDaysAsRead) {
+  struct Case {
+    const char* dates[3];
+    std::vector<std::string> said;  // each behind the file's name
+  };
+  const Case cases[] = {
+      {{"030125", "060125", "070125"},
+       {" line 3: a gap of 782 weekdays from 2003-01-25 on line 2 to 2006-01-25, as the dates "
+        "read; qvdata check calls it wrong",
+        " line 4: a gap of 260 weekdays from 2006-01-25 on line 3 to 2007-01-25, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"25/01/03", "25/01/06", "25/01/13"},
+       {" line 3: a gap of 782 weekdays from 2003-01-25 on line 2 to 2006-01-25, as the dates "
+        "read; qvdata check calls it wrong",
+        " line 4: a gap of 1826 weekdays from 2006-01-25 on line 3 to 2013-01-25, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"2025-01-17", "2025-01-06", "2025-01-03"},
+       {" line 3: a gap of 8 weekdays from 2025-01-17 on line 2 to 2025-01-06, as the dates "
+        "read; qvdata check calls it wrong"}},
+      {{"2025-01-31", "2025-02-03", "2025-02-10"}, {}},  // a weekend, a month's end, a week
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dates[0]);
+    fs::remove(dir / "DM.ASC");
+    std::string rows = "date,open,high,low,close,volume,oi\n";
+    for (const char* d : c.dates) rows += std::string(d) + ",0.652,0.66,0.65,0.6571,1,1\n";
+    const std::string p = csv(rows);
+    const Outcome imported = run({"import", "DM.ASC", p});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    std::string said;
+    for (const std::string& line : c.said) said += p + line + "\n";
+    EXPECT_EQ(imported.err, said);
+    EXPECT_EQ(run({"check", "DM.ASC"}).status, said.empty() ? 0 : 1);
+  }
 }
 
 // Random daily files whose volumes and open interests run to eight, nine

@@ -222,7 +222,7 @@ void Import::read_files() {
 bool Import::rows_refused() {
   const Rows& rows = *checked;
   const long bad = rows.problems().total();
-  for (const std::string& line : rows.notes().lines(shown, "values")) say(err, line);
+  for (const std::string& line : rows.notes().lines(shown, "rows")) say(err, line);
   for (const std::string& line : rows.problems().lines(shown, "rows")) say(err, line);
   if (bad > 0 && !o.skip_bad) {
     say(err, "qvdata: " + count(bad, "bad row", "bad rows") + " in " + shown +

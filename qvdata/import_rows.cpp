@@ -37,6 +37,17 @@ void Rows::take(const std::string& file, long line, const RowReading& row) {
   if (previous_line_ > 0 && tenfold_from(*row.record, previous_record_, previous_line_, tenfold)) {
     return problems_.add("a price in another scale", [&] { return where(file, line) + tenfold; });
   }
+  // A gap check would call wrong is said, with the day as read: a date read
+  // in another order than meant (030125 as 2003-01-25) shows as one.
+  if (previous_line_ > 0) {
+    if (const long gap = gap_between(previous_, row.day); gap > 0) {
+      notes_.add("a gap of more than five weekdays", [&] {
+        return where(file, line) + "a gap of " + std::to_string(gap) + " weekdays from " +
+               iso_date(previous_) + " on line " + std::to_string(previous_line_) + " to " +
+               iso_date(row.day) + ", as the dates read; qvdata check calls it wrong";
+      });
+    }
+  }
   previous_ = row.day;
   previous_line_ = line;
   previous_record_ = *row.record;

@@ -88,11 +88,17 @@ const char* fault_kind(const DayFault& fault) {
 }
 
 bool in_quotation_forms(float price) {
-  return (price >= 0.1f && price <= 2) || (price >= 10 && price <= 250);
+  return (price >= 0.1f && price <= 2) || (price >= 10 && price <= 300);
 }
 
 std::optional<int> scale_bringing_in(float price) {
   if (!(price > 0) || !std::isfinite(price)) return std::nullopt;
+  // A quotation above 2 (STERLING's of 1972 to 1981 and of 2007, 2.0820)
+  // the sheets can hold only in points: a hundred times it, which they read
+  // as the price itself, not ten times, which they would read as a tenth.
+  if (price > 2 && in_quotation_forms(static_cast<float>(static_cast<double>(price) * 100))) {
+    return 2;
+  }
   for (int step = 1; step <= 8; ++step) {
     for (int e : {step, -step}) {
       const double scaled = static_cast<double>(price) * std::pow(10.0, e);

@@ -45,11 +45,13 @@ std::string describe(const DayFault& fault, const DailyRecord& day, Wording word
 const char* fault_kind(const DayFault& fault);
 
 // The forms the sheets read: the quotation, .1 to 2 (.6543, 1.8988), or
-// points, 10 to 250 (65.43, 189.88). Every currency's prices are in one or
+// points, 10 to 300 (65.43, 189.88, STERLING's 1972 quotation 2.6475 as
+// 264.75). Every currency's prices are in one or
 // the other, whatever the decade.
 bool in_quotation_forms(float price);
-// The power of ten (its exponent) that brings `price` into those forms,
-// the nearest first; none where none does (a zero).
+// The power of ten (its exponent) that brings `price` into those forms:
+// for a quotation above 2, the points the sheets read as that price (2);
+// else the nearest first; none where none does (a zero).
 std::optional<int> scale_bringing_in(float price);
 // 10^exponent as --scale takes it: "100", "0.01".
 std::string scale_text(int exponent);

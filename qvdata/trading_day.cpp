@@ -201,8 +201,10 @@ bool named_month(std::string_view text, int& y, int& m, int& d) {
 }
 
 // A time of day behind a date ("2025-01-03T00:00:00", "1/3/2025 0:00",
-// "... 00:00:00.000Z"): `date` is the text in front of it, `midnight` says
-// whether every figure of the time is zero. False when there is no time.
+// "... 00:00:00.000Z", a spreadsheet's "1/3/2025 12:00:00 AM"): `date` is
+// the text in front of it, `midnight` says whether it is midnight: every
+// figure zero, or on a clock of twelve hours 12 AM. False when there is no
+// time.
 bool time_behind(std::string_view text, std::string_view& date, bool& midnight) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return false;
@@ -213,8 +215,20 @@ bool time_behind(std::string_view text, std::string_view& date, bool& midnight) 
   }
   std::string_view time = text.substr(start);
   if (!time.empty() && (time.back() == 'Z' || time.back() == 'z')) time.remove_suffix(1);
-  midnight = true;
+  // AM or PM behind the time: 12 AM is the hour 0, and no PM time is midnight.
+  char half = 0;
   bool digit_last = false;
+  if (time.size() > 3 && time[time.size() - 3] == ' ' &&
+      (time.back() == 'M' || time.back() == 'm')) {
+    half = static_cast<char>(std::toupper(static_cast<unsigned char>(time[time.size() - 2])));
+    if (half != 'A' && half != 'P') return false;
+    time.remove_suffix(3);
+    if (half == 'A' && time.substr(0, colon - start) == "12") {
+      time.remove_prefix(2);
+      digit_last = true;
+    }
+  }
+  midnight = half != 'P';
   for (char c : time) {
     if (c >= '0' && c <= '9') {
       if (c != '0') midnight = false;
@@ -357,6 +371,15 @@ long weekdays_between(DayNumber from, DayNumber to) {
   const long a = days_since_1970(from) + 1;
   const long b = days_since_1970(to);
   return b > a ? weekdays_before(b) - weekdays_before(a) : 0;
+}
+
+long gap_between(DayNumber a, DayNumber b) {
+  if (b < a) std::swap(a, b);
+  // Days a week or less apart in one month, as most rows of a file are, hold
+  // no gap: no calendar needed.
+  if (b / 100 == a / 100 && b - a <= 7) return 0;
+  const long gap = weekdays_between(a, b);
+  return gap > kWeekdaysOfAGap ? gap : 0;
 }
 
 }  // namespace qv::data

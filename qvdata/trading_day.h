@@ -59,9 +59,9 @@ struct DateReading {
 // leading zero where a separator follows them). Whatever the rule, a month
 // named in English is read too (03-Jan-2025, 3 Jan 25, Jan 3, 2025,
 // 2025-Jan-03), and a time of midnight behind a date is left off
-// ("2025-01-03T00:00:00", "1/3/2025 0:00"); any other time of day is
-// refused. Day, month and year with "-" between them are refused without a
-// named form, saying which form reads them.
+// ("2025-01-03T00:00:00", "1/3/2025 0:00", "1/3/2025 12:00:00 AM"); any
+// other time of day is refused. Day, month and year with "-" between them
+// are refused without a named form, saying which form reads them.
 DateReading read_csv_date(std::string_view text, DateRule rule = {});
 
 // The day a daily file's date stands for (marketdata/calendar.h).
@@ -72,5 +72,12 @@ float yymmdd_of(DayNumber day);
 std::string iso_date(DayNumber day);
 // The weekdays (Monday to Friday) after `from` and before `to`.
 long weekdays_between(DayNumber from, DayNumber to);
+// More weekdays than this between two days one after the other in a daily
+// file is a gap that looks wrong: the days of a week or more left out, or
+// dates read in another order than meant (DDMMYY taken for YYMMDD).
+inline constexpr long kWeekdaysOfAGap = 5;
+// The weekdays between two days, either first, where they are more than
+// kWeekdaysOfAGap; 0 otherwise.
+long gap_between(DayNumber a, DayNumber b);
 
 }  // namespace qv::data
