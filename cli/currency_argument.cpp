@@ -52,11 +52,15 @@ std::string quoted_argument(std::string_view text) {
   return out;
 }
 
+std::string no_daily_file_text(const std::string& file, const std::string& dir) {
+  return file + ": no such daily file in " + quoted_argument(dir);
+}
+
 std::string read_failure_text(const ConsoleError& e, const std::string& dir) {
   const std::string& name = e.name();
   const std::string detail = e.detail().empty() ? "" : " (" + e.detail() + ")";
   switch (e.failure()) {
-    case Failure::FileNotFound: return name + ": no such daily file in " + quoted_argument(dir);
+    case Failure::FileNotFound: return no_daily_file_text(name, dir);
     case Failure::CannotRead: return name + ": cannot be read" + detail;
     case Failure::BadValue: return name + ": damaged, a value that is not a number" + detail;
     case Failure::ReadPastEnd: return name + ": damaged, the last record is cut short" + detail;

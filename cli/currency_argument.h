@@ -29,6 +29,10 @@ std::vector<std::string> currency_words();
 // the quoting step of every message (cli/quote.h).
 std::string quoted_argument(std::string_view text);
 
+// That the daily file `file` is not in the folder `dir`, as every tool says
+// it: "DM.ASC: no such daily file in '/data'".
+std::string no_daily_file_text(const std::string& file, const std::string& dir);
+
 // What a failure to read the daily file `file` in `dir` says after the
 // program's name: "DM.ASC: no such daily file in '/data'".
 std::string read_failure_text(const ConsoleError& e, const std::string& dir);

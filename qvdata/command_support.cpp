@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "cli/currency_argument.h"
 #include "cli/quote.h"
 #include "console/records/failure.h"
 #include "console/records/record_file.h"  // resolve_data_file, remove_leftovers
@@ -48,8 +49,7 @@ fs::path existing_daily_file(const Options& o) {
   const fs::path path = resolve_data_file(o.dir, cur.daily_file);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    throw ToolError(where(path.filename().string()) + "no such daily file in " +
-                    quoted(o.dir.string(), kNameBytes));
+    throw ToolError(cli::no_daily_file_text(path.filename().string(), o.dir.string()));
   }
   return path;
 }

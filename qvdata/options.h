@@ -1,9 +1,8 @@
-// qvdata's command line: import, export and check with their options,
-// defined once on the command-line kit (levels defines its own beside its
-// command).
+// What qvdata's import, export and check are given on the command line:
+// the currency, the CSV file, the folder and the options, as one value the
+// commands take.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,13 +32,5 @@ struct Options {
   char decimal = 0;        // --decimal point or comma: the prices' decimal sign
   int scale_exponent = 0;  // --scale: every price times this power of ten
 };
-
-// What qvdata is, and the last lines of its --help.
-extern const char* const kQvdataWhat;
-extern const char* const kQvdataFooter;
-
-// Adds import, export and check to qvdata's command line, their options
-// read into `o` (the folder option of the tool as well).
-void add_file_commands(cli::Command& qvdata, Options& o, std::FILE* out, std::FILE* err);
 
 }  // namespace qv::data

@@ -3,11 +3,26 @@
 #include "qvdata/qvdata_tool.h"
 
 #include "cli/command_line.h"
+#include "qvdata/file_commands.h"
 #include "qvdata/levels_command.h"
-#include "qvdata/options.h"
 #include "qvdata/watch_command.h"
 
 namespace qv::data {
+
+namespace {
+
+constexpr const char* kQvdataWhat =
+    "Puts the days of a CSV file into a currency's daily file, writes a daily file as CSV, "
+    "lists the records of a daily file that look wrong, gives every level of one day or a "
+    "pivot method's levels for the next day, week or month with their history, or keeps "
+    "watches on prices and levels.";
+
+constexpr const char* kQvdataFooter =
+    "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
+    "records that look wrong, 2 a bad command line, 3 for watch check when a watch\n"
+    "fired. See qvdata(1).\n";
+
+}  // namespace
 
 int run_qvdata(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   Options o;

@@ -70,8 +70,7 @@ int add(const WatchOptions& a, const fs::path& dir, std::FILE* out) {
   const std::string file = resolve_data_file(dir, w.currency->daily_file).filename().string();
   std::error_code ec;
   if (!fs::is_regular_file(dir / file, ec)) {
-    throw ToolError(file + ": no such daily file in " + cli::quoted_argument(dir.string()) +
-                    ", nothing to watch");
+    throw ToolError(cli::no_daily_file_text(file, dir.string()) + ", nothing to watch");
   }
   const WriteLock lock = hold_for_writing(dir, kWatchFile);
   std::vector<Watch> watches = read_watches(dir);

@@ -1,6 +1,7 @@
-// qvdata's command line: import, export and check, their options and
-// operands, each command's work with its failures told in one line.
-#include "qvdata/options.h"
+// qvdata's file commands on the command line: import, export and check,
+// their options and operands, each command's work with its failures told in
+// one line.
+#include "qvdata/file_commands.h"
 
 #include <cmath>
 #include <functional>
@@ -17,17 +18,6 @@
 #include "qvdata/tool_error.h"
 
 namespace qv::data {
-
-const char* const kQvdataWhat =
-    "Puts the days of a CSV file into a currency's daily file, writes a daily file as CSV, "
-    "lists the records of a daily file that look wrong, gives every level of one day or a "
-    "pivot method's levels for the next day, week or month with their history, or keeps "
-    "watches on prices and levels.";
-
-const char* const kQvdataFooter =
-    "Exit status: 0 done, 1 failed (the daily file left as it was) or, for check,\n"
-    "records that look wrong, 2 a bad command line, 3 for watch check when a watch\n"
-    "fired. See qvdata(1).\n";
 
 namespace {
 
