@@ -13,10 +13,9 @@
 #include "levels/pivot_methods.h"
 #include "marketdata/calendar.h"
 #include "marketdata/currency.h"
+#include "qvdata/levels_report.h"  // LevelsFormat
 
 namespace qv::data {
-
-enum class LevelsFormat { Text, Csv, Json };
 
 // What the command line of `qvdata levels` asks for.
 struct LevelsOptions {

@@ -21,6 +21,9 @@
 
 namespace qv::data {
 
+// The forms qvdata levels writes: the sheets' print forms, CSV or JSON.
+enum class LevelsFormat { Text, Csv, Json };
+
 // A futures level and its cash value, when it can be computed.
 struct LevelPair {
   float futures = 0;

@@ -12,7 +12,7 @@
 
 #include "levels/pivot_methods.h"
 #include "marketdata/currency.h"
-#include "qvdata/levels_command.h"  // LevelsFormat
+#include "qvdata/levels_report.h"  // LevelsFormat
 #include "qvdata/period_levels.h"
 
 namespace qv::data {

@@ -35,7 +35,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Reads up to `n` bytes at `offset`; 0 at the end, -1 on an error.
-ssize_t read_at(int fd, char* buf, std::size_t n, std::uint64_t offset) {
+ssize_t read_bytes_at(int fd, char* buf, std::size_t n, std::uint64_t offset) {
   for (;;) {
     const ssize_t got = posix().pread(fd, buf, n, static_cast<off_t>(offset));
     if (got >= 0 || errno != EINTR) return got;
@@ -159,7 +159,7 @@ bool was_checked(const FileIdentity& id) {
 // Reads exactly `n` bytes at `offset`; false on an error or a short file.
 bool read_exactly(int fd, char* buf, std::size_t n, std::uint64_t offset) {
   while (n > 0) {
-    const ssize_t got = read_at(fd, buf, n, offset);
+    const ssize_t got = read_bytes_at(fd, buf, n, offset);
     if (got <= 0) {
       if (got == 0) errno = EIO;
       return false;
@@ -186,7 +186,7 @@ std::optional<std::string> read_journal(const fs::path& journal) {
   std::string text;
   char buf[4096];
   for (std::uint64_t at = 0;;) {
-    const ssize_t got = read_at(fd, buf, sizeof buf, at);
+    const ssize_t got = read_bytes_at(fd, buf, sizeof buf, at);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name, errno_text(errno));
     if (got == 0) break;
     text.append(buf, static_cast<std::size_t>(got));
@@ -475,7 +475,7 @@ void RecordFile::open_for_append() {
     std::uint64_t offset = 0;
     RecordsEnd records;
     for (;;) {
-      const ssize_t got = read_at(fd, buf.get(), kBufferSize, offset);
+      const ssize_t got = read_bytes_at(fd, buf.get(), kBufferSize, offset);
       if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
       if (got == 0) break;
       const auto n = static_cast<std::size_t>(got);
@@ -780,7 +780,7 @@ void RecordFile::read_last_records(std::size_t count, std::uint64_t records,
 ReadAt RecordFile::positioned_reads() {
   const int fd = fd_.get();
   return [this, fd](std::uint64_t offset, char* buf, std::size_t n) {
-    const ssize_t got = read_at(fd, buf, n, offset);
+    const ssize_t got = read_bytes_at(fd, buf, n, offset);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
@@ -819,7 +819,7 @@ bool RecordFile::scan_from_here(const std::function<ScanOutcome(const ReadAt&)>&
 
   lexer_->stop();  // the pass takes the file to its end, whatever it finds
   const ReadAt read = [this, fd, from](std::uint64_t offset, char* buf, std::size_t n) {
-    const ssize_t got = read_at(fd, buf, n, from + offset);
+    const ssize_t got = read_bytes_at(fd, buf, n, from + offset);
     if (got < 0) throw ConsoleError(Failure::CannotRead, name_, errno_text(errno));
     return static_cast<std::size_t>(got);
   };
