@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 
 #include "cli/quote.h"
@@ -185,8 +186,10 @@ void Import::read_files() {
   // columns say against the import.
   std::exception_ptr daily_refused;
   try {
+    // A name whose links go round in a circle is no file: the write says so.
+    std::error_code ec;
     daily = mode == ImportMode::Replace
-                ? DailyFileState{fs::exists(daily_path), std::nullopt, std::nullopt}
+                ? DailyFileState{fs::exists(daily_path, ec), std::nullopt, std::nullopt}
                 : read_daily_file(daily_path, daily_name, mode == ImportMode::Merge);
   } catch (const ToolError&) {
     daily_refused = std::current_exception();

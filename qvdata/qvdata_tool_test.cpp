@@ -1367,26 +1367,42 @@ TEST_F(Qvdata, AFailureAfterTheNewFileIsInPlaceSaysTheDaysMayBeThere) {
   }
 }
 
-// A daily file's name that is a link leading nowhere is refused as QVMAIN
-// refuses it, whichever way the days are imported, and the link is kept.
+// A daily file's name that is a link leading nowhere (to a folder not
+// there, or round in a circle of links) is refused as QVMAIN refuses it,
+// whichever way the days are imported, and the links are kept.
 TEST_F(Qvdata, AnImportThroughALinkLeadingNowhereKeepsTheLink) {
   const std::string p = csv(kDays);
-  for (const char* option : {"", "--merge", "--replace"}) {
-    SCOPED_TRACE(option);
-    fs::remove(dir / "DM.ASC");
-    fs::create_symlink("/nowhere/DM.ASC", dir / "DM.ASC");
-    std::vector<std::string> args = {"import"};
-    if (*option) args.push_back(option);
-    args.insert(args.end(), {"DM.ASC", p});
-    const Outcome o = run(args);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "DM.ASC: cannot " +
-                         std::string(*option == 0       ? "append"
-                                     : option[2] == 'm' ? "merge"
-                                                        : "write") +
-                         " the days (No such file or directory), no file made\n");
-    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(dir / "DM.ASC")));
-    EXPECT_EQ(fs::read_symlink(dir / "DM.ASC"), "/nowhere/DM.ASC");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // name, where it leads
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"a folder not there", {{"DM.ASC", "/nowhere/DM.ASC"}}, "No such file or directory"},
+      {"a circle", {{"DM.ASC", "DM2.ASC"}, {"DM2.ASC", "DM.ASC"}}, "link leads nowhere"},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {"", "--merge", "--replace"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + option);
+      for (const auto& [name, to] : c.links) {
+        fs::remove(dir / name);
+        fs::create_symlink(to, dir / name);
+      }
+      std::vector<std::string> args = {"import"};
+      if (*option) args.push_back(option);
+      args.insert(args.end(), {"DM.ASC", p});
+      const Outcome o = run(args);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.err, "DM.ASC: cannot " +
+                           std::string(*option == 0       ? "append"
+                                       : option[2] == 'm' ? "merge"
+                                                          : "write") +
+                           " the days (" + c.detail + "), no file made\n");
+      for (const auto& [name, to] : c.links) {
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(dir / name))) << name;
+        EXPECT_EQ(fs::read_symlink(dir / name), to);
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "console/records/commit_note.h"
+#include "console/records/posix_calls.h"
 #include "console/testing/headless.h"
 #include "indicators/rsi_screen.h"
 #include "main/startup.h"
@@ -233,6 +235,38 @@ TEST_F(PlantedNotes, ANoteThatIsALinkIsKeptAsideAsALink) {
   EXPECT_EQ(h.read_file("DRSI.ASC"), " 7             3 \r\n");
   EXPECT_EQ(fs::read_symlink(h.dir() / ".DRSI.ASC.quovant-refused"), other / "note");
   EXPECT_EQ(contents(other), outside);
+}
+
+// A note no one may read, named after no R.S.I. file (the only notes the
+// program writes), is no note of the program's: it is kept aside unread,
+// nothing moves, and the R.S.I. screen reads the files as they stand
+// instead of refusing them for a save that never was.
+TEST_F(PlantedNotes, ANoteThatCannotBeReadIsKeptAside) {
+  struct NoteUnreadable : PosixCalls {
+    int open(const char* path, int flags, mode_t mode) override {
+      if (fs::path(path).filename().string().ends_with(".quovant-pair")) {
+        errno = EACCES;
+        return -1;
+      }
+      return PosixCalls::open(path, flags, mode);
+    }
+  } calls;
+  const UsePosixCalls use(calls);
+  for (const char* note : {".DM.ASC.quovant-pair", ".FOO.quovant-pair"}) {
+    SCOPED_TRACE(note);
+    plant();
+    put(h.dir() / note, "planted.txt\nDRSI.ASC\nend\n");
+    const Folder before = contents(h.dir());
+    const Folder outside = contents(other);
+    h.type("1\r");  // D MARK
+    EXPECT_FALSE(h.run([&] { run_relative_strength(h.console()); }));
+    EXPECT_TRUE(says_so(h)) << h.text();
+    Folder want = before;
+    want[refused_name_of(note, 1)] = want.at(note);
+    want.erase(note);
+    EXPECT_EQ(contents(h.dir()), want);
+    EXPECT_EQ(contents(other), outside);
+  }
 }
 
 // A second note kept aside does not take the place of the first.

@@ -228,6 +228,15 @@ struct JournalMove {
 // before a kill). Nothing for any other journal.
 std::optional<std::vector<JournalMove>> journal_moves(const fs::path& dir, const fs::path& journal,
                                                       const FileSets& sets) {
+  // The program names a journal after a file of its sets: one named after
+  // anything else is not its own, whatever it holds, and is not even read
+  // (so that one no one may read stops nothing).
+  const std::string note = journal.filename().string();
+  const bool named_after_a_set = std::any_of(sets.begin(), sets.end(), [&](const auto& set) {
+    return std::any_of(set.begin(), set.end(),
+                       [&](const std::string& f) { return note_name_of(f) == note; });
+  });
+  if (!named_after_a_set) return std::nullopt;
   const std::optional<std::string> text = read_journal(journal);
   if (!text) return std::nullopt;
   std::error_code ec;
