@@ -34,6 +34,10 @@ WriteLock hold_for_writing(const fs::path& dir, const std::string& name) {
     lock = WriteLock::take(dir, name, Holder::Qvdata);
   } catch (const ConsoleError& e) {
     if (e.failure() != Failure::InUse) return lock;  // a name that leads nowhere: the write says so
+    if (e.cause() == Cause::FolderBusy) {
+      throw ToolError("qvdata: " + name +
+                      " cannot be made while another QUOVANT program makes a file in its folder");
+    }
     throw ToolError("qvdata: " + name +
                     (e.cause() == Cause::HeldByCorrection
                          ? " is being corrected in QVMAIN"

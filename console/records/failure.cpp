@@ -35,6 +35,7 @@ std::string short_reason(const std::string& detail) {
 std::string in_use_words(const std::string& name, Cause cause) {
   if (cause == Cause::HeldByCorrection) return name + " IS BEING CORRECTED IN QUOVANT";
   if (cause == Cause::HeldByQvdata) return name + " IS BEING WRITTEN BY QVDATA";
+  if (cause == Cause::FolderBusy) return "ANOTHER QUOVANT PROGRAM IS MAKING A FILE HERE";
   return name + " IS IN USE BY ANOTHER QUOVANT PROGRAM";
 }
 
@@ -50,7 +51,8 @@ std::string write_refusal(Cause cause) {
     case Cause::ValuesBehindMark:
     case Cause::IsAFolder:
     case Cause::HeldByCorrection:
-    case Cause::HeldByQvdata: return "";
+    case Cause::HeldByQvdata:
+    case Cause::FolderBusy: return "";
   }
   return "";
 }
@@ -91,6 +93,7 @@ const char* cause_text(Cause cause) {
     case Cause::ChangedSinceRead: return "changed since it was read";
     case Cause::HeldByCorrection: return "being corrected";
     case Cause::HeldByQvdata: return "being written by qvdata";
+    case Cause::FolderBusy: return "another program is making a file in the folder";
   }
   return "";
 }

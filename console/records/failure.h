@@ -45,10 +45,13 @@ enum class Cause {
   // InUse: who holds the file (Other: another QUOVANT program).
   HeldByCorrection,  // a data correction, from its first day read to its rebuild
   HeldByQvdata,      // the qvdata tool
+  FolderBusy,        // a file not there yet, in a folder where another QUOVANT program is making
+                     // one: the file itself is held by no one
 };
 // The detail a cause gives its failure: "values behind the end-of-file mark",
 // "it is a folder", "write-protected", "other names", "link leads nowhere",
-// "changed since it was read", "being corrected", "being written by qvdata";
+// "changed since it was read", "being corrected", "being written by qvdata",
+// "another program is making a file in the folder";
 // empty for Other.
 const char* cause_text(Cause cause);
 

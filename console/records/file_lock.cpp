@@ -177,7 +177,7 @@ std::shared_ptr<WriteLock::State> take_lock(const fs::path& dir, std::string_vie
     bool busy = false;
     std::shared_ptr<FolderLock> folder =
         lock_folder(file.parent_path().empty() ? "." : file.parent_path(), busy);
-    if (busy) throw in_use(name, Holder::Program);
+    if (busy) throw ConsoleError(Failure::InUse, std::string(name), Cause::FolderBusy);
     if (!folder) return nullptr;
     if (::stat(file.c_str(), &st) == 0) continue;  // made meanwhile: lock the file
     state->folder = std::move(folder);

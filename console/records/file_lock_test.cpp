@@ -91,8 +91,8 @@ TEST(WriteLocks, AnotherProgramIsRefusedAndToldWhoHoldsIt) {
       {"a writer of the file", true, Holder::Program, "another program"},
       {"a correction of the file", true, Holder::Correction, cause_text(Cause::HeldByCorrection)},
       {"qvdata writing the file", true, Holder::Qvdata, cause_text(Cause::HeldByQvdata)},
-      // The folder is what is locked: who holds it is not known.
-      {"qvdata making the file", false, Holder::Qvdata, "another program"},
+      // The folder is what is locked while the file is made, and said to be.
+      {"qvdata making the file", false, Holder::Qvdata, cause_text(Cause::FolderBusy)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,10 +107,9 @@ TEST(WriteLocks, AnotherProgramIsRefusedAndToldWhoHoldsIt) {
       EXPECT_FALSE(WriteLock::try_take(h.dir(), "DM.ASC", elsewhere).held());
       EXPECT_TRUE(elsewhere);
       // A file of another name beside it is free when the file itself is
-      // what is locked.
-      if (c.file_there) {
-        EXPECT_EQ(refusal(h.dir(), "SF.ASC"), "free");
-      }
+      // what is locked; one not there yet waits for the folder, and the
+      // refusal says that, not that SF.ASC itself is in use.
+      EXPECT_EQ(refusal(h.dir(), "SF.ASC"), c.file_there ? "free" : cause_text(Cause::FolderBusy));
     }
     EXPECT_EQ(refusal(h.dir(), "DM.ASC"), "free");
   }

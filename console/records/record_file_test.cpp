@@ -165,6 +165,10 @@ TEST(ConsoleErrors, ACauseIsAValueAndItsTextIsOnlyShown) {
       {Failure::CannotWrite, Cause::OtherNames, "CANNOT WRITE DM.ASC - IT HAS HARD LINKS"},
       {Failure::CannotWrite, Cause::LinkLeadsNowhere,
        "CANNOT WRITE DM.ASC - ITS LINK LEADS NOWHERE"},
+      {Failure::InUse, Cause::HeldByCorrection,
+       "DM.ASC IS BEING CORRECTED IN QUOVANT - TRY AGAIN WHEN IT IS DONE"},
+      {Failure::InUse, Cause::FolderBusy,
+       "ANOTHER QUOVANT PROGRAM IS MAKING A FILE HERE - TRY AGAIN WHEN IT IS DONE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
