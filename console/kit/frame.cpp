@@ -2,7 +2,7 @@
 // scrolling: corners, sides, then the edges.
 #include "console/kit/frame.h"
 
-#include "console/kit/screen_kit.h"
+#include "console/kit/colors.h"
 #include "console/model/console.h"
 #include "console/model/cp437.h"
 

@@ -9,10 +9,6 @@
 
 namespace qv {
 
-void use_colors(Console& con, const ColorRole& role) {
-  con.set_colors(role.fg, role.bg, role.border);
-}
-
 void dos_shell_action(Console& con) {
   con.clear_screen();
   use_colors(con, kShellColors);

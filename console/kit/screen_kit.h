@@ -1,8 +1,8 @@
 // The screen kit every screen and program builds on, beside the frame
-// (console/kit/frame.h) and the failure message (console/kit/message.h): the named
-// colour roles, the DOS shell step, running an outside or help program by
-// name, rows of text, a menu as a table of its rows drawn from its layout,
-// and a key read among the offered ones.
+// (console/kit/frame.h), the failure message (console/kit/message.h) and the
+// named colour roles (console/kit/colors.h): the DOS shell step, running an outside or help program
+// by name, rows of text, a menu as a table of its rows drawn from its layout, and a key read among
+// the offered ones.
 #pragma once
 
 #include <array>
@@ -13,25 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/kit/colors.h"
+
 namespace qv {
 class Console;
-
-// A foreground, background and border colour set together.
-struct ColorRole {
-  int fg;
-  int bg;
-  int border;
-};
-
-// Bright white on blue: every menu and screen.
-inline constexpr ColorRole kScreenColors{15, 1, 0};
-// Bright white on black: the screen the DOS shell runs on, and the cleared
-// screen QVPNL ends on when the user wants no more calculations.
-inline constexpr ColorRole kShellColors{15, 0, 0};
-// White on black: what the main program leaves behind when it ends.
-inline constexpr ColorRole kLeavingColors{7, 0, 0};
-
-void use_colors(Console& con, const ColorRole& role);
 
 // The interactive command interpreter visit: clear, the shell colours,
 // clear, the shell until the user types EXIT. An interpreter that cannot be
