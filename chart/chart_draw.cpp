@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "chart/ladder.h"
+#include "console/records/case_blind.h"
 #include "console/records/number_format.h"
 #include "levels/sheet_rules.h"
+#include "levels/trading_periods.h"
 #include "marketdata/calendar.h"
 
 namespace qv::chart {
@@ -166,9 +168,9 @@ void draw_box(Grid& g, int top, int left, int width, const std::vector<std::stri
 
 // Eight lines, so that the keys fit the plot of the smallest chart.
 constexpr const char* kHelpLines[] = {
-    "<- -> h l  one candle",    "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
-    "r pivot  f Fibonacci",     "m n averages + - : days",   "a ladder [ ] c forward",
-    "v vol/OI  i RSI  t steps", "P print  ? keys  q quit",
+    "<- -> h l  one candle",      "PgUp PgDn Home End g date", "z zoom  b bars  k contract",
+    "r pivot  f Fibonacci",       "m n averages + - : days",   "a ladder [ ] c forward",
+    "v vol/OI i RSI t o w steps", "P print  ? keys  q quit",
 };
 
 }  // namespace
@@ -289,9 +291,56 @@ std::vector<Rung> levels_of(const ChartView& v, const Candle& day) {
 
 }  // namespace
 
-std::optional<LevelSheet> traded_against(const Currency& currency, const Candle& before) {
-  const DayFigures f = shown_figures(currency, before.prices(), 0);
-  return f.pivot ? std::optional<LevelSheet>(*f.pivot) : std::nullopt;
+TradingPeriod step_period_in(Period zoom, TradingPeriod chosen) {
+  switch (zoom) {
+    case Period::Day: return chosen;
+    case Period::Week: return TradingPeriod::Week;
+    case Period::Month: return TradingPeriod::Month;
+  }
+  return chosen;
+}
+
+std::vector<std::optional<MethodLevels>> traded_against(std::span<const Candle> lead,
+                                                        bool lead_from_start,
+                                                        std::span<const Candle> shown, Period zoom,
+                                                        PivotMethod method, TradingPeriod chosen) {
+  std::vector<std::optional<MethodLevels>> out(shown.size());
+  const auto made_from = [&](const PeriodPrices& p) -> std::optional<MethodLevels> {
+    const Calculated<MethodLevels> l = method_levels(method, p);
+    return l ? std::optional<MethodLevels>(*l) : std::nullopt;
+  };
+  if (zoom != Period::Day || chosen == TradingPeriod::Day) {
+    // Each candle is a period of its own: its levels come from the candle before.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const Candle* before = i > 0 ? &shown[i - 1] : (lead.empty() ? nullptr : &lead.back());
+      if (before) out[i] = made_from({before->open, before->high, before->low, before->close});
+    }
+    return out;
+  }
+  // Days into weeks or months as they come; the first period is whole only
+  // when the lead begins with the file.
+  PeriodBuilder periods(chosen);
+  std::optional<PeriodDays> before;
+  bool whole = lead_from_start;
+  const auto add = [&](const Candle& c) {
+    const std::optional<int> day = day_of_yymmdd(c.last.date);
+    if (!day) {  // a date of no calendar day breaks the run of periods
+      periods = PeriodBuilder(chosen);
+      before.reset();
+      whole = false;
+      return false;
+    }
+    if (std::optional<PeriodDays> done = periods.add(*day, c.prices())) {
+      before = whole ? std::move(done) : std::nullopt;
+      whole = true;
+    }
+    return true;
+  };
+  for (const Candle& c : lead) add(c);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (add(shown[i]) && before) out[i] = made_from(before->prices);
+  }
+  return out;
 }
 
 LadderPart ladder_part(const ChartView& v, int height) {
@@ -356,9 +405,8 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   if (v.overlays.pivot) title += "  PIVOT";
   if (v.overlays.fibonacci) title += "  FIB";
   if (v.overlays.steps) {
-    title += std::string("  STEPS SHEET/") + (v.period == Period::Day    ? "DAY"
-                                              : v.period == Period::Week ? "WEEK"
-                                                                         : "MONTH");
+    title += "  STEPS " + upper_case(method_name(v.overlays.step_method)) + "/" +
+             upper_case(qv::period_name(step_period_in(v.period, v.overlays.step_period)));
   }
   if (v.overlays.volume) title += "  VOL/OI";
   if (v.overlays.rsi) title += "  RSI";
@@ -396,18 +444,19 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     top = std::max(top, r.price);
     bottom = std::min(bottom, r.price);
   }
-  // The levels each candle was traded against: P, R1, R2, S1 and S2 of the
-  // period before it.
-  std::vector<std::optional<LevelSheet>> steps(static_cast<std::size_t>(n));
-  if (v.overlays.steps && v.currency) {
-    for (int i = 0; i < n; ++i) {
-      const Candle* before =
-          i > 0 ? &v.candles[static_cast<std::size_t>(i - 1)] : (v.before ? &*v.before : nullptr);
-      if (!before) continue;
-      steps[static_cast<std::size_t>(i)] = traded_against(*v.currency, *before);
-      if (const auto& s = steps[static_cast<std::size_t>(i)]) {
-        top = std::max(top, s->r2);
-        bottom = std::min(bottom, s->s2);
+  // The levels each candle was traded against: those of R2 to S2 its
+  // method gives, made from the period before it.
+  constexpr std::size_t kStepLevels[] = {2, 3, kPivotIndex, 5, 6};  // R2 R1 P S1 S2
+  std::vector<std::optional<MethodLevels>> steps;
+  if (v.overlays.steps && n > 0) {
+    steps = traded_against(v.lead, v.lead_from_start, v.candles.first(static_cast<std::size_t>(n)),
+                           v.period, v.overlays.step_method, v.overlays.step_period);
+    for (const std::optional<MethodLevels>& s : steps) {
+      if (!s) continue;
+      for (const std::size_t l : kStepLevels) {
+        if (!s->has(l)) continue;
+        top = std::max(top, s->level[l]);
+        bottom = std::min(bottom, s->level[l]);
       }
     }
   }
@@ -430,17 +479,17 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
   for (const Rung& r : levels) {
     if (is_pivot_level(r)) draw_level(r, gl.level_line);
   }
-  for (int i = 0; i < n; ++i) {
-    const std::optional<LevelSheet>& s = steps[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::optional<MethodLevels>& s = steps[i];
     if (!s) continue;
-    const std::pair<float, Role> lines[] = {{s->r2, Role::Resistance},
-                                            {s->r1, Role::Resistance},
-                                            {s->p, Role::Pivot},
-                                            {s->s1, Role::Support},
-                                            {s->s2, Role::Support}};
-    for (const auto& [price, role] : lines) {
-      for (int col = left(i); col < left(i) + slot && col < plot_w; ++col) {
-        g.at(plot_top + scale.row_of(price), col) = {gl.level_line, role};
+    for (const std::size_t l : kStepLevels) {
+      if (!s->has(l)) continue;
+      const Role role = is_resistance(l) ? Role::Resistance
+                        : is_support(l)  ? Role::Support
+                                         : Role::Pivot;
+      const int col0 = left(static_cast<int>(i));
+      for (int col = col0; col < col0 + slot && col < plot_w; ++col) {
+        g.at(plot_top + scale.row_of(s->level[l]), col) = {gl.level_line, role};
       }
     }
   }

@@ -14,6 +14,8 @@
 #include "chart/candles.h"
 #include "chart/day_figures.h"
 #include "chart/ladder.h"
+#include "levels/pivot_methods.h"
+#include "marketdata/calendar.h"
 #include "marketdata/currency.h"
 
 namespace qv::chart {
@@ -80,6 +82,10 @@ struct Overlays {
   bool volume = false;    // the pane of volume and open interest
   bool rsi = false;       // the pane of the R.S.I.
   bool steps = false;     // each candle against the levels it was traded against
+  // The steps' method, and their period in day zoom (in week and month zoom
+  // each candle's own period).
+  PivotMethod step_method = PivotMethod::Sheet;
+  TradingPeriod step_period = TradingPeriod::Day;
 };
 
 // The high and the low of the current futures contract, in the display
@@ -105,7 +111,11 @@ struct ChartView {
   int slot = 1;          // columns a candle takes, the blank after it counted
   bool bars = false;     // open-high-low-close bars instead of candles
   std::optional<ContractRange> contract;  // from the contract file, when it has one
-  std::optional<Candle> before;           // the candle before candles[0], for its levels
+  // The candles held before candles[0], oldest first, for the levels the
+  // first candles were traded against; `lead_from_start` when they begin
+  // with the file's first candle.
+  std::span<const Candle> lead;
+  bool lead_from_start = false;
   Overlays overlays;
   std::string message;    // shown in the help line's place when set
   std::string prompt;     // a line being typed, shown in the help line's place
@@ -129,10 +139,20 @@ int candle_slot(int width, long total, bool bars);
 
 Grid draw_chart(const ChartView& view, int width, int height, Glyphs glyphs);
 
-// The levels a candle was traded against: the sheet's pivot levels made
-// from the period before it (`before`, its high, low and settle), as the
-// support and resistance sheet gives them for the next session.
-std::optional<LevelSheet> traded_against(const Currency& currency, const Candle& before);
+// The period the steps are made for in `zoom`: the chosen one in day zoom,
+// the candles' own in week and month zoom.
+TradingPeriod step_period_in(Period zoom, TradingPeriod chosen);
+
+// The levels each of `shown` was traded against by `method`: made from the
+// period before its own (of step_period_in(zoom, chosen)), its prices the first
+// open, highest high, lowest low and last settle of that period's days (or
+// of the candle before, in week and month zoom). `lead` holds the candles
+// before `shown`; a candle whose period before is not wholly among them
+// (unless `lead_from_start`) has none.
+std::vector<std::optional<MethodLevels>> traded_against(std::span<const Candle> lead,
+                                                        bool lead_from_start,
+                                                        std::span<const Candle> shown, Period zoom,
+                                                        PivotMethod method, TradingPeriod chosen);
 
 // The ladder of the cursor's day and the part of it a chart of `height`
 // rows shows: every rung when they fit, else `shown` rungs from `first`

@@ -233,20 +233,26 @@ TEST(ChartDrawing, EachCandleIsTradedAgainstTheSheetsLevelsOfThePeriodBefore) {
   }
   const Window w = read_window(kSample, "DM.ASC", Period::Day, {}, -1, 251);
   ASSERT_EQ(w.candles.size(), stored.size());
+  const std::vector<std::optional<MethodLevels>> days =
+      traded_against({}, true, w.candles, Period::Day, PivotMethod::Sheet, TradingPeriod::Day);
+  EXPECT_FALSE(days[0]);  // the file's first day has none before it
   for (std::size_t i = 1; i < stored.size(); i += 25) {
-    const std::optional<LevelSheet> step = traded_against(currency(1), w.candles[i - 1]);
+    const std::optional<MethodLevels>& step = days[i];
     const DayFigures sheet = sheet_figures(currency(1), stored[i - 1], 0);
     ASSERT_TRUE(step && sheet.pivot);
-    EXPECT_EQ(step->p, sheet.pivot->p) << i;
-    EXPECT_EQ(step->r1, sheet.pivot->r1) << i;
-    EXPECT_EQ(step->s2, sheet.pivot->s2) << i;
+    EXPECT_EQ(step->level[kPivotIndex], sheet.pivot->p) << i;
+    EXPECT_EQ(step->level[3], sheet.pivot->r1) << i;
+    EXPECT_EQ(step->level[6], sheet.pivot->s2) << i;
   }
   const Window weeks = read_window(kSample, "DM.ASC", Period::Week, {}, -1, 60);
-  const Candle& week = weeks.candles[weeks.candles.size() - 2];
-  const std::optional<LevelSheet> next = traded_against(currency(1), week);
+  const std::span<const Candle> last_two = std::span<const Candle>(weeks.candles).last(2);
+  const std::vector<std::optional<MethodLevels>> next =
+      traded_against(last_two.first(1), false, last_two.last(1), Period::Week, PivotMethod::Sheet,
+                     TradingPeriod::Day);
+  const Candle& week = last_two[0];
   const Calculated<LevelSheet> own = compute_levels(week.high, week.low, week.close);
-  ASSERT_TRUE(next && own);
-  EXPECT_EQ(next->p, own->p);
+  ASSERT_TRUE(next[0] && own);
+  EXPECT_EQ(next[0]->level[kPivotIndex], own->p);
   EXPECT_NE(week.high, week.last.high);  // the week's, not its last day's
 }
 

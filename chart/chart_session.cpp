@@ -41,6 +41,10 @@ Key key_of_char(int ch) {
     case 'I': return Key::Rsi;
     case 't':
     case 'T': return Key::Steps;
+    case 'o':
+    case 'O': return Key::StepMethod;
+    case 'w':
+    case 'W': return Key::StepPeriod;
     case '+':
     case '=': return Key::MoreDays;
     case '-':
@@ -132,7 +136,7 @@ int ChartSession::visible() const { return std::max(plot_columns(width_) / slot(
 void ChartSession::load(long first) {
   // Three screens of the narrowest candles, whatever the count of the file
   // (not known before the first read) makes their width.
-  const long count = 3L * most_visible();
+  const long count = std::max(3L * most_visible(), lead() + 2L * visible());
   ++reads_;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
@@ -147,7 +151,7 @@ void ChartSession::load(long first) {
     window_ = read_window(dir_, file_, span(), a, b, -1, count);
     counts_ = window_.counts;
   } else {
-    const long start = std::max<long>(0, first - visible());
+    const long start = std::max<long>(0, first - std::max<long>(visible(), lead()));
     window_ = read_window(dir_, file_, span(), a, b, start, count, counts_);
   }
 }
@@ -165,6 +169,20 @@ void ChartSession::resize(int width, int height) {
 
 int ChartSession::most_visible() const {
   return std::max(plot_columns(width_) / (bars_ ? 4 : 2), 1);
+}
+
+long ChartSession::lead() const {
+  if (!overlays_.steps) return 0;
+  if (period_ != Period::Day) return 1;
+  // Days of the period before the first shown, and of that day's own period
+  // before it: at most a week's seven days and another's, or a month's 31
+  // and another's.
+  switch (overlays_.step_period) {
+    case TradingPeriod::Day: return 1;
+    case TradingPeriod::Week: return 14;
+    case TradingPeriod::Month: return 62;
+  }
+  return 1;
 }
 
 int ChartSession::months_to_fit() const {
@@ -186,7 +204,8 @@ void ChartSession::ensure_visible() {
   if (cursor_ >= view_first_ + vis) view_first_ = cursor_ - vis + 1;
   view_first_ = std::clamp<long>(view_first_, 0, std::max<long>(total - vis, 0));
   const long last = std::min(view_first_ + vis, total) - 1;
-  if (total > 0 && (!candle_at(view_first_) || !candle_at(last))) load(view_first_);
+  const bool lead_short = view_first_ - window_.first < lead() && window_.first > 0;
+  if (total > 0 && (!candle_at(view_first_) || !candle_at(last) || lead_short)) load(view_first_);
 }
 
 void ChartSession::move_cursor(long to) {
@@ -326,7 +345,24 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       break;
     case Key::Volume: overlays_.volume = !overlays_.volume; break;
     case Key::Rsi: overlays_.rsi = !overlays_.rsi; break;
-    case Key::Steps: overlays_.steps = !overlays_.steps; break;
+    case Key::Steps:
+      overlays_.steps = !overlays_.steps;
+      ensure_visible();
+      break;
+    case Key::StepMethod: {
+      // The next method of qvdata levels' list, the steps shown.
+      const auto at = std::find(kPivotMethods.begin(), kPivotMethods.end(), overlays_.step_method);
+      overlays_.step_method = at + 1 == kPivotMethods.end() ? kPivotMethods.front() : *(at + 1);
+      overlays_.steps = true;
+      ensure_visible();
+      break;
+    }
+    case Key::StepPeriod:
+      overlays_.step_period =
+          static_cast<TradingPeriod>((static_cast<int>(overlays_.step_period) + 1) % 3);
+      overlays_.steps = true;
+      ensure_visible();
+      break;
     case Key::Contract:
       overlays_.contract = !overlays_.contract;
       if (overlays_.contract) show_contract();
@@ -383,7 +419,10 @@ ChartView ChartSession::view() const {
   v.printout = printout_;
   v.bars = bars_;
   v.contract = contract_;
-  if (const Candle* before = candle_at(view_first_ - 1)) v.before = *before;
+  const long held_before =
+      std::clamp<long>(view_first_ - window_.first, 0, static_cast<long>(window_.candles.size()));
+  v.lead = std::span<const Candle>(window_.candles).first(static_cast<std::size_t>(held_before));
+  v.lead_from_start = window_.first == 0;
   if (prompt_) {
     switch (prompt_->asked) {
       case Asked::Forward: v.prompt = "FORWARD IN POINTS (ENTER: NONE): "; break;
@@ -402,6 +441,18 @@ ChartView ChartSession::view() const {
   }
   v.cursor = static_cast<int>(cursor_ - view_first_);
   return v;
+}
+
+std::vector<Candle> ChartSession::shown() const {
+  const ChartView v = view();
+  return {v.candles.begin(), v.candles.end()};
+}
+
+std::vector<std::optional<MethodLevels>> ChartSession::steps_shown() const {
+  if (!overlays_.steps) return {};
+  const ChartView v = view();
+  return traded_against(v.lead, v.lead_from_start, v.candles, v.period, overlays_.step_method,
+                        overlays_.step_period);
 }
 
 Grid ChartSession::draw(Glyphs glyphs) const { return draw_chart(view(), width_, height_, glyphs); }

@@ -36,6 +36,8 @@ enum class Key {
   Volume,       // the pane of volume and open interest
   Rsi,          // the pane of the R.S.I.
   Steps,        // the levels each candle was traded against
+  StepMethod,   // the steps' next pivot method
+  StepPeriod,   // the steps' next period (day, week, month)
   MoreDays,
   FewerDays,
   Ladder,
@@ -79,6 +81,10 @@ class ChartSession {
   // was, for a line being typed on the status line (0 for none).
   bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
   Grid draw(Glyphs glyphs) const;
+  // The candles on the screen, oldest first, and the levels each is drawn
+  // against as steps (empty while the steps are off).
+  std::vector<Candle> shown() const;
+  std::vector<std::optional<MethodLevels>> steps_shown() const;
 
   long cursor() const { return cursor_; }  // among all the file's candles
   long view_first() const { return view_first_; }
@@ -109,6 +115,7 @@ class ChartSession {
  private:
   int visible() const;
   int most_visible() const;  // candles on the screen at their narrowest
+  long lead() const;         // candles held before the view for the steps' periods
   void load(long first);     // a window around `first`, or the file's end for -1
   void ensure_visible();
   void move_cursor(long to);

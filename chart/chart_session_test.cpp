@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "chart/chart_test_support.h"
+#include "console/records/case_blind.h"
 #include "console/testing/golden.h"
 #include "console/testing/headless.h"
+#include "marketdata/calendar.h"
+#include "qvdata/period_levels.h"
 
 namespace qv::chart {
 namespace {
@@ -288,6 +291,99 @@ TEST(ChartText, ThePrintoutAsTheGoldenFile) {
   for (const std::string& line : s.print_lines()) text += line + "\n";
   qv::test::expect_golden_file(text, source / "chart" / "golden" / "text_100x30_weeks.txt");
   EXPECT_EQ(text.find("? keys"), std::string::npos);
+}
+
+TEST_F(Session, EachDayIsDrawnAgainstTheLevelsQvdataLevelsGivesForItsPeriod) {
+  // Every method by every period: the days on the screen, the first of them
+  // too, each against the levels qvdata levels makes for that day's period
+  // from the period before it, level by level.
+  test::write_days(h.dir() / "DM.ASC", 900);
+  const auto expected = [&](TradingPeriod kind, PivotMethod m, int day) {
+    std::optional<MethodLevels> out;
+    data::each_period_in(h.dir(), "DM.ASC", kind, day, day,
+                         [&](const PeriodDays& before, const PeriodDays&) {
+                           const Calculated<MethodLevels> l = method_levels(m, before.prices);
+                           if (l) out = *l;
+                         });
+    return out;
+  };
+  for (int period = 0; period < 3; ++period) {
+    for (std::size_t method = 0; method < kPivotMethods.size(); ++method) {
+      const PivotMethod m = kPivotMethods[method];
+      const auto kind = static_cast<TradingPeriod>(period);
+      ChartSession s(h.dir(), currency(1));
+      s.resize(80, 25);
+      s.key(Key::Steps);
+      for (std::size_t i = 0; i < method; ++i) s.key(Key::StepMethod);
+      for (int i = 0; i < period; ++i) s.key(Key::StepPeriod);
+      ASSERT_EQ(s.overlays().step_method, m);
+      ASSERT_EQ(s.overlays().step_period, kind);
+      const std::string title = s.draw(Glyphs::Ascii).row_text(0);
+      EXPECT_NE(title.find("STEPS " + upper_case(method_name(m)) + "/" +
+                           upper_case(qv::period_name(kind))),
+                std::string::npos)
+          << title;
+      ASSERT_TRUE(s.go_to_day(820315).empty());  // the middle of a month, far from the ends
+      s.key(Key::PageUp);
+      const std::vector<Candle> shown = s.shown();
+      const std::vector<std::optional<MethodLevels>> steps = s.steps_shown();
+      ASSERT_EQ(steps.size(), shown.size());
+      ASSERT_GT(shown.size(), 20u);
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int day = *day_of_yymmdd(shown[i].last.date);
+        const std::optional<MethodLevels> want = expected(kind, m, day);
+        ASSERT_TRUE(want && steps[i]) << method_name(m) << " " << period << " " << day;
+        EXPECT_EQ(steps[i]->present, want->present);
+        for (std::size_t l = 0; l < kLevelCount; ++l) {
+          if (want->has(l)) {
+            EXPECT_EQ(steps[i]->level[l], want->level[l]) << day << " " << l;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Session, TheStepsKeysGoRoundTheMethodsAndPeriods) {
+  ChartSession s = open(300);
+  EXPECT_FALSE(s.overlays().steps);
+  s.key(key_of_char('o'));  // a method chosen shows the steps
+  EXPECT_TRUE(s.overlays().steps);
+  EXPECT_EQ(s.overlays().step_method, PivotMethod::Classic);
+  for (int i = 0; i < 5; ++i) s.key(key_of_char('o'));
+  EXPECT_EQ(s.overlays().step_method, PivotMethod::Sheet);
+  s.key(key_of_char('w'));
+  s.key(key_of_char('w'));
+  EXPECT_EQ(s.overlays().step_period, TradingPeriod::Month);
+  s.key(Key::Zoom);  // weeks: each week against the week before
+  EXPECT_NE(s.draw(Glyphs::Ascii).row_text(0).find("STEPS SHEET/WEEK"), std::string::npos);
+  s.key(key_of_char('w'));
+  EXPECT_EQ(s.overlays().step_period, TradingPeriod::Day);
+}
+
+TEST(ChartSteps, WholeScreensAsTheGoldenFiles) {
+  // The sample's days against each method's levels of the week and the
+  // month before, and weeks against Camarilla's of the week before.
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"steps_80x25_classic_week", "tow"},
+      {"steps_80x25_demark_month", "toooooww"},
+      {"steps_100x30_camarilla_weeks", "toooz"},
+  };
+  const std::filesystem::path source(QV_SOURCE_DIR);
+  for (const Case& c : cases) {
+    ChartSession s(source / "sample", currency(1));
+    const bool wide = std::string_view(c.name).find("100x30") != std::string_view::npos;
+    s.resize(wide ? 100 : 80, wide ? 30 : 25);
+    for (const char* k = c.keys; *k; ++k)
+      s.key(key_of_char(*k), nullptr, static_cast<char32_t>(*k));
+    const Grid g = s.draw(Glyphs::Unicode);
+    qv::test::expect_golden_file(g.text() + "--- roles ---\n" + g.roles(),
+                                 source / "chart" / "golden" / (std::string(c.name) + ".txt"));
+  }
 }
 
 TEST_F(Session, ZoomKeepsTheCursorsDay) {

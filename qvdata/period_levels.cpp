@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPeriodNames[] = {"day", "week", "month"};
-
 ShownDay shown_day(int day, const DailyRecord& stored) {
   ShownDay d{day, stored};
   scale_prices(d.shown);
@@ -92,39 +90,6 @@ void read_forward(const fs::path& dir, const std::string& file, EachDay each) {
 }
 
 }  // namespace
-
-const char* period_name(TradingPeriod kind) { return kPeriodNames[static_cast<int>(kind)]; }
-
-std::optional<TradingPeriod> period_named(std::string_view name) {
-  for (int i = 0; i < 3; ++i) {
-    if (name == kPeriodNames[i]) return static_cast<TradingPeriod>(i);
-  }
-  return std::nullopt;
-}
-
-std::optional<PeriodDays> PeriodBuilder::add(int day, const DailyRecord& d) {
-  const PeriodOf p = period_of(kind_, day);
-  std::optional<PeriodDays> done;
-  if (open_ && open_->period == p) {
-    PeriodDays& o = *open_;
-    o.last_day = std::max(o.last_day, day);
-    o.first_day = std::min(o.first_day, day);
-    ++o.days;
-    o.prices.high = std::max(o.prices.high, d.high);
-    o.prices.low = std::min(o.prices.low, d.low);
-    o.prices.close = d.close;
-    return done;
-  }
-  done = std::move(open_);
-  open_ = PeriodDays{p, day, day, 1, PeriodPrices{d.open, d.high, d.low, d.close}};
-  return done;
-}
-
-std::optional<PeriodDays> PeriodBuilder::finish() {
-  std::optional<PeriodDays> done = std::move(open_);
-  open_.reset();
-  return done;
-}
 
 NewestPeriods newest_periods(const fs::path& dir, const std::string& file, TradingPeriod kind) {
   const std::unique_ptr<RecordFile> in = open_daily(dir, file);

@@ -17,39 +17,12 @@
 #include <vector>
 
 #include "levels/pivot_methods.h"
+#include "levels/trading_periods.h"
 #include "marketdata/calendar.h"
 #include "marketdata/currency.h"
 #include "marketdata/records.h"
 
 namespace qv::data {
-
-// "day", "week", "month" as the command line names them.
-const char* period_name(TradingPeriod kind);
-std::optional<TradingPeriod> period_named(std::string_view name);
-
-// One period as the daily file holds it.
-struct PeriodDays {
-  PeriodOf period;
-  int first_day = 0;  // YYYYMMDD of the first and the last day held
-  int last_day = 0;
-  long days = 0;
-  PeriodPrices prices;  // first open, highest high, lowest low, last settle
-};
-
-// Puts days (oldest first) together into periods.
-class PeriodBuilder {
- public:
-  explicit PeriodBuilder(TradingPeriod kind) : kind_(kind) {}
-  // Adds a day (YYYYMMDD, prices as shown); gives the period before it
-  // when the day starts a new one.
-  std::optional<PeriodDays> add(int day, const DailyRecord& shown);
-  // The period in progress, if any, handed over.
-  std::optional<PeriodDays> finish();
-
- private:
-  TradingPeriod kind_;
-  std::optional<PeriodDays> open_;
-};
 
 // A day of a daily file as the chart shows it, with the calendar day it
 // stands for: a date that names no calendar day fails the reading, naming

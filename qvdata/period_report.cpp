@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "console/records/case_blind.h"
 #include "console/records/number_format.h"
 #include "levels/sheet_rules.h"
 #include "qvdata/levels_report.h"
@@ -16,11 +17,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string upper(std::string_view s) { return upper_case(s); }
 
 std::string figure(float v) { return format_masked("#.######", v); }
 

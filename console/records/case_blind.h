@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cctype>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -16,6 +17,13 @@ inline bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// The text in capitals, as the screens name things ("classic" as CLASSIC).
+inline std::string upper_case(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace qv
