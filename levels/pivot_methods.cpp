@@ -52,11 +52,17 @@ void first_two(Builder& b, float p, float h, float l) {
   b.set(S2, s2);
 }
 
-Calculated<MethodLevels> classic(const PeriodPrices& x) {
-  Builder b;
+// The classic pivot, (H + L + C) / 3, which the Fibonacci levels stand on
+// too.
+float classic_pivot(const PeriodPrices& x) {
   const float sum = x.high + x.low;
   const float total = sum + x.close;
-  const float p = total / 3.0f;
+  return total / 3.0f;
+}
+
+Calculated<MethodLevels> classic(const PeriodPrices& x) {
+  Builder b;
+  const float p = classic_pivot(x);
   b.set(P, p);
   first_two(b, p, x.high, x.low);
   const float above_low = p - x.low;
@@ -101,9 +107,7 @@ Calculated<MethodLevels> camarilla(const PeriodPrices& x) {
 
 Calculated<MethodLevels> fibonacci(const PeriodPrices& x) {
   Builder b;
-  const float sum = x.high + x.low;
-  const float total = sum + x.close;
-  const float p = total / 3.0f;
+  const float p = classic_pivot(x);
   b.set(P, p);
   const float range = x.high - x.low;
   constexpr float kRatios[] = {0.382f, 0.618f, 1.000f};
