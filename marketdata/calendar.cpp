@@ -106,6 +106,14 @@ int last_weekday_of(PeriodOf p) {
   return 0;
 }
 
+int first_weekday_of(PeriodOf p) {
+  long first = days_since_1970(first_day_of(p));
+  if (p.kind == TradingPeriod::Month) {
+    while (weekday_of(day_of_days_since_1970(first)) >= 5) ++first;
+  }
+  return day_of_days_since_1970(first);
+}
+
 bool period_complete(PeriodOf p, int last_day, bool later_day_held) {
   return later_day_held || last_day >= last_weekday_of(p);
 }

@@ -47,6 +47,9 @@ PeriodOf next_period(PeriodOf p);
 // as YYYYMMDD.
 int first_day_of(PeriodOf p);
 int last_weekday_of(PeriodOf p);
+// Its first weekday, as a trader names the period: a month that begins on a
+// Saturday or a Sunday is named from its first Monday.
+int first_weekday_of(PeriodOf p);
 // Whether a period whose latest day held is `last_day` is over: the file
 // holds a later day, or that day falls on or after the period's last
 // weekday (a week whose Friday was a holiday stays open until Monday's day

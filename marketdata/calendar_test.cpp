@@ -108,5 +108,26 @@ TEST(Calendar, TradingPeriods) {
   EXPECT_LT(period_of(M, 20261231).number, period_of(M, 20270101).number);
 }
 
+TEST(Calendar, APeriodIsNamedFromItsFirstWeekday) {
+  const TradingPeriod M = TradingPeriod::Month;
+  const TradingPeriod W = TradingPeriod::Week;
+  struct Case {
+    const char* what;
+    TradingPeriod kind;
+    int day;
+    int first_weekday;
+  };
+  const Case kCases[] = {
+      {"a month beginning on a Sunday", M, 20260210, 20260202},
+      {"a month beginning on a Saturday", M, 20270515, 20270503},
+      {"a month beginning on a holiday Friday", M, 20270115, 20270101},
+      {"a week", W, 20270109, 20270111},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(first_weekday_of(period_of(c.kind, c.day)), c.first_weekday);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -109,6 +109,20 @@ TEST_F(PeriodLevels, TheLastCompletePeriodOfTheFile) {
   }
 }
 
+// February 2026 begins on a Sunday: the levels are for its first Monday to
+// its last Friday, as the output names a period by its weekdays.
+TEST_F(PeriodLevels, AMonthBeginningOnAWeekendIsNamedFromItsMonday) {
+  {
+    std::ofstream f(dir / "DM.ASC", std::ios::binary);
+    f << "260129,.6500,.6600,.6400,.6550,100,200\r\n"
+      << "260130,.6550,.6650,.6500,.6600,100,200\r\n";
+  }
+  const Outcome o = levels({"--method", "classic", "--period", "month", "--format", "csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(column(o.out, 1, "for_first"), "2026-02-02");
+  EXPECT_EQ(column(o.out, 1, "for_last"), "2026-02-27");
+}
+
 TEST_F(PeriodLevels, EveryMethodInJsonWithWoodiesNewOpen) {
   write_days(6);
   const Outcome o =

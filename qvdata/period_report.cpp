@@ -101,7 +101,7 @@ void print_json_text(const ordered_json& j, std::FILE* out) {
 bool print_period_levels(const PeriodSubject& s, const PeriodDays& made_from, float forward,
                          LevelsFormat format, std::FILE* out, std::FILE* err) {
   const PeriodOf next = next_period(made_from.period);
-  const int for_first = first_day_of(next);
+  const int for_first = first_weekday_of(next);
   const int for_last = last_weekday_of(next);
   std::vector<MethodLevels> futures;
   std::vector<std::optional<MethodLevels>> cash;

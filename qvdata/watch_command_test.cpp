@@ -105,6 +105,8 @@ TEST_F(Watches, AHandDamagedFileIsRefusedWithItsLine) {
   const Case kCases[] = {
       {{"1,DM,above,.66,-,-,-", "2,DM,above,.66,-,-"},
        "WATCHES.ASC line 2: the watch has 6 of its 7 values"},
+      {{"1,DM,above,.66,-,-,-,x", "2,DM,above,.66,-,-,-"},
+       "WATCHES.ASC line 1: the watch has more than its 7 values"},
       {{"1,DM,over,.66,-,-,-"}, "WATCHES.ASC line 1: the condition 'over' is not above, below"},
       {{"1,XX,above,.66,-,-,-"}, "WATCHES.ASC line 1: no currency 'XX'"},
       {{"1,DM,above,6x,-,-,-"}, "WATCHES.ASC line 1: the price '6x' is not a number"},

@@ -113,6 +113,7 @@ std::vector<Watch> read_watches(const fs::path& dir) {
                     (e.detail().empty() ? "" : " (" + e.detail() + ")"));
   }
   std::set<long> numbers;
+  long last_line = 0;
   try {
     while (!in->at_end()) {
       std::array<std::string, kWatchValues> v;
@@ -122,7 +123,11 @@ std::vector<Watch> read_watches(const fs::path& dir) {
           bad_line(line, "the watch has " + std::to_string(i) + " of its 7 values");
         }
         v[i] = in->read_text();
-        if (i == 0) line = in->value_line();
+        if (i == 0) {
+          line = in->value_line();
+          // A value left over on the line of the watch before.
+          if (line == last_line) bad_line(line, "the watch has more than its 7 values");
+        }
         if (in->value_line() != line) {
           bad_line(line, "the watch has " + std::to_string(i) + " of its 7 values");
         }
@@ -132,6 +137,7 @@ std::vector<Watch> read_watches(const fs::path& dir) {
         bad_line(line, "a second watch numbered " + std::to_string(w.number));
       }
       out.push_back(std::move(w));
+      last_line = line;
     }
   } catch (const ConsoleError& e) {
     const long line = in->value_line();
