@@ -1,6 +1,7 @@
 // Days into candles, and the streaming read of a window of them.
 #include "chart/candles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -158,6 +159,96 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   if (first < 0) {
     w.first = index - static_cast<long>(ring.size());
     w.candles.assign(std::make_move_iterator(ring.begin()), std::make_move_iterator(ring.end()));
+  }
+  return w;
+}
+
+DayLines::DayLines(std::filesystem::path dir, std::string file, std::uint64_t size, long days)
+    : dir_(std::move(dir)),
+      file_(std::move(file)),
+      size_(size),
+      days_(days),
+      starts_(static_cast<std::size_t>(days / kBlock + 1), kUnknown) {
+  starts_[0] = 0;  // the first day's line is read forward from the file's start
+}
+
+std::optional<DayLines> DayLines::open(const std::filesystem::path& dir, const std::string& file) {
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
+  const std::optional<std::uint64_t> days = in->count_record_lines();
+  if (!days || *days == 0) return std::nullopt;
+  return DayLines(dir, file, in->opened_size(), static_cast<long>(*days));
+}
+
+std::optional<Window> DayLines::read(long first, long count, AverageChoice average,
+                                     AverageChoice second) const {
+  first = std::clamp<long>(first, 0, days_);
+  const long to = std::min(days_, first + std::max(count, 0L));
+  // The settles of the days before the first that its averages take.
+  const auto reach = [](AverageChoice c) {
+    return c.kind == AverageKind::None ? 0L : static_cast<long>(c.days) - 1;
+  };
+  const long from = std::max(0L, first - std::max(reach(average), reach(second)));
+  Window w;
+  w.first = first;
+  w.counts = {days_, days_};
+  if (from >= to) return w;
+
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;  // written to since it was counted
+  std::vector<DailyRecord> days;                        // [from, to), oldest first
+  days.reserve(static_cast<std::size_t>(to - from));
+  const auto record_of = [](std::span<const float> v) {
+    DailyRecord d;
+    for (std::size_t i = 0; i < kDailyFieldCount; ++i) d.*kDailyFields[i] = v[i];
+    return d;
+  };
+  // Forward from the last day kept at or before `from`, or back from the
+  // first kept at or after `to` (the file's end when none): the shorter.
+  long ahead = from / kBlock;
+  while (starts_[static_cast<std::size_t>(ahead)] == kUnknown) --ahead;
+  long behind = (to + kBlock - 1) / kBlock;
+  while (behind * kBlock < days_ && starts_[static_cast<std::size_t>(behind)] == kUnknown) {
+    ++behind;
+  }
+  const long back_from = std::min(behind * kBlock, days_);
+  if (to - ahead * kBlock <= back_from - from) {
+    long day = ahead * kBlock;
+    const TailOutcome t = in->read_records_forward(starts_[static_cast<std::size_t>(ahead)],
+                                                   kDailyFieldCount, [&](std::span<const float> v) {
+                                                     if (day >= from) days.push_back(record_of(v));
+                                                     return ++day < to;
+                                                   });
+    if (t != TailOutcome::Stopped) return std::nullopt;  // odd lines, or fewer than counted
+  } else {
+    long day = back_from;  // of the record handed next, plus one
+    const std::uint64_t end =
+        back_from == days_ ? size_ : starts_[static_cast<std::size_t>(back_from / kBlock)];
+    const TailOutcome t = in->read_records_before(
+        end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t at) {
+          --day;
+          if (day < 0) return false;
+          if (day % kBlock == 0) starts_[static_cast<std::size_t>(day / kBlock)] = at;
+          if (day < to) days.push_back(record_of(v));
+          return day > from;
+        });
+    if (t != TailOutcome::Stopped || day != from) return std::nullopt;
+    std::reverse(days.begin(), days.end());
+  }
+
+  SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  CandleBuilder builder(Span(Period::Day));
+  long day = from;
+  for (DailyRecord d : days) {
+    scale_prices(d);
+    settles.push(d.close);
+    second_settles.push(d.close);
+    builder.add(d);
+    if (day++ < first) continue;
+    Candle c = *builder.finish();
+    c.average = average_of(settles, average);
+    c.second_average = average_of(second_settles, second);
+    w.candles.push_back(std::move(c));
   }
   return w;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -127,6 +128,38 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
 Window read_window(const std::filesystem::path& dir, const std::string& file, Span span,
                    AverageChoice average, AverageChoice second, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
+
+// The day candles of a daily file of plain lines, read from its end as far
+// back as a window needs, with the line start of every kBlock-th day kept on
+// the way: a window anywhere is then read from the nearest day kept (or the
+// file's start, or its end), so a reading costs the days asked for and a
+// block, never a pass over the whole file. Memory: one offset a block.
+class DayLines {
+ public:
+  static constexpr long kBlock = 1024;
+  // The days counted by their line ends; none where the file is not plain
+  // lines of records (a damaged or odd file is for the reading from the
+  // start, which names what is wrong). Throws ConsoleError as read_window.
+  static std::optional<DayLines> open(const std::filesystem::path& dir, const std::string& file);
+  long days() const { return days_; }
+  // The day candles [first, first + count) (those of them the file holds)
+  // with their averages; without the R.S.I., which runs from the file's
+  // first day. None where a line on the way is not one record, or the file
+  // has changed since it was counted.
+  std::optional<Window> read(long first, long count, AverageChoice average,
+                             AverageChoice second) const;
+
+ private:
+  DayLines(std::filesystem::path dir, std::string file, std::uint64_t size, long days);
+  std::filesystem::path dir_;
+  std::string file_;
+  std::uint64_t size_ = 0;
+  long days_ = 0;
+  // The line start of day k * kBlock, or kUnknown where no reading has
+  // passed it yet (kept by the readings, which change nothing else).
+  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+  mutable std::vector<std::uint64_t> starts_;
+};
 
 }  // namespace qv::chart
 

@@ -138,6 +138,7 @@ void ChartSession::load(long first) {
   // (not known before the first read) makes their width.
   const long count = std::max(3L * most_visible(), lead() + 2L * visible());
   ++reads_;
+  if (load_days(first, count)) return;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
   if (first < 0 && averaging()) {
@@ -152,8 +153,35 @@ void ChartSession::load(long first) {
     counts_ = window_.counts;
   } else {
     const long start = std::max<long>(0, first - std::max<long>(visible(), lead()));
-    window_ = read_window(dir_, file_, span(), a, b, start, count, counts_);
+    std::optional<FileCounts> known;
+    if (counts_.days > 0) known = counts_;
+    window_ = read_window(dir_, file_, span(), a, b, start, count, known);
+    counts_ = window_.counts;
   }
+}
+
+bool ChartSession::load_days(long first, long count) {
+  // Days are read from the file's end, as far back as the window; the
+  // R.S.I. runs from the file's first day, so its pane reads the whole file.
+  if (period_ != Period::Day || overlays_.rsi) return false;
+  if (!lines_tried_) {
+    lines_tried_ = true;
+    lines_ = DayLines::open(dir_, file_);
+  }
+  if (!lines_) return false;
+  const long days = lines_->days();
+  const long start = first < 0 ? std::max<long>(0, days - count)
+                               : std::max<long>(0, first - std::max<long>(visible(), lead()));
+  std::optional<Window> w = lines_->read(start, count, overlays_.average, overlays_.second);
+  if (!w) {
+    // Not plain lines after all: from the start from now on, counted anew.
+    lines_.reset();
+    counts_ = {};
+    return false;
+  }
+  window_ = std::move(*w);
+  counts_ = window_.counts;
+  return true;
 }
 
 void ChartSession::resize(int width, int height) {
@@ -344,7 +372,10 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
       ensure_visible();
       break;
     case Key::Volume: overlays_.volume = !overlays_.volume; break;
-    case Key::Rsi: overlays_.rsi = !overlays_.rsi; break;
+    case Key::Rsi:
+      overlays_.rsi = !overlays_.rsi;
+      if (overlays_.rsi && lines_ && period_ == Period::Day) load(view_first_);  // no R.S.I. held
+      break;
     case Key::Steps:
       overlays_.steps = !overlays_.steps;
       ensure_visible();

@@ -154,6 +154,11 @@ class ChartSession {
   Overlays overlays_;
   int width_ = 80, height_ = 25;
   Window window_;
+  // The days read from the file's end while the candles are days and the
+  // R.S.I. pane is off; none once the file proved not to be plain lines.
+  std::optional<DayLines> lines_;
+  bool lines_tried_ = false;
+  bool load_days(long first, long count);
   FileCounts counts_;
   long cursor_ = 0;
   long view_first_ = 0;

@@ -738,4 +738,59 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
   }
 }
 
+std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size) {
+  std::unique_ptr<char[]> chunk(new char[kChunk]);
+  std::uint64_t records = 0;
+  bool line_start = true;  // the next byte starts a line (blanks before its value passed)
+  bool after_cr = false;   // the byte before was a CR
+  for (std::uint64_t at = 0; at < size;) {
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+    std::size_t got = 0;
+    while (got < room) {
+      const std::size_t n = read_at(at + got, chunk.get() + got, room - got);
+      if (n == 0) return std::nullopt;  // the file shrank under the reading
+      got += n;
+    }
+    at += room;
+    const char* p = chunk.get();
+    const char* const end = p + room;
+    if (std::memchr(p, kEofMark, room) != nullptr) return std::nullopt;
+    while (p < end) {
+      if (after_cr) {
+        if (*p != '\n') return std::nullopt;  // a lone CR ends no line here
+        after_cr = false;
+      }
+      if (line_start) {
+        const char c = *p;
+        if (is_record_blank(c)) {
+          ++p;
+          continue;
+        }
+        line_start = false;
+        if (c == '\r' || c == '\n') {
+          line_start = true;  // a blank line
+          after_cr = c == '\r';
+          ++p;
+          continue;
+        }
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return std::nullopt;
+        ++records;
+      }
+      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      const char* line_end = nl ? static_cast<const char*>(nl) : end;
+      // A CR may stand only right before the line end.
+      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(line_end - p));
+      if (cr != nullptr && static_cast<const char*>(cr) + 1 != line_end) {
+        if (static_cast<const char*>(cr) + 1 != end || nl) return std::nullopt;
+        after_cr = true;  // the chunk ends on the CR: its LF is in the next
+      }
+      if (!nl) break;
+      p = line_end + 1;
+      line_start = true;
+    }
+  }
+  if (after_cr) return std::nullopt;
+  return records;
+}
+
 }  // namespace qv

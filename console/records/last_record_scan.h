@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace qv {
@@ -86,6 +87,14 @@ TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, 
 // NotLines.
 TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
                                  std::size_t count, const TailSink& each);
+
+// The records of a file of plain lines counted by their line ends, as fast
+// as its bytes can be read: each line whose first value starts with a
+// figure, a sign or a point is one record, blank lines are passed over.
+// None where a line starts with anything else (a quote, a word), an
+// end-of-file mark stands anywhere or a line ends in a lone CR: such a file
+// is for the read loop to count.
+std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size);
 
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.

@@ -807,6 +807,19 @@ TailOutcome RecordFile::read_records_from_end_at(std::size_t count, const TailSi
                                   count, each);
 }
 
+TailOutcome RecordFile::read_records_before(std::uint64_t before, std::size_t count,
+                                            const TailSinkAt& each) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+  return scan_records_from_end_at(positioned_reads(), std::min(before, opened_size()), count, each);
+}
+
+std::optional<std::uint64_t> RecordFile::count_record_lines() {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return std::nullopt;
+  return qv::count_record_lines(positioned_reads(), opened_size());
+}
+
 TailOutcome RecordFile::read_records_forward(std::uint64_t offset, std::size_t count,
                                              const TailSink& each) {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);

@@ -170,6 +170,13 @@ class RecordFile {
   // begun. Throws CannotRead.
   TailOutcome read_records_from_end(std::size_t count, const TailSink& each);
   TailOutcome read_records_from_end_at(std::size_t count, const TailSinkAt& each);
+  // The same for the lines before `before` (where a line starts), for a
+  // reader going on back from a line it has already read.
+  TailOutcome read_records_before(std::uint64_t before, std::size_t count, const TailSinkAt& each);
+  // The file's records counted by their line ends (count_record_lines), for
+  // a file no value has been read from yet; none where that does not tell.
+  std::optional<std::uint64_t> count_record_lines();
+  std::uint64_t opened_size() const { return static_cast<std::uint64_t>(opened_.st_size); }
   // The records of the lines from `offset` (where a line starts) to the end,
   // oldest first, as scan_records_forward takes them.
   TailOutcome read_records_forward(std::uint64_t offset, std::size_t count, const TailSink& each);
