@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,131 @@ TEST_F(Window, DamagedFilesNameTheRecord) {
     ADD_FAILURE();
   } catch (const ConsoleError& e) {
     EXPECT_EQ(e.failure(), Failure::FileNotFound);
+  }
+}
+
+// The days read from the end of the file, window by window, against the
+// same windows of one whole read from the start, on the line ends and the
+// filler a daily file may hold; a file that is not plain lines of records
+// is left to the reading from the start.
+class FromTheEnd : public testing::Test {
+ protected:
+  static std::string file_text(long days) {
+    Headless made;
+    test::write_days(made.dir() / "DM.ASC", days);
+    std::ifstream in(made.dir() / "DM.ASC", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void same_candles(const chart::Window& got, const chart::Window& whole, long first,
+                           long count, const std::string& what) {
+    const long n = std::min(count, whole.counts.candles - first);
+    ASSERT_EQ(got.first, first) << what;
+    ASSERT_EQ(static_cast<long>(got.candles.size()), n) << what;
+    EXPECT_EQ(got.counts.days, whole.counts.days) << what;
+    EXPECT_EQ(got.counts.candles, whole.counts.candles) << what;
+    for (long i = 0; i < n; ++i) {
+      const Candle& a = got.candles[static_cast<std::size_t>(i)];
+      const Candle& b = whole.candles[static_cast<std::size_t>(first + i)];
+      EXPECT_EQ(a.last.date, b.last.date) << what << " day " << first + i;
+      EXPECT_EQ(a.open, b.open) << what;
+      EXPECT_EQ(a.high, b.high) << what;
+      EXPECT_EQ(a.low, b.low) << what;
+      EXPECT_EQ(a.close, b.close) << what;
+      EXPECT_EQ(a.volume, b.volume) << what;
+      EXPECT_EQ(a.last.open_interest, b.last.open_interest) << what;
+      EXPECT_EQ(a.average, b.average) << what << " day " << first + i;
+      EXPECT_EQ(a.second_average, b.second_average) << what << " day " << first + i;
+    }
+  }
+  Headless h;
+};
+
+TEST_F(FromTheEnd, EveryWindowIsTheWholeReadsOnPlainLines) {
+  const std::string crlf = file_text(3000);
+  std::string lf, blanks;
+  for (char c : crlf) {
+    if (c != '\r') lf += c;
+  }
+  for (std::size_t at = 0, line = 0; at < crlf.size(); ++line) {
+    const std::size_t end = crlf.find('\n', at) + 1;
+    if (line % 700 == 0) blanks += line % 1400 == 0 ? "\r\n" : "  \r\n";
+    blanks += crlf.substr(at, end - at);
+    at = end;
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"CR LF", crlf},
+      {"LF alone", lf},
+      {"no line end after the last day", crlf.substr(0, crlf.size() - 2)},
+      {"blank lines between the days", "\r\n" + blanks + "\r\n \r\n"},
+      {"an end-of-file mark behind the days", crlf + "\x1a"},
+      {"blank lines and marks behind the days", crlf + "\x1a\r\n\x1a  \r\n"},
+  };
+  const AverageChoice simple{AverageKind::Simple, 20}, linear{AverageKind::Linear, 50};
+  // Back from the end a screen at a time, across the kept blocks, to the
+  // start, then to the middle again (forward from a kept line start).
+  const struct {
+    long first, count;
+  } windows[] = {{2900, 100}, {2850, 100}, {1990, 100}, {1000, 60},
+                 {0, 30},     {2040, 30},  {1020, 10},  {2990, 100}};
+  for (const Case& c : cases) {
+    h.write_file("DM.ASC", c.bytes);
+    const chart::Window whole =
+        read_window(h.dir(), "DM.ASC", Period::Day, simple, linear, 0, 3000);
+    const std::optional<DayLines> lines = DayLines::open(h.dir(), "DM.ASC");
+    ASSERT_TRUE(lines) << c.what;
+    EXPECT_EQ(lines->days(), 3000) << c.what;
+    for (const auto& w : windows) {
+      const std::optional<chart::Window> got = lines->read(w.first, w.count, simple, linear);
+      ASSERT_TRUE(got) << c.what << " from " << w.first;
+      same_candles(*got, whole, w.first, w.count,
+                   std::string(c.what) + " from " + std::to_string(w.first));
+    }
+  }
+}
+
+TEST_F(FromTheEnd, AFileNotOfPlainLinesIsLeftToTheReadingFromTheStart) {
+  const std::string days = file_text(40);
+  std::string cr = days;
+  for (std::size_t at = cr.find("\r\n"); at != std::string::npos; at = cr.find("\r\n", at)) {
+    cr.erase(at + 1, 1);
+  }
+  const std::string cases[] = {
+      cr,                                   // a lone CR ends each line
+      days.substr(0, 300) + "\x1a" + days,  // days behind an end-of-file mark
+      "\"910610\"" + days.substr(6),        // a quoted value
+      "DAYS\r\n" + days,                    // a line of words
+      "",                                   // no day at all
+  };
+  for (const std::string& bytes : cases) {
+    h.write_file("DM.ASC", bytes);
+    EXPECT_FALSE(DayLines::open(h.dir(), "DM.ASC")) << bytes.substr(0, 40);
+  }
+}
+
+// A record damaged in the middle of the file is not on the last screens:
+// they are read from the end; a window that reaches it is not, and the
+// reading from the start names the record as it always has.
+TEST_F(FromTheEnd, ADamagedDayIsFoundWhenAWindowReachesIt) {
+  std::string bytes = file_text(3000);
+  std::size_t line = 0;  // where the 1501st day's line starts
+  for (int i = 0; i < 1500; ++i) line = bytes.find('\n', line) + 1;
+  bytes.replace(line + 7, 6, "0.65x1");
+  h.write_file("DM.ASC", bytes);
+  const std::optional<DayLines> lines = DayLines::open(h.dir(), "DM.ASC");
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(lines->read(2900, 100, {}, {}));
+  EXPECT_TRUE(lines->read(0, 100, {}, {}));
+  EXPECT_FALSE(lines->read(1450, 100, {}, {}));
+  try {
+    read_window(h.dir(), "DM.ASC", Period::Day, {}, -1, 10);
+    ADD_FAILURE();
+  } catch (const ConsoleError& e) {
+    EXPECT_EQ(e.failure(), Failure::BadValue);
+    EXPECT_EQ(e.detail(), "record 1501");
   }
 }
 

@@ -492,6 +492,60 @@ TEST_F(Session, ResizesFollowedDownToOneLineAndBack) {
   EXPECT_NE(g.row_text(38).find("OI "), std::string::npos);
 }
 
+// The days come from the file's end while the R.S.I. pane is off and from
+// a reading of the whole file while it is on: the same candles either way,
+// wherever the view has been moved to.
+TEST_F(Session, TheDaysFromTheEndAreTheWholeReadsWhereverTheViewGoes) {
+  test::write_days(h.dir() / "DM.ASC", 5000);
+  ChartSession s(h.dir(), currency(1), std::nullopt, {AverageKind::Simple, 20},
+                 {AverageKind::Linear, 50});
+  s.resize(80, 25);
+  const Key moves[] = {Key::PageUp, Key::PageUp, Key::Home, Key::PageDown, Key::End};
+  for (int i = 0; i <= 60; ++i) {
+    const Key k = i < 40 ? Key::PageUp : moves[i % 5];
+    s.key(k);
+    if (i % 7 != 0) continue;
+    const std::vector<Candle> from_end = s.shown();
+    s.key(Key::Rsi);
+    const std::vector<Candle> whole = s.shown();
+    s.key(Key::Rsi);
+    ASSERT_EQ(from_end.size(), whole.size()) << i;
+    for (std::size_t c = 0; c < whole.size(); ++c) {
+      EXPECT_EQ(from_end[c].last.date, whole[c].last.date) << i;
+      EXPECT_EQ(from_end[c].close, whole[c].close) << i;
+      EXPECT_EQ(from_end[c].average, whole[c].average) << i;
+      EXPECT_EQ(from_end[c].second_average, whole[c].second_average) << i;
+    }
+  }
+}
+
+// A day damaged in the middle of a long file does not keep its last days
+// from the screen; the key that reaches it meets the damaged-file failure
+// that naming the record, as a reading from the start always gave.
+TEST_F(Session, ADamagedDayInTheMiddleFailsTheKeyThatReachesIt) {
+  test::write_days(h.dir() / "DM.ASC", 3000);
+  std::string bytes = h.read_file("DM.ASC");
+  std::size_t line = 0;  // where the 1501st day's line starts
+  for (int i = 0; i < 1500; ++i) line = bytes.find('\n', line) + 1;
+  bytes.replace(line + 7, 6, "0.65x1");
+  h.write_file("DM.ASC", bytes);
+  ChartSession s(h.dir(), currency(1));
+  s.resize(80, 25);
+  EXPECT_EQ(s.cursor(), 2999);
+  EXPECT_FALSE(s.shown().empty());
+  s.key(Key::Home);  // the first days are read forward, not as far as the damage
+  EXPECT_EQ(s.cursor(), 0);
+  s.key(Key::End);
+  try {
+    for (int page = 0; page < 3000; ++page) s.key(Key::PageUp);
+    ADD_FAILURE();
+  } catch (const ConsoleError& e) {
+    EXPECT_GT(s.view_first(), 1400);
+    EXPECT_EQ(e.failure(), Failure::BadValue);
+    EXPECT_EQ(e.detail(), "record 1501");
+  }
+}
+
 TEST_F(Session, AnEmptyFileIsRefusedAndOneDayIsAChart) {
   h.write_file("DM.ASC", "");
   EXPECT_THROW(ChartSession(h.dir(), currency(1)), ChartSession::EmptyFile);

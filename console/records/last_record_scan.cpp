@@ -751,10 +751,16 @@ std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint
       if (n == 0) return std::nullopt;  // the file shrank under the reading
       got += n;
     }
-    at += room;
     const char* p = chunk.get();
-    const char* const end = p + room;
-    if (std::memchr(p, kEofMark, room) != nullptr) return std::nullopt;
+    const char* end = p + room;
+    bool marked = false;
+    if (const void* mark = std::memchr(p, kEofMark, room)) {
+      // Reading stops at an end-of-file mark: only filler may stand behind it.
+      end = static_cast<const char*>(mark);
+      if (values_from(read_at, at + static_cast<std::uint64_t>(end - p))) return std::nullopt;
+      marked = true;
+    }
+    at += room;
     while (p < end) {
       if (after_cr) {
         if (*p != '\n') return std::nullopt;  // a lone CR ends no line here
@@ -788,6 +794,7 @@ std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint
       p = line_end + 1;
       line_start = true;
     }
+    if (marked) break;
   }
   if (after_cr) return std::nullopt;
   return records;
