@@ -1,8 +1,9 @@
 // What qvchart and qvdata levels cost on long daily files: the first paint
-// of a twenty-year file and of a million-day file in a pseudo-terminal read
-// by libvterm, the bytes sent for one step of the cursor and for one scroll,
-// the chart's peak memory at a thousand and a million days, and qvdata
-// levels --format json on the twenty-year file beside a bare process start.
+// at a thousand, a million and ten million days in a pseudo-terminal read by
+// libvterm beside a bare ncurses paint of the same screen, the bytes sent
+// for one step of the cursor and for one scroll, the chart's peak memory,
+// each key at ten million days, and qvdata levels --format json on the
+// twenty-year file beside a bare process start.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_session.h"
 #include "chart/chart_test_support.h"
+#include "marketdata/currency.h"
 #include "tests/e2e/pty_terminal.h"
 
 extern char** environ;
@@ -144,10 +147,103 @@ void chart_of(long days, bool steps) {
   fs::remove_all(dir);
 }
 
+fs::path days_folder(long days) {
+  const fs::path dir = fs::temp_directory_path() / ("qvchart-bench-" + std::to_string(days));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  qv::chart::test::write_days(dir / "DM.ASC", days);
+  return dir;
+}
+
+// Start to the status line's " OI " of `program` in a pseudo-terminal; its
+// peak memory in `kib`.
+double paint_ms(const fs::path& program, const fs::path& dir, long* kib) {
+  const auto start = Clock::now();
+  PtyTerminal term(program, dir, {{"QV_PRINTER", "/dev/null"}});
+  term.wait_for(" OI ", 24, std::chrono::seconds(60));
+  const double ms = ms_since(start);
+  if (kib) *kib = peak_kib(term.pid());
+  term.type("q");
+  term.wait_exit();
+  return ms;
+}
+
+// The chart's first paint beside a bare ncurses paint, taken by turns in
+// one run: the best of seven of each, after one of each to warm the cache.
+void first_paints(long days) {
+  const fs::path dir = days_folder(days);
+  const auto size = fs::file_size(dir / "DM.ASC");
+  const fs::path chart = chart_script(dir);
+  double best_chart = 1e30, best_bare = 1e30;
+  long kib = 0;
+  for (int i = 0; i <= 7; ++i) {
+    const double c = paint_ms(chart, dir, &kib);
+    const double b = paint_ms(QV_BARE_PAINT, dir, nullptr);
+    if (i == 0) continue;
+    best_chart = std::min(best_chart, c);
+    best_bare = std::min(best_bare, b);
+  }
+  std::printf(
+      "%8ld days (%6.1f MB): first paint %7.1f ms beside a bare ncurses paint %5.1f ms "
+      "(%.2fx); peak memory %ld KiB\n",
+      days, static_cast<double>(size) / 1e6, best_chart, best_bare, best_chart / best_bare, kib);
+  fs::remove_all(dir);
+}
+
+// Each key at `days` timed in the process (the key and the drawing of the
+// grid, without the terminal), from the last day on, in this order.
+void keys_at(long days) {
+  using qv::chart::Key;
+  const fs::path dir = days_folder(days);
+  const auto start = Clock::now();
+  qv::chart::ChartSession s(dir, qv::currency(1));
+  s.resize(80, 25);
+  (void)s.draw(qv::chart::Glyphs::Unicode);
+  std::printf("keys at %ld days: opened and drawn %.1f ms\n", days, ms_since(start));
+  const struct {
+    const char* what;
+    Key key;
+  } keys[] = {{"cursor step", Key::Left},
+              {"page back", Key::PageUp},
+              {"page back", Key::PageUp},
+              {"scroll past the view", Key::Left},
+              {"End", Key::End},
+              {"Home", Key::Home},
+              {"page on", Key::PageDown},
+              {"End from Home", Key::End},
+              {"average on", Key::Average},
+              {"average's days +1", Key::MoreDays},
+              {"steps on", Key::Steps},
+              {"step period", Key::StepPeriod},
+              {"volume pane", Key::Volume},
+              {"pivot", Key::Pivot},
+              {"ladder", Key::Ladder},
+              {"R.S.I. pane on", Key::Rsi},
+              {"R.S.I. pane off", Key::Rsi},
+              {"zoom to weeks", Key::Zoom},
+              {"zoom to months", Key::Zoom},
+              {"zoom on", Key::Zoom},
+              {"zoom to days", Key::Zoom}};
+  for (const auto& k : keys) {
+    if (k.key == Key::Left && std::string(k.what) == "scroll past the view") {
+      for (long i = s.cursor() - s.view_first(); i > 0; --i) s.key(Key::Left);
+    }
+    const auto t = Clock::now();
+    s.key(k.key);
+    (void)s.draw(qv::chart::Glyphs::Unicode);
+    std::printf("          %-22s %9.2f ms\n", k.what, ms_since(t));
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
-int main() {
-  chart_of(1000, false);
+int main(int argc, char** argv) {
+  // `chart_bench paint` measures the first paints and the keys alone.
+  const bool paints_only = argc > 1 && std::string(argv[1]) == "paint";
+  for (long days : {1000L, 1000000L, 10000000L}) first_paints(days);
+  keys_at(10000000);
+  if (paints_only) return 0;
   chart_of(5200, true);  // twenty years of trading days
   chart_of(1000000, true);
 
