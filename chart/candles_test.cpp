@@ -239,12 +239,17 @@ TEST_F(FromTheEnd, EveryWindowIsTheWholeReadsOnPlainLines) {
     blanks += crlf.substr(at, end - at);
     at = end;
   }
+  // Blanks before the first day that bring a CR to the last byte of the
+  // first 64 KiB read and its LF to the next read's first.
+  const std::size_t cr = crlf.rfind('\r', 65535);
+  const std::string split = std::string(65535 - cr, ' ') + crlf;
   struct Case {
     const char* what;
     std::string bytes;
   };
   const Case cases[] = {
       {"CR LF", crlf},
+      {"a CR LF across two reads", split},
       {"LF alone", lf},
       {"no line end after the last day", crlf.substr(0, crlf.size() - 2)},
       {"blank lines between the days", "\r\n" + blanks + "\r\n \r\n"},
