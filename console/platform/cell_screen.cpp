@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cwchar>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -59,10 +60,6 @@ bool escape_alone() {
   return alone;
 }
 
-}  // namespace
-
-namespace {
-
 bool same_look(const Look& a, const Look& b) {
   return a.ink == b.ink && a.bold == b.bold && a.dim == b.dim && a.reverse == b.reverse;
 }
@@ -95,10 +92,6 @@ std::string capability(const char* name) {
   return s && s != reinterpret_cast<const char*>(-1) ? std::string(s) : std::string();
 }
 
-std::string with_number(const std::string& cap, int n) {
-  return cap.empty() ? cap : std::string(tiparm(cap.c_str(), n));
-}
-
 // Appends an attribute change, joined to the one just before where both
 // are the terminal's "ESC [ ... m" (one sequence for a look, not one for
 // each of its parts).
@@ -129,8 +122,6 @@ bool write_all(const std::string& bytes) {
   return true;
 }
 
-}  // namespace
-
 // A move the terminal cannot make.
 const std::string kNone = "\x7f";
 
@@ -144,6 +135,8 @@ std::string repeated(const std::string& step, int n) {
 std::string by(const std::string& cap, int n) {
   return cap.empty() ? kNone : std::string(tiparm(cap.c_str(), n));
 }
+
+}  // namespace
 
 // The strings the screen sends itself; without one of them (or where the
 // characters are not UTF-8) the library sends every change.
@@ -179,13 +172,23 @@ struct CellScreen::Strings {
             : shortest({by(column, c),
                         at_c < c ? shortest({repeated(right, c - at_c), by(right_by, c - at_c)})
                                  : shortest({repeated(left, at_c - c), by(left_by, at_c - c)}),
-                        start_of_row.empty() ? kNone
-                        : c == 0             ? start_of_row
-                                 : start_of_row + shortest({repeated(right, c), by(right_by, c)})});
+                        from_start(c)});
     if (rows != kNone && along != kNone && rows.size() + along.size() < best.size()) {
       best = rows + along;
     }
     return best;
+  }
+
+  // To column `c` from the start of the row.
+  std::string from_start(int c) const {
+    if (start_of_row.empty()) return kNone;
+    if (c == 0) return start_of_row;
+    const std::string right_way = repeated(right, c);
+    const std::string right_by_way = by(right_by, c);
+    if (right_way == kNone && right_by_way == kNone) return kNone;
+    const bool steps =
+        right_by_way == kNone || (right_way != kNone && right_way.size() < right_by_way.size());
+    return start_of_row + (steps ? right_way : right_by_way);
   }
 
   bool complete(bool colour) const {
@@ -296,7 +299,7 @@ bool CellScreen::send_changes(std::span<const TextCell> cells, int width) {
   int at_r = -1, at_c = -1;  // where the cursor is, -1 when not known
   Look now;                  // the look the terminal writes with
   const auto ink_of = [](const Strings& s, Ink ink) {
-    return with_number(s.ink, static_cast<int>(ink) - 1);
+    return by(s.ink, static_cast<int>(ink) - 1);
   };
   const auto set_look = [&](const Look& want) {
     Look from = now;
@@ -351,10 +354,13 @@ bool CellScreen::send_changes(std::span<const TextCell> cells, int width) {
       }
       set_look(cell.look);
       append_utf8(cell.ch, &out);
-      // After the last column the cursor waits at the margin: where it
-      // stands is not known to the next move.
-      at_r = c + 1 < width ? r : -1;
-      at_c = c + 1 < width ? c + 1 : -1;
+      // After the last column the cursor waits at the margin, and after a
+      // character the terminal shows wider or narrower than one cell it is
+      // not where the next cell is: where it stands is not known to the
+      // next move.
+      const bool one_cell = cell.ch < 0x80 || ::wcwidth(static_cast<wchar_t>(cell.ch)) == 1;
+      at_r = c + 1 < width && one_cell ? r : -1;
+      at_c = c + 1 < width && one_cell ? c + 1 : -1;
     }
   }
   set_look(Look{});
