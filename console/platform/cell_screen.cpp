@@ -142,7 +142,7 @@ std::string by(const std::string& cap, int n) {
 // characters are not UTF-8) the library sends every change.
 struct CellScreen::Strings {
   std::string move_to, right, right_by, left, left_by, up, up_by, down, down_by, column;
-  std::string start_of_row;
+  std::string start_of_row, to_end_of_row;
   std::string normal, bold, dim, reverse, ink, own_ink;
   bool margin_waits = false;  // writing the last column neither wraps nor scrolls yet
 
@@ -216,6 +216,7 @@ CellScreen::CellScreen(TerminalSession& session) : colour_(session.colour()) {
     strings->down.clear();
   }
   strings->start_of_row = capability("cr");
+  strings->to_end_of_row = capability("el");
   strings->up_by = capability("cuu");
   strings->down_by = capability("cud");
   strings->column = capability("hpa");
@@ -330,6 +331,15 @@ bool CellScreen::send_changes(std::span<const TextCell> cells, int width) {
     append_sgr(change, &out);
     now = want;
   };
+  // From cell `c` of the row starting at `row`: every cell blank on the
+  // terminal's own background.
+  const auto blank_to_end = [&](std::size_t row, int c) {
+    for (int k = c; k < width; ++k) {
+      const TextCell& cell = cells[row + static_cast<std::size_t>(k)];
+      if (cell.ch != U' ' || cell.look.reverse) return false;
+    }
+    return true;
+  };
   for (int r = 0; r < height; ++r) {
     const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
     for (int c = 0; c < width; ++c) {
@@ -353,6 +363,14 @@ bool CellScreen::send_changes(std::span<const TextCell> cells, int width) {
         out += move;
       }
       set_look(cell.look);
+      if (!t.to_end_of_row.empty() && blank_to_end(row, c)) {
+        // The rest of the row is blank: cleared in one, as a whole paint
+        // leaves it (no blank written where the row ends).
+        out += t.to_end_of_row;
+        at_r = r;
+        at_c = c;
+        break;
+      }
       append_utf8(cell.ch, &out);
       // After the last column the cursor waits at the margin, and after a
       // character the terminal shows wider or narrower than one cell it is
