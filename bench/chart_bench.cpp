@@ -1,9 +1,10 @@
 // What qvchart and qvdata levels cost on long daily files: the first paint
 // at a thousand, a million and ten million days in a pseudo-terminal read by
 // libvterm beside a bare ncurses paint of the same screen, the bytes sent
-// for one step of the cursor and for one scroll, the chart's peak memory,
-// each key at ten million days, and qvdata levels --format json on the
-// twenty-year file beside a bare process start.
+// for one step of the cursor and for one scroll (as xterm, screen and tmux
+// describe themselves), the chart's peak memory, each key at ten million
+// days, and qvdata levels --format json on the twenty-year file beside a
+// bare process start.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -74,25 +75,10 @@ double best_run_ms(const std::vector<std::string>& argv, int runs) {
   return best;
 }
 
-// Every cell of the terminal's screen: its character and its look.
-std::vector<CellLook> cells_of(const PtyTerminal& term, int rows, int cols) {
-  std::vector<CellLook> cells;
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) cells.push_back(term.cell(r, c));
-  }
-  return cells;
-}
-
-std::size_t utf8_bytes(const std::u32string& text) {
-  std::size_t n = 0;
-  for (char32_t c : text) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-  return std::max<std::size_t>(n, 1);  // a blank cell is one byte
-}
-
 // The bytes a key sends beside the UTF-8 bytes of the cells it changes.
 void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys,
                    const char* title = nullptr) {
-  const std::vector<CellLook> before = cells_of(term, 25, 80);
+  const std::vector<CellLook> before = term.cells();
   const std::size_t sent_before = term.bytes_received();
   const auto start = Clock::now();
   term.type(keys);
@@ -100,18 +86,8 @@ void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys,
   term.settle();
   const double ms = ms_since(start);
   const std::size_t sent = term.bytes_received() - sent_before;
-  const std::vector<CellLook> after = cells_of(term, 25, 80);
-  std::size_t changed = 0, cells = 0;
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    const CellLook& a = before[i];
-    const CellLook& b = after[i];
-    // A blank's ink and weight do not show: it changes with its character
-    // or its background only.
-    const bool blank = b.ch == U" " || b.ch.empty();
-    if (a.ch == b.ch && a.bg == b.bg && (blank || (a.fg == b.fg && a.bold == b.bold))) continue;
-    ++cells;
-    changed += utf8_bytes(b.ch);
-  }
+  const Change change = change_between(before, term.cells());
+  const std::size_t cells = change.cells, changed = change.bytes;
   // The time includes the quiet wait that tells the paint has ended.
   std::printf(
       "          %-24s %6zu bytes sent for %4zu cells changed (%5zu bytes): %.1fx, %.0f ms\n", what,
@@ -119,19 +95,19 @@ void bytes_per_key(PtyTerminal& term, const char* what, const std::string& keys,
       changed ? static_cast<double>(sent) / static_cast<double>(changed) : 0.0, ms);
 }
 
-void chart_of(long days, bool steps) {
+void chart_of(long days, bool steps, const char* term_type = "xterm-256color") {
   const fs::path dir = fs::temp_directory_path() / ("qvchart-bench-" + std::to_string(days));
   fs::remove_all(dir);
   fs::create_directories(dir);
   qv::chart::test::write_days(dir / "DM.ASC", days);
   const auto size = fs::file_size(dir / "DM.ASC");
   const auto start = Clock::now();
-  PtyTerminal term(chart_script(dir), dir, {{"QV_PRINTER", "/dev/null"}});
+  PtyTerminal term(chart_script(dir), dir, {{"QV_PRINTER", "/dev/null"}, {"TERM", term_type}});
   term.wait_for(" OI ", 24, std::chrono::seconds(60));
   const double first_paint = ms_since(start);
   term.settle();
-  std::printf("%8ld days (%6.1f MB): first paint %8.1f ms, %zu bytes; peak memory %ld KiB\n", days,
-              static_cast<double>(size) / 1e6, first_paint, term.bytes_received(),
+  std::printf("%8ld days (%6.1f MB, %s): first paint %8.1f ms, %zu bytes; peak memory %ld KiB\n",
+              days, static_cast<double>(size) / 1e6, term_type, first_paint, term.bytes_received(),
               peak_kib(term.pid()));
   if (steps) {
     bytes_per_key(term, "one step of the cursor:", "h");
@@ -245,6 +221,8 @@ int main(int argc, char** argv) {
   keys_at(10000000);
   if (paints_only) return 0;
   chart_of(5200, true);  // twenty years of trading days
+  chart_of(5200, true, "screen");
+  chart_of(5200, true, "tmux-256color");
   chart_of(1000000, true);
 
   const fs::path dir = fs::temp_directory_path() / "qvdata-levels-bench";

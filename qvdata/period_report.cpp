@@ -13,13 +13,15 @@
 
 namespace qv::data {
 
+std::string level_figure(float v) { return format_masked("#.######", v); }
+
 namespace {
 
 using nlohmann::ordered_json;
 
 std::string upper(std::string_view s) { return upper_case(s); }
 
-std::string figure(float v) { return format_masked("#.######", v); }
+std::string figure(float v) { return level_figure(v); }
 
 void text_line(std::FILE* out, std::string_view label, const std::string& value) {
   std::string l(label);

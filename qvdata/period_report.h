@@ -17,6 +17,10 @@
 
 namespace qv::data {
 
+// A pivot method's level as the text report shows it: six places
+// ("0.674667").
+std::string level_figure(float v);
+
 // What a report is about.
 struct PeriodSubject {
   const Currency* currency = nullptr;

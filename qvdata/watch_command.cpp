@@ -16,8 +16,8 @@
 #include "console/records/record_file.h"
 #include "marketdata/daily_file.h"
 #include "qvdata/command_support.h"  // hold_for_writing
-#include "qvdata/levels_report.h"    // shortest
 #include "qvdata/period_levels.h"
+#include "qvdata/period_report.h"  // level_figure
 #include "qvdata/tool_error.h"
 #include "qvdata/trading_day.h"
 #include "qvdata/watch_file.h"
@@ -57,6 +57,11 @@ Watch new_watch(const WatchOptions& a) {
     if (!w.price) {
       throw UsageError{"watch add takes a price or a level (p, r1-r4, s1-s4), not " +
                        cli::quoted_argument(target)};
+    }
+    if (!(*w.price > 0)) {
+      // No price of a currency is nought or below: such a watch would fire
+      // at once on any day.
+      throw UsageError{"watch add takes a price above 0, not " + cli::quoted_argument(target)};
     }
     if (a.method || a.period) {
       throw UsageError{"--method and --period go with a level, not a price"};
@@ -185,7 +190,7 @@ int check(const fs::path& dir, std::FILE* out, std::FILE* err) {
     if (!hit) continue;
     w.fired = yymmdd_of(day.day);
     std::string text = "watch " + std::to_string(w.number) + " fired: " + watch_text(w);
-    if (!w.price) text += " " + shortest(value);
+    if (!w.price) text += " " + level_figure(value);
     fired.push_back(text + ", " + how + " on " + iso_date(day.day));
   }
   if (fired.empty()) return 0;

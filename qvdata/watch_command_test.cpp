@@ -84,7 +84,7 @@ TEST_F(Watches, ALevelFiresOnceAPeriod) {
   const Outcome fired = watch({"check"});
   EXPECT_EQ(fired.status, kWatchesFired);
   EXPECT_EQ(fired.out,
-            "watch 1 fired: D MARK touch classic week r1 0.67466664, range .668 to .675 on "
+            "watch 1 fired: D MARK touch classic week r1 0.674667, range .668 to .675 on "
             "2027-01-05\n");
   add_day("270106,.6700,.6760,.6690,.6700,100,200");  // again, the same week
   EXPECT_EQ(watch({"check"}).status, 0);
@@ -145,6 +145,8 @@ TEST_F(Watches, FailuresWriteNothing) {
       {{"add", "DM", "above", "1"}, 1, "qvdata: DM.ASC: no such daily file in"},
       {{"add", "SF", "beside", "1"}, 2, "qvdata: watch add takes above, below or touch"},
       {{"add", "SF", "above", "r5"}, 2, "qvdata: watch add takes a price or a level"},
+      {{"add", "SF", "below", "0"}, 2, "qvdata: watch add takes a price above 0, not '0'"},
+      {{"add", "SF", "below", "-1"}, 2, "qvdata: watch add takes a price above 0, not '-1'"},
       {{"add", "SF", "above", "p", "--method", "camarilla"},
        2,
        "qvdata: the camarilla method gives no level 'p'"},

@@ -269,6 +269,36 @@ TEST_F(PlantedNotes, ANoteThatCannotBeReadIsKeptAside) {
   }
 }
 
+// An R.S.I. file that is a link to a file elsewhere has its replacement
+// beside that file, where the program writes it; one someone else put
+// there (owned by another user, neither the one running the program nor
+// the file's owner) is not followed: the file elsewhere stays as it was.
+// The program's own replacement there is followed as before.
+TEST_F(PlantedNotes, AReplacementBesideALinkedFileIsFollowedOnlyWhenItsWriterCouldHaveMadeIt) {
+  for (const bool someone_else : {false, true}) {
+    SCOPED_TRACE(someone_else ? "someone else's replacement" : "the program's own replacement");
+    plant();
+    fs::remove(h.dir() / "DRSI.ASC");
+    fs::create_symlink(other / "victim.txt", h.dir() / "DRSI.ASC");
+    const fs::path planted = other / ".victim.txt.quovant-new.CCCCCC";
+    if (someone_else && ::chown(planted.c_str(), 65534, 65534) != 0) {
+      GTEST_SKIP() << "giving a file another owner needs the superuser";
+    }
+    put(h.dir() / ".DRSI.ASC.quovant-pair",
+        ".victim.txt.quovant-new.CCCCCC\nDRSI.ASC\n.DRSI1.ASC.quovant-new.BBBBBB\nDRSI1.ASC\n"
+        "end\n");
+    const Folder outside = contents(other);
+    const bool went_on = h.run([&] { tidy_data_folder_at_start(h.console()); });
+    EXPECT_EQ(went_on, !someone_else);
+    EXPECT_EQ(says_so(h), someone_else) << h.text();
+    EXPECT_EQ(read_file_bytes(other / "victim.txt"),
+              someone_else ? "the victim's own\n" : "planted beside the victim\n");
+    if (someone_else) {
+      EXPECT_EQ(contents(other), outside);
+    }
+  }
+}
+
 // A second note kept aside does not take the place of the first.
 TEST_F(PlantedNotes, NotesKeptAsideKeepTheirOwnNames) {
   for (const char* text : {"first\n", "second\n"}) {

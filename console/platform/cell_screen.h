@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,7 @@ class CellScreen {
   // On a session that holds the terminal: the cursor hidden, the colours
   // set up where the session shows them.
   explicit CellScreen(TerminalSession& session);
+  ~CellScreen();
 
   int rows() const;
   int cols() const;
@@ -56,9 +58,15 @@ class CellScreen {
  private:
   void follow_size();
   void read_keys(Typed* typed);
+  struct Strings;
+  bool send_changes(std::span<const TextCell> cells, int width);
 
   bool colour_;
   bool repaint_ = false;
+  std::unique_ptr<Strings> strings_;  // null: the library sends every change
+  bool sent_own_ = false;             // the screen was written past the library
+  std::vector<TextCell> shown_;       // what the terminal shows, as last sent
+  int shown_width_ = 0;
 };
 
 }  // namespace qv

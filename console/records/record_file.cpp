@@ -226,6 +226,15 @@ struct JournalMove {
 // of the file its data file's name leads to (links followed as a write
 // follows them), beside it, and a plain file or gone already (renamed
 // before a kill). Nothing for any other journal.
+// A replacement the program could have written for `target`: owned by
+// whoever runs it now, or by the target's own owner. One that someone else
+// put beside a file a data file's link leads to is not followed.
+bool written_by_a_writer(const struct stat& replacement, const fs::path& target) {
+  if (replacement.st_uid == ::geteuid()) return true;
+  struct stat t {};
+  return ::stat(target.c_str(), &t) == 0 && t.st_uid == replacement.st_uid;
+}
+
 std::optional<std::vector<JournalMove>> journal_moves(const fs::path& dir, const fs::path& journal,
                                                       const FileSets& sets) {
   // The program names a journal after a file of its sets: one named after
@@ -249,7 +258,9 @@ std::optional<std::vector<JournalMove>> journal_moves(const fs::path& dir, const
     if (!is_temp_of(e.replacement, move.to.filename().string())) return std::nullopt;
     move.from = folder_of(move.to) / e.replacement;
     struct stat st {};
-    if (::lstat(move.from.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+    if (::lstat(move.from.c_str(), &st) == 0
+            ? !S_ISREG(st.st_mode) || !written_by_a_writer(st, move.to)
+            : errno != ENOENT) {
       return std::nullopt;
     }
     moves.push_back(std::move(move));

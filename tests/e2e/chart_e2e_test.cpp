@@ -100,6 +100,48 @@ TEST_F(ChartInTerminal, StartsResizesScrollsZoomsPrintsAndQuits) {
   }
 }
 
+// A step of the cursor and a scroll by a candle send little more than the
+// cells they change, on each terminal the chart is used in; the screen
+// stays what a whole paint would show.
+TEST_F(ChartInTerminal, AStepAndAScrollSendLittleMoreThanTheCellsThatChange) {
+  for (const char* term_type : {"xterm-256color", "screen", "tmux-256color"}) {
+    SCOPED_TRACE(term_type);
+    PtyTerminal term(chart_command("dm"), dir, {{"TERM", term_type}});
+    if (std::string(term_type) != "xterm-256color") term.without_background_erase();
+    ASSERT_TRUE(term.wait_for("2025-12-31 O ", 24)) << term.screen_text();
+    term.settle();
+    const auto bytes_for = [&term](const char* keys, const char* shows, int row) {
+      const std::vector<CellLook> before = term.cells();
+      const std::size_t sent = term.bytes_received();
+      term.type(keys);
+      EXPECT_TRUE(term.wait_for(shows, row)) << term.screen_text();
+      term.settle();
+      const Change change = change_between(before, term.cells());
+      EXPECT_GT(change.bytes, 0U);
+      return std::pair(term.bytes_received() - sent, change.bytes);
+    };
+    const auto [step, step_cells] = bytes_for("h", "2025-12-30 O ", 24);
+    EXPECT_LE(step, 3 * step_cells) << step << " bytes for " << step_cells;
+    // To the left edge of the view, then one more: the view scrolls.
+    for (int i = 0; i < 32; ++i) term.type("h");
+    ASSERT_TRUE(term.wait_for("DAYS  218-251 OF 251", 1));
+    term.settle();
+    const std::string edge = term.row(24);
+    const auto [scroll, scroll_cells] = bytes_for("h", "DAYS  217-250 OF 251", 1);
+    EXPECT_NE(term.row(24), edge);
+    EXPECT_LE(scroll, 3 * scroll_cells) << scroll << " bytes for " << scroll_cells;
+    // What the emulator shows is the whole paint of the same chart.
+    const std::string shown = term.screen_text();
+    term.resize(25, 79);
+    term.resize(25, 80);
+    ASSERT_TRUE(term.wait_for("DAYS  217-250 OF 251", 1));
+    term.settle();
+    EXPECT_EQ(term.screen_text(), shown);
+    term.type("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
+}
+
 TEST_F(ChartInTerminal, WithoutColourOrUnicodeTheGlyphsTellUpFromDown) {
   PtyTerminal term(chart_command("--dir . AUSSIE"), dir, {{"NO_COLOR", "1"}, {"LANG", "C"}});
   ASSERT_TRUE(term.wait_for("AUSSIE  AD.ASC  DAYS", 1)) << term.screen_text();

@@ -268,6 +268,31 @@ std::string PtyTerminal::row(int r) const {
   return out;
 }
 
+std::vector<CellLook> PtyTerminal::cells() const {
+  std::vector<CellLook> all;
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= cols_; ++c) all.push_back(cell(r, c));
+  }
+  return all;
+}
+
+Change change_between(const std::vector<CellLook>& before, const std::vector<CellLook>& after) {
+  Change change;
+  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+    const CellLook& a = before[i];
+    const CellLook& b = after[i];
+    // A blank's ink and weight do not show: it changes with its character
+    // or its background only.
+    const bool blank = b.ch == U" " || b.ch.empty();
+    if (a.ch == b.ch && a.bg == b.bg && (blank || (a.fg == b.fg && a.bold == b.bold))) continue;
+    ++change.cells;
+    std::size_t n = 0;
+    for (char32_t c : b.ch) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    change.bytes += std::max<std::size_t>(n, 1);  // a blank cell is one byte
+  }
+  return change;
+}
+
 CellLook PtyTerminal::cell(int r, int c) const {
   VTermScreenCell vc;
   VTermPos pos{r - 1, c - 1};

@@ -25,6 +25,14 @@ struct CellLook {
   bool bold = false;
 };
 
+// The cells that differ between two screens and the UTF-8 bytes they take:
+// what a program that sends only what changed needs to send at least.
+struct Change {
+  std::size_t cells = 0;
+  std::size_t bytes = 0;
+};
+Change change_between(const std::vector<CellLook>& before, const std::vector<CellLook>& after);
+
 class PtyTerminal {
  public:
   // Starts `program` in `dir` with TERM and extra environment settings.
@@ -44,6 +52,7 @@ class PtyTerminal {
 
   std::string row(int r) const;  // UTF-8
   CellLook cell(int r, int c) const;
+  std::vector<CellLook> cells() const;  // every cell, row by row
   std::string screen_text() const;
   std::size_t bytes_received() const { return received_; }
   // The first 64 KiB the program wrote, as bytes.
