@@ -79,13 +79,16 @@ std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
   const std::optional<long> key = period_key(day.date, span_);
   std::optional<Candle> done;
   const bool same = open_ && span_.period != Period::Day && key && key_ && *key == *key_;
+  const long index = next_day_++;
   if (!same) {
     done = std::move(open_);
     open_ = Candle{day.date, day, day.open, day.high, day.low, day.close, day.volume, std::nullopt};
+    open_->last_day = index;
     key_ = key;
     return done;
   }
   Candle& c = *open_;
+  c.last_day = index;
   c.last = day;
   c.high = std::max(c.high, day.high);
   c.low = std::min(c.low, day.low);
@@ -163,103 +166,14 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
   return w;
 }
 
-DayLines::DayLines(std::filesystem::path dir, std::string file, std::uint64_t size, long days)
-    : dir_(std::move(dir)),
-      file_(std::move(file)),
-      size_(size),
-      days_(days),
-      starts_(static_cast<std::size_t>(days / kBlock + 1), kUnknown) {
-  starts_[0] = 0;  // the first day's line is read forward from the file's start
-}
-
-std::optional<DayLines> DayLines::open(const std::filesystem::path& dir, const std::string& file) {
-  const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
-  const std::optional<std::uint64_t> days = in->count_record_lines();
-  if (!days || *days == 0) return std::nullopt;
-  return DayLines(dir, file, in->opened_size(), static_cast<long>(*days));
-}
-
-std::optional<Window> DayLines::read(long first, long count, AverageChoice average,
-                                     AverageChoice second) const {
-  first = std::clamp<long>(first, 0, days_);
-  const long to = std::min(days_, first + std::max(count, 0L));
-  // The settles of the days before the first that its averages take.
-  const auto reach = [](AverageChoice c) {
-    return c.kind == AverageKind::None ? 0L : static_cast<long>(c.days) - 1;
-  };
-  const long from = std::max(0L, first - std::max(reach(average), reach(second)));
-  Window w;
-  w.first = first;
-  w.counts = {days_, days_};
-  if (from >= to) return w;
-
-  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-  if (in->opened_size() != size_) return std::nullopt;  // written to since it was counted
-  std::vector<DailyRecord> days;                        // [from, to), oldest first
-  days.reserve(static_cast<std::size_t>(to - from));
-  const auto record_of = [](std::span<const float> v) {
-    DailyRecord d;
-    for (std::size_t i = 0; i < kDailyFieldCount; ++i) d.*kDailyFields[i] = v[i];
-    return d;
-  };
-  // Forward from the last day kept at or before `from`, or back from the
-  // first kept at or after `to` (the file's end when none): the shorter.
-  long ahead = from / kBlock;
-  while (starts_[static_cast<std::size_t>(ahead)] == kUnknown) --ahead;
-  long behind = (to + kBlock - 1) / kBlock;
-  while (behind * kBlock < days_ && starts_[static_cast<std::size_t>(behind)] == kUnknown) {
-    ++behind;
-  }
-  const long back_from = std::min(behind * kBlock, days_);
-  if (to - ahead * kBlock <= back_from - from) {
-    long day = ahead * kBlock;
-    const TailOutcome t = in->read_records_forward(starts_[static_cast<std::size_t>(ahead)],
-                                                   kDailyFieldCount, [&](std::span<const float> v) {
-                                                     if (day >= from) days.push_back(record_of(v));
-                                                     return ++day < to;
-                                                   });
-    if (t != TailOutcome::Stopped) return std::nullopt;  // odd lines, or fewer than counted
-  } else {
-    long day = back_from;  // of the record handed next, plus one
-    const std::uint64_t end =
-        back_from == days_ ? size_ : starts_[static_cast<std::size_t>(back_from / kBlock)];
-    const TailOutcome t = in->read_records_before(
-        end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t at) {
-          --day;
-          if (day < 0) return false;
-          if (day % kBlock == 0) starts_[static_cast<std::size_t>(day / kBlock)] = at;
-          if (day < to) days.push_back(record_of(v));
-          return day > from;
-        });
-    if (t != TailOutcome::Stopped || day != from) return std::nullopt;
-    std::reverse(days.begin(), days.end());
-  }
-
-  SettleWindow settles(std::max<std::size_t>(average.days, 1));
-  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
-  CandleBuilder builder(Span(Period::Day));
-  long day = from;
-  for (DailyRecord d : days) {
-    scale_prices(d);
-    settles.push(d.close);
-    second_settles.push(d.close);
-    builder.add(d);
-    if (day++ < first) continue;
-    Candle c = *builder.finish();
-    c.average = average_of(settles, average);
-    c.second_average = average_of(second_settles, second);
-    w.candles.push_back(std::move(c));
-  }
-  return w;
-}
-
 }  // namespace qv::chart
 
 namespace qv::chart {
 
 namespace {
 
-// The index of the candle of the first day `wanted` takes, read streaming.
+// The index of the candle of the first day `wanted` takes (given its date
+// and its index in the file), read streaming.
 template <typename Wanted>
 std::optional<long> first_candle_where(const std::filesystem::path& dir, const std::string& file,
                                        Span span, Wanted wanted) {
@@ -268,13 +182,11 @@ std::optional<long> first_candle_where(const std::filesystem::path& dir, const s
   long index = -1;  // of the candle the last day joined
   DailyRecord day;
   const auto values = daily_fields(day);
-  bool first = true;
-  while (!in->at_end()) {
+  for (long at = 0; !in->at_end(); ++at) {
     for (float* v : values) *v = in->read_number();
     scale_prices(day);
-    if (builder.add(day) || first) ++index;
-    first = false;
-    if (wanted(day.date)) return index;
+    if (builder.add(day) || at == 0) ++index;
+    if (wanted(day.date, at)) return index;
   }
   return std::nullopt;
 }
@@ -282,8 +194,8 @@ std::optional<long> first_candle_where(const std::filesystem::path& dir, const s
 }  // namespace
 
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Span span, float yymmdd) {
-  return first_candle_where(dir, file, span, [&](float date) { return date == yymmdd; });
+                                    Span span, long day) {
+  return first_candle_where(dir, file, span, [&](float, long at) { return at == day; });
 }
 
 std::optional<long> candle_index_from(const std::filesystem::path& dir, const std::string& file,
@@ -291,7 +203,7 @@ std::optional<long> candle_index_from(const std::filesystem::path& dir, const st
   const std::optional<int> from = day_of_yymmdd(yymmdd);
   if (!from) return std::nullopt;
   const long from_day = days_since_1970(*from);
-  return first_candle_where(dir, file, span, [&](float date) {
+  return first_candle_where(dir, file, span, [&](float date, long) {
     const std::optional<int> day = day_of_yymmdd(date);
     return day && days_since_1970(*day) >= from_day;
   });

@@ -48,6 +48,7 @@ struct Candle {
   // The R.S.I. of the settles up to this candle's, from the candles before
   // it: none for the first nine moves.
   std::optional<float> rsi = std::nullopt;
+  long last_day = -1;  // the index of its last day among the file's days
   bool up() const { return close >= open; }
   // The candle's own prices as one day: its last day's date, volume of the
   // period and open interest, its open, highest high, lowest low and settle;
@@ -88,7 +89,8 @@ class RsiRun {
 // arrives, or at the end.
 class CandleBuilder {
  public:
-  explicit CandleBuilder(Span span) : span_(span) {}
+  // `first_day`: the index in the file of the first day to be added.
+  explicit CandleBuilder(Span span, long first_day = 0) : span_(span), next_day_(first_day) {}
   // `day` scaled; returns the completed candle before it, if any (its
   // average left for the caller, who holds the settles).
   std::optional<Candle> add(const DailyRecord& day);
@@ -96,6 +98,7 @@ class CandleBuilder {
 
  private:
   Span span_;
+  long next_day_;
   std::optional<Candle> open_;
   std::optional<long> key_;
 };
@@ -129,46 +132,14 @@ Window read_window(const std::filesystem::path& dir, const std::string& file, Sp
                    AverageChoice average, AverageChoice second, long first, long count,
                    std::optional<FileCounts> known = std::nullopt);
 
-// The day candles of a daily file of plain lines, read from its end as far
-// back as a window needs, with the line start of every kBlock-th day kept on
-// the way: a window anywhere is then read from the nearest day kept (or the
-// file's start, or its end), so a reading costs the days asked for and a
-// block, never a pass over the whole file. Memory: one offset a block.
-class DayLines {
- public:
-  static constexpr long kBlock = 1024;
-  // The days counted by their line ends; none where the file is not plain
-  // lines of records (a damaged or odd file is for the reading from the
-  // start, which names what is wrong). Throws ConsoleError as read_window.
-  static std::optional<DayLines> open(const std::filesystem::path& dir, const std::string& file);
-  long days() const { return days_; }
-  // The day candles [first, first + count) (those of them the file holds)
-  // with their averages; without the R.S.I., which runs from the file's
-  // first day. None where a line on the way is not one record, or the file
-  // has changed since it was counted.
-  std::optional<Window> read(long first, long count, AverageChoice average,
-                             AverageChoice second) const;
-
- private:
-  DayLines(std::filesystem::path dir, std::string file, std::uint64_t size, long days);
-  std::filesystem::path dir_;
-  std::string file_;
-  std::uint64_t size_ = 0;
-  long days_ = 0;
-  // The line start of day k * kBlock, or kUnknown where no reading has
-  // passed it yet (kept by the readings, which change nothing else).
-  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
-  mutable std::vector<std::uint64_t> starts_;
-};
-
 }  // namespace qv::chart
 
 namespace qv::chart {
 
-// The index of the candle of `period` that holds the first day dated
-// `yymmdd`, read streaming; none when no day has that date.
+// The index of the candle of `period` that holds the file's day `day`
+// (counted from 0), read streaming; none when the file is shorter.
 std::optional<long> candle_index_of(const std::filesystem::path& dir, const std::string& file,
-                                    Span span, float yymmdd);
+                                    Span span, long day);
 
 // The index of the candle that holds the first day on or after the calendar
 // day `yymmdd`; none when no day is that late or `yymmdd` is no calendar day.

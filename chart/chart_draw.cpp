@@ -398,7 +398,9 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
       std::string(v.currency ? v.currency->name : "") + "  " + v.file + "  " +
       (v.period == Period::Month && v.months > 1 ? std::to_string(v.months) + "-MONTH CANDLES"
                                                  : std::string(period_name(v.period)));
-  if (n > 0) {
+  if (n > 0 && v.counting) {
+    title += "  LAST " + std::to_string(n) + " (COUNTING)";
+  } else if (n > 0) {
     title += "  " + std::to_string(v.first_index + 1) + "-" + std::to_string(v.first_index + n) +
              " OF " + std::to_string(v.total);
   }

@@ -105,6 +105,7 @@ struct ChartView {
   int cursor = 0;        // index into `candles`
   long first_index = 0;  // of candles[0] among all the file's candles
   long total = 0;        // candles in the file
+  bool counting = false;  // the file is still being counted: the candles are its last
   float forward = 0;     // typed in points, for the ladder's cash figures
   bool cash = false;     // the ladder shows each level's cash value for the forward
   int ladder_top = -1;   // the first rung the ladder shows; -1 centred on the settle

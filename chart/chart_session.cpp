@@ -79,6 +79,7 @@ ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
       forward_(forward) {
   overlays_.average = average;
   overlays_.second = second;
+  index_ = DayIndex::open(dir_, file_);
   load(-1);
   if (counts_.days == 0) throw EmptyFile{file_};
   cursor_ = counts_.candles - 1;
@@ -97,8 +98,20 @@ void ChartSession::go_to(const std::string& typed) {
 
 std::string ChartSession::go_to_day(float yymmdd) {
   message_.clear();
-  const std::optional<long> index = candle_index_from(dir_, file_, span(), yymmdd);
-  ++reads_;
+  take_count();
+  std::optional<long> index;
+  bool found = false;
+  if (const std::optional<int> day = day_of_yymmdd(yymmdd); day && index_ && DayIndex::holds(span())) {
+    if (const std::optional<long> at = index_->first_day_from(days_since_1970(*day))) {
+      found = true;
+      if (*at >= 0) index = candle_of_day(*at);
+      found = *at < 0 || index.has_value();
+    }
+  }
+  if (!found) {
+    index = candle_index_from(dir_, file_, span(), yymmdd);
+    ++reads_;
+  }
   if (!index) {
     message_ = day_of_yymmdd(yymmdd) ? "NO DAY ON OR AFTER " + readable_date(yymmdd)
                                      : "A DATE IS YYMMDD, NOT " + date_text(yymmdd);
@@ -138,7 +151,7 @@ void ChartSession::load(long first) {
   // (not known before the first read) makes their width.
   const long count = std::max(3L * most_visible(), lead() + 2L * visible());
   ++reads_;
-  if (load_days(first, count)) return;
+  if (load_indexed(first, count)) return;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
   if (first < 0 && averaging()) {
@@ -160,28 +173,78 @@ void ChartSession::load(long first) {
   }
 }
 
-bool ChartSession::load_days(long first, long count) {
-  // Days are read from the file's end, as far back as the window; the
-  // R.S.I. runs from the file's first day, so its pane reads the whole file.
-  if (period_ != Period::Day || overlays_.rsi) return false;
-  if (!lines_tried_) {
-    lines_tried_ = true;
-    lines_ = DayLines::open(dir_, file_);
+bool ChartSession::load_indexed(long first, long count) {
+  if (!index_ || !DayIndex::holds(span())) return false;
+  const AverageChoice& a = overlays_.average;
+  const AverageChoice& b = overlays_.second;
+  if (first < 0 && period_ == Period::Day && !overlays_.rsi && !index_->counted()) {
+    // The last days at once, from the file's end, while it is counted.
+    bool whole = false;
+    if (std::optional<Window> w = index_->read_last(count, a, b, &whole)) {
+      window_ = std::move(*w);
+      counts_ = window_.counts;
+      uncounted_ = !whole;
+      return true;
+    }
   }
-  if (!lines_) return false;
-  const long days = lines_->days();
-  const long start = first < 0 ? std::max<long>(0, days - count)
-                               : std::max<long>(0, first - std::max<long>(visible(), lead()));
-  std::optional<Window> w = lines_->read(start, count, overlays_.average, overlays_.second);
+  uncounted_ = false;
+  const std::optional<long> total = index_->candles(span());
+  std::optional<Window> w;
+  if (total) {
+    const long start = first < 0 ? std::max<long>(0, *total - count)
+                                 : std::max<long>(0, first - std::max<long>(visible(), lead()));
+    w = index_->read(span(), start, count, a, b, overlays_.rsi);
+  }
   if (!w) {
-    // Not plain lines after all: from the start from now on, counted anew.
-    lines_.reset();
+    // Not plain lines after all, or changed: from the start from now on.
+    index_.reset();
     counts_ = {};
     return false;
   }
   window_ = std::move(*w);
   counts_ = window_.counts;
   return true;
+}
+
+int ChartSession::ready_fd() const { return index_ ? index_->ready_fd() : -1; }
+
+bool ChartSession::poll() {
+  if (!index_) return false;
+  index_->took_word();
+  if (!uncounted_ || !index_->counted()) return false;
+  take_count();
+  return true;
+}
+
+void ChartSession::take_count() {
+  if (!uncounted_) return;
+  uncounted_ = false;
+  const long days = index_->days();  // waits for the count
+  if (days < counts_.days) {
+    // Not counted after all: read from the start.
+    index_.reset();
+    load(-1);
+    cursor_ = counts_.candles - 1;
+    view_first_ = counts_.candles - visible();
+    ensure_visible();
+    return;
+  }
+  // The same days, now counted from the file's first.
+  const long shift = days - counts_.days;
+  window_.first += shift;
+  for (Candle& c : window_.candles) c.last_day += shift;
+  counts_ = {days, days};
+  window_.counts = counts_;
+  cursor_ += shift;
+  view_first_ += shift;
+  ensure_visible();
+}
+
+std::optional<long> ChartSession::candle_of_day(long day) const {
+  if (index_ && DayIndex::holds(span())) {
+    if (const std::optional<long> at = index_->candle_of_day(span(), day)) return at;
+  }
+  return candle_index_of(dir_, file_, span(), day);
 }
 
 void ChartSession::resize(int width, int height) {
@@ -243,11 +306,11 @@ void ChartSession::move_cursor(long to) {
 
 void ChartSession::reload_all() {
   const Candle* at = candle_at(cursor_);
-  const float date = at ? at->last.date : 0;
+  const long day = at ? at->last_day : -1;
   const bool at_end = cursor_ == counts_.candles - 1;
   load(-1);
   std::optional<long> index;
-  if (!at_end) index = candle_index_of(dir_, file_, span(), date);
+  if (!at_end && day >= 0) index = candle_of_day(day);
   cursor_ = index ? *index : counts_.candles - 1;
   view_first_ = cursor_ - visible() / 2;
   ensure_visible();
@@ -319,6 +382,7 @@ void ChartSession::accept_typed() {
 
 bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
   message_.clear();
+  take_count();
   if (prompt_) {
     typed_key(k, typed);
     return true;
@@ -374,7 +438,7 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
     case Key::Volume: overlays_.volume = !overlays_.volume; break;
     case Key::Rsi:
       overlays_.rsi = !overlays_.rsi;
-      if (overlays_.rsi && lines_ && period_ == Period::Day) load(view_first_);  // no R.S.I. held
+      if (overlays_.rsi) load(view_first_);  // the R.S.I. of the candles held
       break;
     case Key::Steps:
       overlays_.steps = !overlays_.steps;
@@ -443,6 +507,7 @@ ChartView ChartSession::view() const {
   v.months = months_;
   v.first_index = view_first_;
   v.total = counts_.candles;
+  v.counting = uncounted_;
   v.forward = forward_.value_or(0);
   v.cash = forward_.has_value();
   v.ladder_top = ladder_top_;

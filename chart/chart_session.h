@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "chart/candles.h"
 #include "chart/chart_draw.h"
+#include "chart/day_index.h"
 #include "console/model/terminal.h"
 #include "marketdata/currency.h"
 
@@ -77,6 +79,16 @@ class ChartSession {
   };
 
   void resize(int width, int height);
+  // Readable when the counting or the survey of a long file has ended
+  // beside the chart (-1 for none); then poll() takes what it found, and
+  // says whether the chart is to be drawn again.
+  int ready_fd() const;
+  bool poll();
+  // Whether the file's days are still being counted: the title then says
+  // so, and the first key waits for the count.
+  bool counting() const { return uncounted_; }
+  // Waits for the count, when there is one to wait for, and takes it.
+  void take_count();
   // False when the key ends the session. `typed` is the character the key
   // was, for a line being typed on the status line (0 for none).
   bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
@@ -154,11 +166,15 @@ class ChartSession {
   Overlays overlays_;
   int width_ = 80, height_ = 25;
   Window window_;
-  // The days read from the file's end while the candles are days and the
-  // R.S.I. pane is off; none once the file proved not to be plain lines.
-  std::optional<DayLines> lines_;
-  bool lines_tried_ = false;
-  bool load_days(long first, long count);
+  // Where the file's days stand, for the readings that cost the days shown;
+  // none once the file proved not to be plain lines of records (then every
+  // reading is from the file's start).
+  std::shared_ptr<DayIndex> index_;
+  // The window was read from the file's end before the file was counted:
+  // its indexes count from the first day read until the count is taken.
+  bool uncounted_ = false;
+  bool load_indexed(long first, long count);
+  std::optional<long> candle_of_day(long day) const;
   FileCounts counts_;
   long cursor_ = 0;
   long view_first_ = 0;

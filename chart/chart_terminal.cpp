@@ -90,10 +90,12 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
     session.resize(screen.cols(), screen.rows());
     show(screen, session.draw(glyphs));
     for (;;) {
-      const Typed typed = screen.wait();
+      const Typed typed = screen.wait(session.ready_fd());
       if (typed.stop) return 130;
       if (typed.resized) session.resize(screen.cols(), screen.rows());
       bool changed = typed.resized;
+      // The count of a long file, taken beside the chart, has come in.
+      if (typed.also && session.poll()) changed = true;
       // Every key there is, then one paint.
       for (std::size_t i = 0; i < typed.keys.size(); ++i) {
         changed = true;

@@ -19,6 +19,7 @@ namespace {
 int write_text(qv::chart::ChartSession& session, const qv::chart::ChartCommandLine& line) {
   using namespace qv::chart;
   session.resize(line.width.value_or(80), line.height.value_or(25));
+  session.take_count();
   if (line.date) {
     const std::string why = session.go_to_day(*line.date);
     if (!why.empty()) throw qv::cli::Failed{"--date: " + why};

@@ -398,13 +398,12 @@ void CellScreen::follow_size() {
   repaint_ = true;
 }
 
-Typed CellScreen::wait() {
+Typed CellScreen::wait(int also) {
   Typed typed;
   for (;;) {
-    struct pollfd in {
-      STDIN_FILENO, POLLIN, 0
-    };
-    const Woken w = wait_for(0, nullptr, &in, 1, -1, true, true);
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {also, POLLIN, 0}};
+    struct pollfd& in = fds[0];
+    const Woken w = wait_for(0, nullptr, fds, also >= 0 ? 2 : 1, -1, true, true);
     if (w == Woken::Stop || w == Woken::TimedOut) {  // timed out without a limit: the wait failed
       typed.stop = true;
       return typed;
@@ -418,8 +417,9 @@ Typed CellScreen::wait() {
       typed.stop = true;  // the terminal has gone away
       return typed;
     }
-    read_keys(&typed);
-    if (typed.resized || !typed.keys.empty()) return typed;
+    typed.also = also >= 0 && (fds[1].revents & POLLIN) != 0;
+    if (in.revents & POLLIN) read_keys(&typed);
+    if (typed.resized || !typed.keys.empty() || typed.also) return typed;
   }
 }
 

@@ -34,6 +34,7 @@ struct Typed {
   bool stop = false;      // the user or the system asked the program to end
   bool resized = false;   // the terminal has a new size: rows(), cols()
   std::vector<int> keys;  // the keys typed, oldest first, as the console's key codes
+  bool also = false;      // the descriptor watched beside the keyboard is readable
 };
 
 class CellScreen {
@@ -53,7 +54,8 @@ class CellScreen {
   // asked for (the terminal gone away is a stop too). Every key typed so
   // far comes at once; an Escape with more behind it (a key the terminal's
   // description does not know, or Alt with a key) is no key.
-  Typed wait();
+  // `also`: a descriptor of the program's own to wake for as well (-1 for none).
+  Typed wait(int also = -1);
 
  private:
   void follow_size();

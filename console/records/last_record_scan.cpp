@@ -621,7 +621,88 @@ namespace {
 
 // One line's values through the record lexer, as a record of `count`
 // numbers; false when the line is anything else.
-bool line_record(std::string_view line, std::size_t count, std::span<float> out) {
+// The first line end (CR or LF) in `held` from `from` on, or npos: a byte
+// loop, for the library's search for either of two bytes calls a search of
+// its own for every byte.
+std::size_t first_line_end(const std::string& held, std::size_t from) {
+  for (std::size_t i = from; i < held.size(); ++i) {
+    if (held[i] == '\n' || held[i] == '\r') return i;
+  }
+  return std::string::npos;
+}
+
+// The last line end in `held`, or npos.
+std::size_t last_line_end(const std::string& held) {
+  for (std::size_t i = held.size(); i-- > 0;) {
+    if (held[i] == '\n' || held[i] == '\r') return i;
+  }
+  return std::string::npos;
+}
+
+// A line of plain figures with commas between them (no blank, no quote, no
+// empty value, none longer than the lexer takes) splits at its commas just
+// as the lexer splits it, so its values are converted as the lexer's tokens
+// would be, without a lexer of its own: the answer for most lines of a
+// daily file. NotPlain leaves the line to the lexer.
+enum class PlainLine { Record, NotRecord, NotPlain };
+
+// Whether `token` (figures, points and signs only) is a number of the plain
+// form a sign, figures, a point and figures, short enough to be finite: one
+// parse_file_number takes for certain.
+bool plain_number(std::string_view token) {
+  if (token.size() > 38) return false;
+  std::size_t i = token[0] == '-' || token[0] == '+' ? 1 : 0;
+  bool figure = false, point = false;
+  for (; i < token.size(); ++i) {
+    const char c = token[i];
+    if (c >= '0' && c <= '9') {
+      figure = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return figure;
+}
+
+// `convert` says which values are wanted: the others are only checked to be
+// numbers.
+PlainLine plain_line_record(std::string_view line, std::size_t count, std::span<float> out,
+                            std::uint32_t convert = ~std::uint32_t{0}) {
+  std::size_t n = 0;
+  std::size_t from = 0;
+  bool converted = true;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ',';
+    if (c == ',') {
+      const std::size_t length = i - from;
+      if (length == 0 || length > kMaxValueLength) return PlainLine::NotPlain;
+      if (converted && n < count) {
+        const std::string_view token = line.substr(from, length);
+        if ((convert >> n & 1) == 0 && plain_number(token)) {
+          out[n] = 0;
+        } else if (const std::optional<float> v = parse_file_number(token)) {
+          out[n] = *v;
+        } else {
+          converted = false;
+        }
+      }
+      ++n;
+      from = i + 1;
+    } else if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) {
+      return PlainLine::NotPlain;
+    }
+  }
+  return converted && n == count ? PlainLine::Record : PlainLine::NotRecord;
+}
+
+bool line_record(std::string_view line, std::size_t count, std::span<float> out,
+                 std::uint32_t convert = ~std::uint32_t{0}) {
+  if (const PlainLine plain = plain_line_record(line, count, out, convert);
+      plain != PlainLine::NotPlain) {
+    return plain == PlainLine::Record;
+  }
   if (line.find('"') != std::string_view::npos || line.find(kEofMark) != std::string_view::npos)
     return false;
   RecordLexer lexer(
@@ -677,7 +758,7 @@ TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, 
     }
     // Take whole lines from the end of what is held.
     for (;;) {
-      const std::size_t line_end = held.find_last_of("\r\n");
+      const std::size_t line_end = last_line_end(held);
       if (line_end == std::string::npos && start > 0) break;  // the line runs on
       const std::size_t from = line_end == std::string::npos ? 0 : line_end + 1;
       const std::string_view line(held.data() + from, held.size() - from);
@@ -698,10 +779,19 @@ TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, 
 
 TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
                                  std::size_t count, const TailSink& each) {
+  return scan_records_forward_at(
+      read_at, offset, size, count,
+      [&each](std::span<const float> r, std::uint64_t) { return each(r); });
+}
+
+TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset,
+                                    std::uint64_t size, std::size_t count, const TailSinkAt& each,
+                                    std::uint32_t convert) {
   if (count == 0 || count > kMaxScanValues) return TailOutcome::NotLines;
   std::array<float, kMaxScanValues> record{};
   const std::span<float> values(record.data(), count);
-  std::string held;  // bytes from `at` on: the start of a line
+  std::string held;  // bytes from `held_at` on: the start of a line
+  std::uint64_t held_at = offset;
   std::uint64_t read_to = offset;
   bool marked = false;  // an end-of-file mark met: only filler may follow
   std::unique_ptr<char[]> chunk(new char[kChunk]);
@@ -721,13 +811,13 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
     const bool at_end = read_to >= size;
     std::size_t from = 0;
     for (;;) {
-      const std::size_t line_end = held.find_first_of("\r\n", from);
+      const std::size_t line_end = first_line_end(held, from);
       if (line_end == std::string::npos && !at_end) break;  // the line runs on
       const std::size_t to = line_end == std::string::npos ? held.size() : line_end;
       const std::string_view line(held.data() + from, to - from);
       if (holds_values(line)) {
-        if (marked || !line_record(line, count, values)) return TailOutcome::NotLines;
-        if (!each(values)) return TailOutcome::Stopped;
+        if (marked || !line_record(line, count, values, convert)) return TailOutcome::NotLines;
+        if (!each(values, held_at + from)) return TailOutcome::Stopped;
       } else if (line.find(kEofMark) != std::string_view::npos) {
         marked = true;
       }
@@ -735,11 +825,19 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
       from = line_end + 1;
     }
     held.erase(0, from);
+    held_at += from;
   }
 }
 
 std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size) {
+  return count_record_lines(read_at, size, 0, nullptr);
+}
+
+std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size,
+                                                std::uint64_t every,
+                                                std::vector<std::uint64_t>* starts) {
   std::unique_ptr<char[]> chunk(new char[kChunk]);
+  std::uint64_t line_at = 0;  // where the line being read starts
   std::uint64_t records = 0;
   bool line_start = true;  // the next byte starts a line (blanks before its value passed)
   bool after_cr = false;   // the byte before was a CR
@@ -777,9 +875,11 @@ std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint
           line_start = true;  // a blank line
           after_cr = c == '\r';
           ++p;
+          line_at = at - room + static_cast<std::uint64_t>(p - chunk.get());
           continue;
         }
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return std::nullopt;
+        if (starts && every > 0 && records % every == 0) starts->push_back(line_at);
         ++records;
       }
       const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
@@ -793,6 +893,7 @@ std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint
       if (!nl) break;
       p = line_end + 1;
       line_start = true;
+      line_at = at - room + static_cast<std::uint64_t>(p - chunk.get());
     }
     if (marked) break;
   }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace qv {
 
@@ -87,6 +88,12 @@ TailOutcome scan_records_from_end_at(const ReadAt& read_at, std::uint64_t size, 
 // NotLines.
 TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
                                  std::size_t count, const TailSink& each);
+// The same, each record handed with the offset its line starts at. Only the
+// values whose bit is set in `convert` (bit 0 the first) are converted; the
+// others are checked to be numbers as the lexer checks them, and handed as 0.
+TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset,
+                                    std::uint64_t size, std::size_t count, const TailSinkAt& each,
+                                    std::uint32_t convert = ~std::uint32_t{0});
 
 // The records of a file of plain lines counted by their line ends, as fast
 // as its bytes can be read: each line whose first value starts with a
@@ -95,6 +102,11 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
 // end-of-file mark stands anywhere or a line ends in a lone CR: such a file
 // is for the read loop to count.
 std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size);
+// The same, with the offset where the line of every `every`-th record
+// starts (records 0, every, 2 x every ...) put in `starts` on the way.
+std::optional<std::uint64_t> count_record_lines(const ReadAt& read_at, std::uint64_t size,
+                                                std::uint64_t every,
+                                                std::vector<std::uint64_t>* starts);
 
 // Whether anything but end-of-file marks, blanks and line ends stands in the
 // file from `offset` to its end.

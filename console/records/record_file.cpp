@@ -826,9 +826,23 @@ TailOutcome RecordFile::read_records_before(std::uint64_t before, std::size_t co
 }
 
 std::optional<std::uint64_t> RecordFile::count_record_lines() {
+  return count_record_lines(0, nullptr);
+}
+
+std::optional<std::uint64_t> RecordFile::count_record_lines(std::uint64_t every,
+                                                            std::vector<std::uint64_t>* starts) {
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   if (values_taken_ || !fd_) return std::nullopt;
-  return qv::count_record_lines(positioned_reads(), opened_size());
+  return qv::count_record_lines(positioned_reads(), opened_size(), every, starts);
+}
+
+TailOutcome RecordFile::read_records_forward_at(std::uint64_t offset, std::size_t count,
+                                                const TailSinkAt& each, std::uint32_t convert) {
+  if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
+  if (values_taken_ || !fd_) return TailOutcome::NotLines;
+  return scan_records_forward_at(positioned_reads(), offset,
+                                 static_cast<std::uint64_t>(opened_.st_size), count, each,
+                                 convert);
 }
 
 TailOutcome RecordFile::read_records_forward(std::uint64_t offset, std::size_t count,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/records/commit_note.h"
 #include "console/records/file_lock.h"
@@ -176,10 +177,18 @@ class RecordFile {
   // The file's records counted by their line ends (count_record_lines), for
   // a file no value has been read from yet; none where that does not tell.
   std::optional<std::uint64_t> count_record_lines();
+  // The same, with the line start of every `every`-th record in `starts`.
+  std::optional<std::uint64_t> count_record_lines(std::uint64_t every,
+                                                  std::vector<std::uint64_t>* starts);
   std::uint64_t opened_size() const { return static_cast<std::uint64_t>(opened_.st_size); }
   // The records of the lines from `offset` (where a line starts) to the end,
   // oldest first, as scan_records_forward takes them.
   TailOutcome read_records_forward(std::uint64_t offset, std::size_t count, const TailSink& each);
+  // The same, each record with the offset its line starts at, only the
+  // values of `convert` converted (scan_records_forward_at).
+  TailOutcome read_records_forward_at(std::uint64_t offset, std::size_t count,
+                                      const TailSinkAt& each,
+                                      std::uint32_t convert = ~std::uint32_t{0});
 
   // Writing: one whole line, CR LF (kLineEnd) added.
   void write_line(std::string_view line);

@@ -1,0 +1,423 @@
+// The index of a long daily file: counted and surveyed beside the chart,
+// read from wherever the chart stands.
+#include "chart/day_index.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "console/records/failure.h"
+#include "console/records/record_file.h"
+#include "indicators/moving_average.h"
+#include "marketdata/daily_file.h"
+
+namespace qv::chart {
+
+namespace {
+
+DailyRecord record_of(std::span<const float> v) {
+  DailyRecord d;
+  for (std::size_t i = 0; i < kDailyFieldCount; ++i) d.*kDailyFields[i] = v[i];
+  return d;
+}
+
+// The days before a candle's last day that its average takes.
+long reach_of(AverageChoice c) {
+  return c.kind == AverageKind::None ? 0L : static_cast<long>(c.days) - 1;
+}
+
+std::optional<float> average_of(const SettleWindow& settles, AverageChoice choice) {
+  if (choice.kind == AverageKind::None || !settles.full()) return std::nullopt;
+  return choice.kind == AverageKind::Simple ? simple_average(settles) : linear_average(settles);
+}
+
+// Day candles of `newest_first` (day `from` the oldest, its prices as the
+// file holds them) from day `first` on into `w`, each with its averages.
+void add_day_candles(const std::vector<DailyRecord>& newest_first, long from, long first,
+                     AverageChoice average, AverageChoice second, Window& w) {
+  SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  CandleBuilder builder(Span(Period::Day), from);
+  long day = from;
+  for (auto d = newest_first.rbegin(); d != newest_first.rend(); ++d) {
+    DailyRecord r = *d;
+    scale_prices(r);
+    settles.push(r.close);
+    second_settles.push(r.close);
+    builder.add(r);
+    if (day++ < first) continue;
+    Candle c = *builder.finish();
+    c.average = average_of(settles, average);
+    c.second_average = average_of(second_settles, second);
+    w.candles.push_back(std::move(c));
+  }
+}
+
+// The date and the settle are what the survey needs of a day.
+constexpr std::uint32_t kDateAndSettle = 1u << 0 | 1u << 4;
+
+const Span kSpans[3] = {Span(Period::Day), Span(Period::Week), Span(Period::Month, 1)};
+
+}  // namespace
+
+DayIndex::DayIndex(std::filesystem::path dir, std::string file)
+    : dir_(std::move(dir)), file_(std::move(file)) {}
+
+std::shared_ptr<DayIndex> DayIndex::open(const std::filesystem::path& dir, const std::string& file,
+                                         bool beside) {
+  std::shared_ptr<DayIndex> index(new DayIndex(dir, file));
+  index->size_ = RecordFile::open(dir, file, FileMode::Read)->opened_size();
+  if (::pipe2(index->ready_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw ConsoleError(Failure::CannotRead, file);
+  }
+  if (!beside || index->size_ < kAtOnceBytes) {
+    index->count();
+    index->survey();
+    return index;
+  }
+  // The threads take no signal: the chart's own thread answers them.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  index->counter_ = std::thread([raw = index.get()] { raw->count(); });
+  index->surveyor_ = std::thread([raw = index.get()] { raw->survey(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return index;
+}
+
+DayIndex::~DayIndex() {
+  stop_ = true;
+  if (counter_.joinable()) counter_.join();
+  if (surveyor_.joinable()) surveyor_.join();
+  for (const int fd : ready_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void DayIndex::say_ready() const {
+  const char word = 1;
+  // A full pipe already says it.
+  [[maybe_unused]] const ssize_t n = ::write(ready_[1], &word, 1);
+}
+
+void DayIndex::took_word() const {
+  char words[16];
+  while (::read(ready_[0], words, sizeof words) > 0) {
+  }
+}
+
+void DayIndex::count() {
+  std::optional<Counted> c;
+  try {
+    const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+    Counted counted;
+    counted.size = in->opened_size();
+    const std::optional<std::uint64_t> days =
+        in->count_record_lines(static_cast<std::uint64_t>(kBlock), &counted.starts);
+    if (days && *days > 0 && counted.size == size_) {
+      counted.days = static_cast<long>(*days);
+      c = std::move(counted);
+    }
+  } catch (const ConsoleError&) {
+    // Not counted: the reading from the start says what is wrong.
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    counted_ = std::move(c);
+    counting_done_ = true;
+    if (!counted_) failed_ = true;
+  }
+  changed_.notify_all();
+  say_ready();
+}
+
+void DayIndex::survey() {
+  std::optional<Survey> result;
+  try {
+    const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+    Survey s;
+    std::optional<long> before[3];  // the period key of the day before
+    RsiRun runs[3];
+    long candles[3] = {0, 0, 0};    // begun so far
+    long next_mark[3] = {0, 0, 0};  // the day from which the next block's mark is due
+    float settle_before = 0;
+    long day = 0;
+    const TailOutcome t = in->read_records_forward_at(
+        0, kDailyFieldCount,
+        [&](std::span<const float> v, std::uint64_t at) {
+          if (stop_) return false;
+          DailyRecord d;
+          d.close = v[4];
+          scale_prices(d);
+          const std::size_t block = static_cast<std::size_t>(day / kBlock);
+          if (block >= s.latest.size()) s.latest.push_back(LONG_MIN);
+          for (int p = 0; p < 3; ++p) {
+            const std::optional<long> key = period_key(v[0], kSpans[p]);
+            if (p == 0 && key) s.latest[block] = std::max(s.latest[block], *key);
+            // A candle begins as CandleBuilder begins one.
+            const bool begins =
+                day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
+            before[p] = key;
+            if (!begins) continue;
+            if (day > 0) runs[p].add(settle_before);  // the candle before is complete
+            if (day >= next_mark[p]) {
+              s.marks[p].push_back(Mark{at, day, candles[p], runs[p]});
+              next_mark[p] = (day / kBlock + 1) * kBlock;
+            }
+            ++candles[p];
+          }
+          settle_before = d.close;
+          ++day;
+          return true;
+        },
+        kDateAndSettle);
+    if (t == TailOutcome::AtStart && day > 0 && in->opened_size() == size_) {
+      for (int p = 0; p < 3; ++p) s.candles[p] = candles[p];
+      s.days = day;
+      result = std::move(s);
+    }
+  } catch (const ConsoleError&) {
+    // Not surveyed: the reading from the start says what is wrong.
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The counting ends first, so that a survey never stands without it.
+    changed_.wait(lock, [&] { return counting_done_; });
+    survey_ = std::move(result);
+    survey_done_ = true;
+    // A survey that does not agree with the count read another file.
+    if (!survey_ || !counted_ || counted_->days != survey_->days) {
+      survey_.reset();
+      failed_ = true;
+    }
+  }
+  changed_.notify_all();
+  say_ready();
+}
+
+bool DayIndex::counted() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return counting_done_;
+}
+
+bool DayIndex::surveyed() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return survey_done_;
+}
+
+void DayIndex::wait_counted() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return counting_done_; });
+}
+
+void DayIndex::wait_surveyed() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return survey_done_; });
+}
+
+bool DayIndex::failed() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return failed_;
+}
+
+long DayIndex::days() const {
+  wait_counted();
+  return counted_ ? counted_->days : 0;
+}
+
+std::optional<long> DayIndex::candles(Span span) const {
+  if (!holds(span)) return std::nullopt;
+  if (span.period == Period::Day) {
+    wait_counted();
+    if (!counted_) return std::nullopt;
+    return counted_->days;
+  }
+  wait_surveyed();
+  if (!survey_) return std::nullopt;
+  return survey_->candles[static_cast<int>(span.period)];
+}
+
+const DayIndex::Mark* DayIndex::mark_at_or_before(Period p, long day) const {
+  const std::vector<Mark>& marks = survey_->marks[static_cast<int>(p)];
+  auto at = std::upper_bound(marks.begin(), marks.end(), day,
+                             [](long d, const Mark& m) { return d < m.day; });
+  return at == marks.begin() ? &marks.front() : &*(at - 1);
+}
+
+const DayIndex::Mark* DayIndex::mark_of_candle(Period p, long candle) const {
+  const std::vector<Mark>& marks = survey_->marks[static_cast<int>(p)];
+  auto at = std::upper_bound(marks.begin(), marks.end(), candle,
+                             [](long c, const Mark& m) { return c < m.candle; });
+  return at == marks.begin() ? &marks.front() : &*(at - 1);
+}
+
+std::optional<Window> DayIndex::read_last(long count, AverageChoice average, AverageChoice second,
+                                          bool* whole) const {
+  const long reach = std::max(reach_of(average), reach_of(second));
+  const long wanted = std::max(count, 0L) + reach;
+  std::vector<DailyRecord> days;  // newest first
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;
+  const TailOutcome t =
+      in->read_records_before(size_, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
+        days.push_back(record_of(v));
+        return static_cast<long>(days.size()) < wanted;
+      });
+  if (t == TailOutcome::NotLines || days.empty()) return std::nullopt;
+  *whole = t == TailOutcome::AtStart;
+  // Indexed from the first day read: the caller knows no more before the count.
+  const long held = static_cast<long>(days.size());
+  Window w;
+  w.first = std::max(0L, held - std::max(count, 0L));
+  w.counts = {held, held};
+  add_day_candles(days, 0, w.first, average, second, w);
+  return w;
+}
+
+std::optional<Window> DayIndex::read(Span span, long first, long count, AverageChoice average,
+                                     AverageChoice second, bool rsi) const {
+  if (!holds(span)) return std::nullopt;
+  const Period p = span.period;
+  const bool by_survey = p != Period::Day || rsi;
+  if (by_survey) {
+    wait_surveyed();
+    if (!survey_) return std::nullopt;
+  } else {
+    wait_counted();
+    if (!counted_) return std::nullopt;
+  }
+  const long total = p == Period::Day ? counted_->days : survey_->candles[static_cast<int>(p)];
+  first = std::clamp<long>(first, 0, total);
+  const long to = std::min(total, first + std::max(count, 0L));
+  Window w;
+  w.first = first;
+  w.counts = {counted_->days, total};
+  if (first >= to) return w;
+
+  // Where reading starts: a candle's first day, far enough back for the
+  // averages of the first candle wanted.
+  const long reach = std::max(reach_of(average), reach_of(second));
+  Mark start;
+  if (by_survey) {
+    start = *mark_of_candle(p, first);
+    if (reach > 0) start = *mark_at_or_before(p, start.day - reach);
+  } else {
+    const long block = std::max(0L, first - reach) / kBlock;
+    start = Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock,
+                 block * kBlock, {}};
+  }
+
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;  // written to since it was counted
+  if (!by_survey) {
+    // Days without the survey: back from the next block kept (or the file's
+    // end) where that is nearer, so that no day far before them is read.
+    const long from = std::max(0L, first - reach);
+    const long next = (to + kBlock - 1) / kBlock;
+    const long back_from = std::min(next * kBlock, counted_->days);
+    if (back_from - from < to - start.day) {
+      const std::uint64_t end = back_from == counted_->days
+                                    ? size_
+                                    : counted_->starts[static_cast<std::size_t>(next)];
+      std::vector<DailyRecord> days;  // newest first
+      long day = back_from;
+      const TailOutcome t = in->read_records_before(
+          end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
+            if (--day < to) days.push_back(record_of(v));
+            return day > from;
+          });
+      if (t != TailOutcome::Stopped || day != from) return std::nullopt;
+      add_day_candles(days, from, first, average, second, w);
+      return w;
+    }
+  }
+  SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  CandleBuilder builder(span, start.day);
+  RsiRun run = start.rsi;
+  long index = start.candle;  // of the next candle completed
+  const auto keep = [&](Candle c) {
+    if (rsi) c.rsi = run.add(c.close);
+    if (index >= first) {
+      c.average = average_of(settles, average);
+      c.second_average = average_of(second_settles, second);
+      w.candles.push_back(std::move(c));
+    }
+    ++index;
+  };
+  const TailOutcome t = in->read_records_forward_at(
+      start.offset, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
+        DailyRecord d = record_of(v);
+        scale_prices(d);
+        // The settles so far end with the day before: the average of a
+        // candle completed by this day.
+        if (std::optional<Candle> done = builder.add(d)) {
+          keep(std::move(*done));
+          if (index >= to) return false;
+        }
+        settles.push(d.close);
+        second_settles.push(d.close);
+        return true;
+      });
+  if (t == TailOutcome::NotLines) return std::nullopt;
+  if (t == TailOutcome::AtStart) {
+    if (std::optional<Candle> done = builder.finish()) keep(std::move(*done));
+  }
+  if (static_cast<long>(w.candles.size()) != to - first) return std::nullopt;  // fewer than counted
+  return w;
+}
+
+std::optional<long> DayIndex::candle_of_day(Span span, long day) const {
+  if (!holds(span)) return std::nullopt;
+  if (span.period == Period::Day) return day;
+  wait_surveyed();
+  if (!survey_) return std::nullopt;
+  const Mark start = *mark_at_or_before(span.period, day);
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;
+  CandleBuilder builder(span, start.day);
+  long index = start.candle;
+  long at = start.day;
+  std::optional<long> found;
+  const TailOutcome t = in->read_records_forward_at(
+      start.offset, kDailyFieldCount,
+      [&](std::span<const float> v, std::uint64_t) {
+        if (builder.add(record_of(v)) && at > start.day) ++index;
+        if (at++ == day) found = index;
+        return !found;
+      },
+      kDateAndSettle);
+  if (t == TailOutcome::NotLines) return std::nullopt;
+  return found;
+}
+
+std::optional<long> DayIndex::first_day_from(long since_1970) const {
+  wait_surveyed();
+  if (!survey_) return std::nullopt;
+  const std::vector<long>& latest = survey_->latest;
+  const auto block = std::find_if(latest.begin(), latest.end(),
+                                  [&](long l) { return l != LONG_MIN && l >= since_1970; });
+  if (block == latest.end()) return -1;
+  const Mark& start = survey_->marks[0][static_cast<std::size_t>(block - latest.begin())];
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;
+  long at = start.day;
+  std::optional<long> found;
+  const TailOutcome t = in->read_records_forward_at(
+      start.offset, kDailyFieldCount,
+      [&](std::span<const float> v, std::uint64_t) {
+        const std::optional<long> key = period_key(v[0], Span(Period::Day));
+        if (key && *key >= since_1970) found = at;
+        ++at;
+        return !found;
+      },
+      kDateAndSettle);
+  if (t == TailOutcome::NotLines || !found) return std::nullopt;
+  return found;
+}
+
+}  // namespace qv::chart

@@ -1,0 +1,122 @@
+// Where the days of a long daily file stand, so that a chart anywhere in it
+// costs the days it shows. The last days are read from the file's end at
+// once; meanwhile the file is counted by its line ends (the line start of
+// every kBlock-th day kept), and then surveyed: for days, weeks and months
+// the first candle of each block, where its line starts, its index among all
+// the candles, and the R.S.I. of the candles before it; and each block's
+// latest date. Both run beside the chart on threads of their own for a long
+// file, and each says when it is done on a descriptor the chart's wait
+// watches. Memory: a few hundred bytes a block.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chart/candles.h"
+
+namespace qv::chart {
+
+class DayIndex {
+ public:
+  static constexpr long kBlock = 4096;
+  // Files shorter than this are counted and surveyed at once, before the
+  // first paint (a thousand days take a fraction of a millisecond).
+  static constexpr std::uint64_t kAtOnceBytes = std::uint64_t{1} << 20;
+
+  // The index of `file` in `dir`, its counting and survey begun (on threads
+  // of their own when `beside` and the file is long). Throws ConsoleError as
+  // read_window when the file cannot be opened.
+  static std::shared_ptr<DayIndex> open(const std::filesystem::path& dir, const std::string& file,
+                                        bool beside = true);
+  ~DayIndex();
+  DayIndex(const DayIndex&) = delete;
+  DayIndex& operator=(const DayIndex&) = delete;
+
+  // The last `count` day candles with their averages (no R.S.I.), read from
+  // the file's end: none where the lines on the way are not plain records.
+  // `whole` is set when they are every day the file holds.
+  std::optional<Window> read_last(long count, AverageChoice average, AverageChoice second,
+                                  bool* whole) const;
+
+  // Whether the counting (the survey) has ended, at once; the waits block
+  // until it has. A file that proved not to be plain lines of records, or
+  // changed under the reading, ends both with failed() true.
+  bool counted() const;
+  bool surveyed() const;
+  void wait_counted() const;
+  void wait_surveyed() const;
+  bool failed() const;
+  // Readable once a stage has ended; drained by took_word().
+  int ready_fd() const { return ready_[0]; }
+  void took_word() const;
+
+  // After the counting: the days. After the survey: the candles of a span
+  // of days, weeks or single months (none for candles of several months,
+  // which the survey does not hold).
+  long days() const;
+  std::optional<long> candles(Span span) const;
+  static bool holds(Span span) { return span.period != Period::Month || span.months == 1; }
+
+  // The candles [first, first + count) of `span` with their averages, and
+  // their R.S.I. when `rsi`: after the counting for days without the R.S.I.,
+  // after the survey for the rest (wait for it first). None where a line on
+  // the way is not one record or the file has changed.
+  std::optional<Window> read(Span span, long first, long count, AverageChoice average,
+                             AverageChoice second, bool rsi) const;
+  // After the survey: the index of the candle of `span` holding day `day`,
+  // and the first day dated on or after the calendar day `since_1970`
+  // (days since 1970-01-01), -1 for none. None where a line on the way is
+  // not one record.
+  std::optional<long> candle_of_day(Span span, long day) const;
+  std::optional<long> first_day_from(long since_1970) const;
+
+ private:
+  DayIndex(std::filesystem::path dir, std::string file);
+  void count();
+  void survey();
+  void say_ready() const;
+
+  // Where reading may start for a span: the line of a day that begins a
+  // candle, that candle's index and the R.S.I. of the candles before it.
+  struct Mark {
+    std::uint64_t offset = 0;
+    long day = 0;
+    long candle = 0;
+    RsiRun rsi;
+  };
+  struct Counted {
+    std::uint64_t size = 0;
+    long days = 0;
+    std::vector<std::uint64_t> starts;  // of days 0, kBlock, 2 kBlock ...
+  };
+  struct Survey {
+    std::vector<Mark> marks[3];   // by Period: for each block, its first candle's
+    long candles[3] = {0, 0, 0};  // of the whole file
+    std::vector<long> latest;     // each block's latest calendar day (LONG_MIN for none)
+    long days = 0;
+  };
+  const Mark* mark_at_or_before(Period p, long day) const;
+  const Mark* mark_of_candle(Period p, long candle) const;
+
+  std::filesystem::path dir_;
+  std::string file_;
+  std::uint64_t size_ = 0;  // when opened: what every reading checks
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::optional<Counted> counted_;
+  std::optional<Survey> survey_;
+  bool counting_done_ = false, survey_done_ = false, failed_ = false;
+  std::atomic<bool> stop_{false};
+  int ready_[2] = {-1, -1};
+  std::thread counter_, surveyor_;
+};
+
+}  // namespace qv::chart
