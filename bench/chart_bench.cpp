@@ -176,6 +176,12 @@ void keys_at(long days) {
   s.resize(80, 25);
   (void)s.draw(qv::chart::Glyphs::Unicode);
   std::printf("keys at %ld days: opened and drawn %.1f ms\n", days, ms_since(start));
+  auto waited = Clock::now();
+  s.take_count();
+  std::printf("          the count taken, %.1f ms later\n", ms_since(waited));
+  waited = Clock::now();
+  s.wait_for_survey();
+  std::printf("          the survey done, %.1f ms later\n", ms_since(waited));
   const struct {
     const char* what;
     Key key;
@@ -199,13 +205,22 @@ void keys_at(long days) {
               {"zoom to weeks", Key::Zoom},
               {"zoom to months", Key::Zoom},
               {"zoom on", Key::Zoom},
-              {"zoom to days", Key::Zoom}};
+              {"zoom to days", Key::Zoom},
+              {"R.S.I. pane on", Key::Rsi},
+              {"go to 1991-06-10", Key::GoTo},
+              {"zoom to weeks", Key::Zoom},
+              {"R.S.I. pane off", Key::Rsi}};
   for (const auto& k : keys) {
     if (k.key == Key::Left && std::string(k.what) == "scroll past the view") {
       for (long i = s.cursor() - s.view_first(); i > 0; --i) s.key(Key::Left);
     }
     const auto t = Clock::now();
     s.key(k.key);
+    if (k.key == Key::GoTo) {
+      for (const char c : std::string("910610\r")) {
+        s.key(qv::chart::key_of_char(c), nullptr, static_cast<char32_t>(c));
+      }
+    }
     (void)s.draw(qv::chart::Glyphs::Unicode);
     std::printf("          %-22s %9.2f ms\n", k.what, ms_since(t));
   }

@@ -89,6 +89,11 @@ class ChartSession {
   bool counting() const { return uncounted_; }
   // Waits for the count, when there is one to wait for, and takes it.
   void take_count();
+  // Waits for the survey of a long file's weeks, months and R.S.I. (which a
+  // zoom, a date or the R.S.I. pane would wait for), for a measurement.
+  void wait_for_survey() const {
+    if (index_) index_->wait_surveyed();
+  }
   // False when the key ends the session. `typed` is the character the key
   // was, for a line being typed on the status line (0 for none).
   bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
