@@ -101,7 +101,8 @@ std::string ChartSession::go_to_day(float yymmdd) {
   take_count();
   std::optional<long> index;
   bool found = false;
-  if (const std::optional<int> day = day_of_yymmdd(yymmdd); day && index_ && DayIndex::holds(span())) {
+  if (const std::optional<int> day = day_of_yymmdd(yymmdd);
+      day && index_ && DayIndex::holds(span())) {
     if (const std::optional<long> at = index_->first_day_from(days_since_1970(*day))) {
       found = true;
       if (*at >= 0) index = candle_of_day(*at);

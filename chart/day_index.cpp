@@ -70,7 +70,11 @@ DayIndex::DayIndex(std::filesystem::path dir, std::string file)
 std::shared_ptr<DayIndex> DayIndex::open(const std::filesystem::path& dir, const std::string& file,
                                          bool beside) {
   std::shared_ptr<DayIndex> index(new DayIndex(dir, file));
-  index->size_ = RecordFile::open(dir, file, FileMode::Read)->opened_size();
+  {
+    const std::unique_ptr<RecordFile> in = RecordFile::open(dir, file, FileMode::Read);
+    index->size_ = in->opened_size();
+    index->identity_ = in->identity();
+  }
   if (::pipe2(index->ready_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw ConsoleError(Failure::CannotRead, file);
   }
@@ -118,7 +122,7 @@ void DayIndex::count() {
     counted.size = in->opened_size();
     const std::optional<std::uint64_t> days =
         in->count_record_lines(static_cast<std::uint64_t>(kBlock), &counted.starts);
-    if (days && *days > 0 && counted.size == size_) {
+    if (days && *days > 0 && unchanged(*in)) {
       counted.days = static_cast<long>(*days);
       c = std::move(counted);
     }
@@ -159,8 +163,7 @@ void DayIndex::survey() {
             const std::optional<long> key = period_key(v[0], kSpans[p]);
             if (p == 0 && key) s.latest[block] = std::max(s.latest[block], *key);
             // A candle begins as CandleBuilder begins one.
-            const bool begins =
-                day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
+            const bool begins = day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
             before[p] = key;
             if (!begins) continue;
             if (day > 0) runs[p].add(settle_before);  // the candle before is complete
@@ -175,7 +178,7 @@ void DayIndex::survey() {
           return true;
         },
         kDateAndSettle);
-    if (t == TailOutcome::AtStart && day > 0 && in->opened_size() == size_) {
+    if (t == TailOutcome::AtStart && day > 0 && unchanged(*in)) {
       for (int p = 0; p < 3; ++p) s.candles[p] = candles[p];
       s.days = day;
       result = std::move(s);
@@ -261,12 +264,12 @@ std::optional<Window> DayIndex::read_last(long count, AverageChoice average, Ave
   const long wanted = std::max(count, 0L) + reach;
   std::vector<DailyRecord> days;  // newest first
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-  if (in->opened_size() != size_) return std::nullopt;
-  const TailOutcome t =
-      in->read_records_before(size_, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
-        days.push_back(record_of(v));
-        return static_cast<long>(days.size()) < wanted;
-      });
+  if (!unchanged(*in)) return std::nullopt;
+  const TailOutcome t = in->read_records_before(size_, kDailyFieldCount,
+                                                [&](std::span<const float> v, std::uint64_t) {
+                                                  days.push_back(record_of(v));
+                                                  return static_cast<long>(days.size()) < wanted;
+                                                });
   if (t == TailOutcome::NotLines || days.empty()) return std::nullopt;
   *whole = t == TailOutcome::AtStart;
   // Indexed from the first day read: the caller knows no more before the count.
@@ -307,12 +310,12 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
     if (reach > 0) start = *mark_at_or_before(p, start.day - reach);
   } else {
     const long block = std::max(0L, first - reach) / kBlock;
-    start = Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock,
-                 block * kBlock, {}};
+    start =
+        Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock, block * kBlock, {}};
   }
 
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-  if (in->opened_size() != size_) return std::nullopt;  // written to since it was counted
+  if (!unchanged(*in)) return std::nullopt;  // written to since it was counted
   if (!by_survey) {
     // Days without the survey: back from the next block kept (or the file's
     // end) where that is nearer, so that no day far before them is read.
@@ -320,16 +323,15 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
     const long next = (to + kBlock - 1) / kBlock;
     const long back_from = std::min(next * kBlock, counted_->days);
     if (back_from - from < to - start.day) {
-      const std::uint64_t end = back_from == counted_->days
-                                    ? size_
-                                    : counted_->starts[static_cast<std::size_t>(next)];
+      const std::uint64_t end =
+          back_from == counted_->days ? size_ : counted_->starts[static_cast<std::size_t>(next)];
       std::vector<DailyRecord> days;  // newest first
       long day = back_from;
-      const TailOutcome t = in->read_records_before(
-          end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
-            if (--day < to) days.push_back(record_of(v));
-            return day > from;
-          });
+      const TailOutcome t = in->read_records_before(end, kDailyFieldCount,
+                                                    [&](std::span<const float> v, std::uint64_t) {
+                                                      if (--day < to) days.push_back(record_of(v));
+                                                      return day > from;
+                                                    });
       if (t != TailOutcome::Stopped || day != from) return std::nullopt;
       add_day_candles(days, from, first, average, second, w);
       return w;
@@ -378,7 +380,7 @@ std::optional<long> DayIndex::candle_of_day(Span span, long day) const {
   if (!survey_) return std::nullopt;
   const Mark start = *mark_at_or_before(span.period, day);
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-  if (in->opened_size() != size_) return std::nullopt;
+  if (!unchanged(*in)) return std::nullopt;
   CandleBuilder builder(span, start.day);
   long index = start.candle;
   long at = start.day;
@@ -404,7 +406,7 @@ std::optional<long> DayIndex::first_day_from(long since_1970) const {
   if (block == latest.end()) return -1;
   const Mark& start = survey_->marks[0][static_cast<std::size_t>(block - latest.begin())];
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-  if (in->opened_size() != size_) return std::nullopt;
+  if (!unchanged(*in)) return std::nullopt;
   long at = start.day;
   std::optional<long> found;
   const TailOutcome t = in->read_records_forward_at(

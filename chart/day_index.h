@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "chart/candles.h"
+#include "console/records/record_file.h"
 
 namespace qv::chart {
 
@@ -108,7 +109,11 @@ class DayIndex {
 
   std::filesystem::path dir_;
   std::string file_;
-  std::uint64_t size_ = 0;  // when opened: what every reading checks
+  std::uint64_t size_ = 0;  // when opened
+  // The file as opened: every reading checks that it is still the one
+  // counted, for a file put in its place may hold as many bytes.
+  FileIdentity identity_;
+  bool unchanged(const RecordFile& in) const { return in.identity() == identity_; }
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::optional<Counted> counted_;

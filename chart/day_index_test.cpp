@@ -104,15 +104,16 @@ TEST_F(Indexed, EveryWindowIsTheWholeReadsOnPlainLines) {
       const long n = whole.counts.candles;
       ASSERT_EQ(index->candles(span), n) << c.what;
       const std::string what = std::string(c.what) + " " + name_of(span.period);
-      const long windows[][2] = {{n - 100, 100}, {n / 2, 80},      {0, 30},  {n / 3, 1},
-                                 {n - 1, 40},    {n - 30, 100},   {5, 200}, {n / 5, 60}};
+      const long windows[][2] = {{n - 100, 100}, {n / 2, 80},   {0, 30},  {n / 3, 1},
+                                 {n - 1, 40},    {n - 30, 100}, {5, 200}, {n / 5, 60}};
       for (const auto& w : windows) {
         const std::optional<Window> got = index->read(span, w[0], w[1], simple, linear, true);
         ASSERT_TRUE(got) << what << " from " << w[0];
         same_candles(*got, whole, w[0], w[1], what + " from " + std::to_string(w[0]));
       }
       // The candle of a day, the first and last of a candle among them.
-      for (const long day : {0L, 1L, kDays / 3, DayIndex::kBlock, DayIndex::kBlock - 1, kDays - 1}) {
+      for (const long day :
+           {0L, 1L, kDays / 3, DayIndex::kBlock, DayIndex::kBlock - 1, kDays - 1}) {
         EXPECT_EQ(index->candle_of_day(span, day), candle_index_of(h.dir(), "DM.ASC", span, day))
             << what << " day " << day;
       }
@@ -138,11 +139,10 @@ TEST_F(Indexed, TheFirstDayFromADateIsTheOneTheWholeReadFinds) {
   // after a date is the earliest in the file, wherever it stands.
   test::write_days(h.dir() / "DM.ASC", 3 * DayIndex::kBlock + 25000);
   const std::shared_ptr<DayIndex> index = DayIndex::open(h.dir(), "DM.ASC");
-  for (const float date : {800107.0f, 800108.0f, 850301.0f, 991231.0f, 100101.0f, 691231.0f,
-                           700101.0f, 691230.0f}) {
+  for (const float date :
+       {800107.0f, 800108.0f, 850301.0f, 991231.0f, 100101.0f, 691231.0f, 700101.0f, 691230.0f}) {
     const std::optional<long> whole = candle_index_from(h.dir(), "DM.ASC", Period::Day, date);
-    const std::optional<long> got =
-        index->first_day_from(days_since_1970(*day_of_yymmdd(date)));
+    const std::optional<long> got = index->first_day_from(days_since_1970(*day_of_yymmdd(date)));
     ASSERT_TRUE(got) << date;
     EXPECT_EQ(*got, whole.value_or(-1)) << date;
   }
@@ -194,6 +194,39 @@ TEST_F(Indexed, ADamagedDayIsFoundWhenAReadingReachesIt) {
     EXPECT_EQ(e.failure(), Failure::BadValue);
     EXPECT_EQ(e.detail(), "record 6001");
   }
+}
+
+// A file put in the index's place with the same length but its lines moved
+// (a day written one figure shorter near the start, another one longer near
+// the end) has its days elsewhere than the index says: no reading through
+// the index, which would start in the middle of lines, only the reading
+// from the start.
+TEST_F(Indexed, AFileOfTheSameLengthPutInItsPlaceIsNotReadByTheIndex) {
+  const long kDays = 3 * DayIndex::kBlock;
+  std::string bytes = file_text(kDays);
+  h.write_file("DM.ASC", bytes);
+  const std::shared_ptr<DayIndex> index = DayIndex::open(h.dir(), "DM.ASC");
+  ASSERT_FALSE(index->failed());
+  const std::size_t early = bytes.find(",0.") + 1;  // the first day's open
+  bytes.erase(early, 1);                            // .6500
+  const std::size_t late = bytes.rfind(",0.", bytes.size() - 400) + 1;
+  bytes.insert(late, "0");  // 00.6...
+  ASSERT_EQ(bytes.size(), file_text(kDays).size());
+  // The old file kept under another name, so that the new one is surely
+  // another file.
+  std::filesystem::rename(h.dir() / "DM.ASC", h.dir() / "DM.OLD");
+  h.write_file("DM.ASC", bytes);
+  for (const Span span : {Span(Period::Day), Span(Period::Week), Span(Period::Month)}) {
+    const long middle = *index->candles(span) / 2;
+    EXPECT_FALSE(index->read(span, middle, 30, {}, {}, true)) << name_of(span.period);
+    EXPECT_FALSE(index->read(span, middle, 30, {}, {}, false)) << name_of(span.period);
+    if (span.period != Period::Day) {
+      EXPECT_FALSE(index->candle_of_day(span, kDays / 2)) << name_of(span.period);
+    }
+  }
+  EXPECT_FALSE(index->first_day_from(days_since_1970(19900101)));
+  bool whole = false;
+  EXPECT_FALSE(index->read_last(30, {}, {}, &whole));
 }
 
 // A long file is counted and surveyed beside the caller, who learns of each
