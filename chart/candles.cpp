@@ -85,6 +85,7 @@ std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
     open_ = Candle{day.date, day, day.open, day.high, day.low, day.close, day.volume, std::nullopt};
     open_->last_day = index;
     key_ = key;
+    volume_ = day.volume;
     return done;
   }
   Candle& c = *open_;
@@ -93,8 +94,19 @@ std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
   c.high = std::max(c.high, day.high);
   c.low = std::min(c.low, day.low);
   c.close = day.close;
-  c.volume += day.volume;
+  volume_ += day.volume;
+  c.volume = static_cast<float>(volume_);
   return done;
+}
+
+void CandleBuilder::take_run(float high, float low, double volume, long days) {
+  if (!open_) return;
+  Candle& c = *open_;
+  c.high = std::max(c.high, high);
+  c.low = std::min(c.low, low);
+  volume_ += volume;
+  c.volume = static_cast<float>(volume_);
+  next_day_ += days;
 }
 
 std::optional<Candle> CandleBuilder::finish() {

@@ -102,15 +102,15 @@ struct ChartView {
   Period period = Period::Day;
   int months = 1;  // months a candle of Period::Month
   std::span<const Candle> candles;
-  int cursor = 0;        // index into `candles`
-  long first_index = 0;  // of candles[0] among all the file's candles
-  long total = 0;        // candles in the file
+  int cursor = 0;         // index into `candles`
+  long first_index = 0;   // of candles[0] among all the file's candles
+  long total = 0;         // candles in the file
   bool counting = false;  // the file is still being counted: the candles are its last
-  float forward = 0;     // typed in points, for the ladder's cash figures
-  bool cash = false;     // the ladder shows each level's cash value for the forward
-  int ladder_top = -1;   // the first rung the ladder shows; -1 centred on the settle
-  int slot = 1;          // columns a candle takes, the blank after it counted
-  bool bars = false;     // open-high-low-close bars instead of candles
+  float forward = 0;      // typed in points, for the ladder's cash figures
+  bool cash = false;      // the ladder shows each level's cash value for the forward
+  int ladder_top = -1;    // the first rung the ladder shows; -1 centred on the settle
+  int slot = 1;           // columns a candle takes, the blank after it counted
+  bool bars = false;      // open-high-low-close bars instead of candles
   std::optional<ContractRange> contract;  // from the contract file, when it has one
   // The candles held before candles[0], oldest first, for the levels the
   // first candles were traded against; `lead_from_start` when they begin

@@ -101,7 +101,7 @@ std::string ChartSession::go_to_day(float yymmdd) {
   take_count();
   std::optional<long> index;
   bool found = false;
-  if (const std::optional<int> day = day_of_yymmdd(yymmdd); day && index_ && DayIndex::holds(span())) {
+  if (const std::optional<int> day = day_of_yymmdd(yymmdd); day && index_) {
     if (const std::optional<long> at = index_->first_day_from(days_since_1970(*day))) {
       found = true;
       if (*at >= 0) index = candle_of_day(*at);
@@ -174,7 +174,19 @@ void ChartSession::load(long first) {
 }
 
 bool ChartSession::load_indexed(long first, long count) {
-  if (!index_ || !DayIndex::holds(span())) return false;
+  if (index_ && !DayIndex::holds(span())) {
+    // Candles of several months: every one of them fits the screen.
+    std::optional<Window> w = index_->read_months(months_, overlays_.average, overlays_.second);
+    if (!w) {
+      index_.reset();
+      counts_ = {};
+      return false;
+    }
+    window_ = std::move(*w);
+    counts_ = window_.counts;
+    return true;
+  }
+  if (!index_) return false;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
   if (first < 0 && period_ == Period::Day && !overlays_.rsi && !index_->counted()) {
@@ -243,6 +255,11 @@ void ChartSession::take_count() {
 std::optional<long> ChartSession::candle_of_day(long day) const {
   if (index_ && DayIndex::holds(span())) {
     if (const std::optional<long> at = index_->candle_of_day(span(), day)) return at;
+  } else if (window_.first == 0 && static_cast<long>(window_.candles.size()) == counts_.candles) {
+    // Every candle is held: the first that ends on the day or after it.
+    const auto at = std::find_if(window_.candles.begin(), window_.candles.end(),
+                                 [&](const Candle& c) { return c.last_day >= day; });
+    if (at != window_.candles.end()) return at - window_.candles.begin();
   }
   return candle_index_of(dir_, file_, span(), day);
 }

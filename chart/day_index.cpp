@@ -57,8 +57,10 @@ void add_day_candles(const std::vector<DailyRecord>& newest_first, long from, lo
   }
 }
 
-// The date and the settle are what the survey needs of a day.
+// The date and the settle are what the survey needs of a day, and the high,
+// the low and the volume for its pieces.
 constexpr std::uint32_t kDateAndSettle = 1u << 0 | 1u << 4;
+constexpr std::uint32_t kSurveyed = kDateAndSettle | 1u << 2 | 1u << 3 | 1u << 5;
 
 const Span kSpans[3] = {Span(Period::Day), Span(Period::Week), Span(Period::Month, 1)};
 
@@ -151,16 +153,28 @@ void DayIndex::survey() {
         [&](std::span<const float> v, std::uint64_t at) {
           if (stop_) return false;
           DailyRecord d;
+          d.high = v[2];
+          d.low = v[3];
           d.close = v[4];
           scale_prices(d);
+          const std::optional<long> month = period_key(v[0], kSpans[2]);
+          if (day % kPiece == 0) {
+            s.pieces.push_back(Piece{at, d.high, d.low, 0, month.value_or(0), month.value_or(0),
+                                     month.has_value()});
+          }
+          Piece& piece = s.pieces.back();
+          piece.high = std::max(piece.high, d.high);
+          piece.low = std::min(piece.low, d.low);
+          piece.volume += v[5];
+          piece.steady = piece.steady && month && *month >= piece.last_month;
+          if (month) piece.last_month = *month;
           const std::size_t block = static_cast<std::size_t>(day / kBlock);
           if (block >= s.latest.size()) s.latest.push_back(LONG_MIN);
           for (int p = 0; p < 3; ++p) {
             const std::optional<long> key = period_key(v[0], kSpans[p]);
             if (p == 0 && key) s.latest[block] = std::max(s.latest[block], *key);
             // A candle begins as CandleBuilder begins one.
-            const bool begins =
-                day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
+            const bool begins = day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
             before[p] = key;
             if (!begins) continue;
             if (day > 0) runs[p].add(settle_before);  // the candle before is complete
@@ -174,7 +188,7 @@ void DayIndex::survey() {
           ++day;
           return true;
         },
-        kDateAndSettle);
+        kSurveyed);
     if (t == TailOutcome::AtStart && day > 0 && in->opened_size() == size_) {
       for (int p = 0; p < 3; ++p) s.candles[p] = candles[p];
       s.days = day;
@@ -262,11 +276,11 @@ std::optional<Window> DayIndex::read_last(long count, AverageChoice average, Ave
   std::vector<DailyRecord> days;  // newest first
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
   if (in->opened_size() != size_) return std::nullopt;
-  const TailOutcome t =
-      in->read_records_before(size_, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
-        days.push_back(record_of(v));
-        return static_cast<long>(days.size()) < wanted;
-      });
+  const TailOutcome t = in->read_records_before(size_, kDailyFieldCount,
+                                                [&](std::span<const float> v, std::uint64_t) {
+                                                  days.push_back(record_of(v));
+                                                  return static_cast<long>(days.size()) < wanted;
+                                                });
   if (t == TailOutcome::NotLines || days.empty()) return std::nullopt;
   *whole = t == TailOutcome::AtStart;
   // Indexed from the first day read: the caller knows no more before the count.
@@ -307,8 +321,8 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
     if (reach > 0) start = *mark_at_or_before(p, start.day - reach);
   } else {
     const long block = std::max(0L, first - reach) / kBlock;
-    start = Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock,
-                 block * kBlock, {}};
+    start =
+        Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock, block * kBlock, {}};
   }
 
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
@@ -320,16 +334,15 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
     const long next = (to + kBlock - 1) / kBlock;
     const long back_from = std::min(next * kBlock, counted_->days);
     if (back_from - from < to - start.day) {
-      const std::uint64_t end = back_from == counted_->days
-                                    ? size_
-                                    : counted_->starts[static_cast<std::size_t>(next)];
+      const std::uint64_t end =
+          back_from == counted_->days ? size_ : counted_->starts[static_cast<std::size_t>(next)];
       std::vector<DailyRecord> days;  // newest first
       long day = back_from;
-      const TailOutcome t = in->read_records_before(
-          end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
-            if (--day < to) days.push_back(record_of(v));
-            return day > from;
-          });
+      const TailOutcome t = in->read_records_before(end, kDailyFieldCount,
+                                                    [&](std::span<const float> v, std::uint64_t) {
+                                                      if (--day < to) days.push_back(record_of(v));
+                                                      return day > from;
+                                                    });
       if (t != TailOutcome::Stopped || day != from) return std::nullopt;
       add_day_candles(days, from, first, average, second, w);
       return w;
@@ -418,6 +431,82 @@ std::optional<long> DayIndex::first_day_from(long since_1970) const {
       kDateAndSettle);
   if (t == TailOutcome::NotLines || !found) return std::nullopt;
   return found;
+}
+
+std::optional<Window> DayIndex::read_months(int months, AverageChoice average,
+                                            AverageChoice second) const {
+  wait_surveyed();
+  if (!survey_ || months < 2) return std::nullopt;
+  const Span span(Period::Month, months);
+  const std::vector<Piece>& pieces = survey_->pieces;
+  const long n = static_cast<long>(pieces.size());
+  const long days = survey_->days;
+  const long reach = std::max(reach_of(average), reach_of(second));
+  // A piece all of one candle's months.
+  const auto one_key = [&](long j) -> std::optional<long> {
+    const Piece& p = pieces[static_cast<std::size_t>(j)];
+    if (!p.steady || p.first_month / months != p.last_month / months) return std::nullopt;
+    return p.first_month / months;
+  };
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return std::nullopt;
+
+  Window w;
+  SettleWindow settles(std::max<std::size_t>(average.days, 1));
+  SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
+  CandleBuilder builder(span);
+  RsiRun run;
+  const auto keep = [&](Candle c) {
+    c.rsi = run.add(c.close);
+    c.average = average_of(settles, average);
+    c.second_average = average_of(second_settles, second);
+    w.candles.push_back(std::move(c));
+  };
+  // Days [from, to) into the candles, the `reach` days before `from` into
+  // the averages' settles only.
+  const auto add_days = [&](long from, long to) {
+    if (from >= to) return true;
+    // The settles up to the last day of a candle that `from` completes.
+    const long warm = std::max(0L, from - reach - 1);
+    long day = warm / kPiece * kPiece;
+    const TailOutcome t =
+        in->read_records_forward_at(pieces[static_cast<std::size_t>(day / kPiece)].offset,
+                                    kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
+                                      const long at = day++;
+                                      if (at < warm) return true;
+                                      DailyRecord d = record_of(v);
+                                      scale_prices(d);
+                                      if (at >= from) {
+                                        if (std::optional<Candle> done = builder.add(d))
+                                          keep(std::move(*done));
+                                      }
+                                      settles.push(d.close);
+                                      second_settles.push(d.close);
+                                      return day < to;
+                                    });
+    return t != TailOutcome::NotLines && day == to;
+  };
+  long parsed_from = 0;  // the first day not yet taken
+  for (long j = 1; j + 1 < n; ++j) {
+    // A piece inside one candle that the pieces on both sides share: taken
+    // as a whole, the days before it read first.
+    const std::optional<long> key = one_key(j);
+    const Piece& next = pieces[static_cast<std::size_t>(j + 1)];
+    if (!key || next.first_month / months != *key || !next.steady) continue;
+    if (!add_days(parsed_from, j * kPiece)) return std::nullopt;
+    if (builder.open_key() != key) {
+      parsed_from = j * kPiece;  // the candle begins inside it: read as days
+      continue;
+    }
+    const Piece& p = pieces[static_cast<std::size_t>(j)];
+    builder.take_run(p.high, p.low, p.volume, kPiece);
+    parsed_from = (j + 1) * kPiece;
+  }
+  if (!add_days(parsed_from, days)) return std::nullopt;
+  if (std::optional<Candle> done = builder.finish()) keep(std::move(*done));
+  w.first = 0;
+  w.counts = {days, static_cast<long>(w.candles.size())};
+  return w;
 }
 
 }  // namespace qv::chart

@@ -64,6 +64,7 @@ class DayIndex {
   long days() const;
   std::optional<long> candles(Span span) const;
   static bool holds(Span span) { return span.period != Period::Month || span.months == 1; }
+  static constexpr long kPiece = 512;
 
   // The candles [first, first + count) of `span` with their averages, and
   // their R.S.I. when `rsi`: after the counting for days without the R.S.I.,
@@ -77,6 +78,11 @@ class DayIndex {
   // not one record.
   std::optional<long> candle_of_day(Span span, long day) const;
   std::optional<long> first_day_from(long since_1970) const;
+  // After the survey: every candle of `months` months (more than one) with
+  // its averages and R.S.I., from the survey's pieces of days wherever a
+  // candle runs through a whole piece, and from the days elsewhere. None
+  // where a line on the way is not one record.
+  std::optional<Window> read_months(int months, AverageChoice average, AverageChoice second) const;
 
  private:
   DayIndex(std::filesystem::path dir, std::string file);
@@ -97,7 +103,19 @@ class DayIndex {
     long days = 0;
     std::vector<std::uint64_t> starts;  // of days 0, kBlock, 2 kBlock ...
   };
+  // kPiece days taken as a whole: where the first starts, their highest high
+  // and lowest low (scaled), their volume, and the months (since 1970) of
+  // the first and last; `steady` when every date is a calendar day and the
+  // months never go back within.
+  struct Piece {
+    std::uint64_t offset = 0;
+    float high = 0, low = 0;
+    double volume = 0;
+    long first_month = 0, last_month = 0;
+    bool steady = true;
+  };
   struct Survey {
+    std::vector<Piece> pieces;
     std::vector<Mark> marks[3];   // by Period: for each block, its first candle's
     long candles[3] = {0, 0, 0};  // of the whole file
     std::vector<long> latest;     // each block's latest calendar day (LONG_MIN for none)

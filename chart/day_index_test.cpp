@@ -104,15 +104,16 @@ TEST_F(Indexed, EveryWindowIsTheWholeReadsOnPlainLines) {
       const long n = whole.counts.candles;
       ASSERT_EQ(index->candles(span), n) << c.what;
       const std::string what = std::string(c.what) + " " + name_of(span.period);
-      const long windows[][2] = {{n - 100, 100}, {n / 2, 80},      {0, 30},  {n / 3, 1},
-                                 {n - 1, 40},    {n - 30, 100},   {5, 200}, {n / 5, 60}};
+      const long windows[][2] = {{n - 100, 100}, {n / 2, 80},   {0, 30},  {n / 3, 1},
+                                 {n - 1, 40},    {n - 30, 100}, {5, 200}, {n / 5, 60}};
       for (const auto& w : windows) {
         const std::optional<Window> got = index->read(span, w[0], w[1], simple, linear, true);
         ASSERT_TRUE(got) << what << " from " << w[0];
         same_candles(*got, whole, w[0], w[1], what + " from " + std::to_string(w[0]));
       }
       // The candle of a day, the first and last of a candle among them.
-      for (const long day : {0L, 1L, kDays / 3, DayIndex::kBlock, DayIndex::kBlock - 1, kDays - 1}) {
+      for (const long day :
+           {0L, 1L, kDays / 3, DayIndex::kBlock, DayIndex::kBlock - 1, kDays - 1}) {
         EXPECT_EQ(index->candle_of_day(span, day), candle_index_of(h.dir(), "DM.ASC", span, day))
             << what << " day " << day;
       }
@@ -133,16 +134,44 @@ TEST_F(Indexed, EveryWindowIsTheWholeReadsOnPlainLines) {
   }
 }
 
+// Candles of several months from the survey's pieces against the whole
+// read: pieces inside a candle, candles that begin and end inside a piece,
+// dates that wrap back to 1980 (a piece whose months go back), and averages
+// longer than a piece.
+TEST_F(Indexed, CandlesOfSeveralMonthsAreTheWholeReads) {
+  struct Case {
+    long days;
+    int months;
+    AverageChoice average, second;
+  };
+  const Case cases[] = {
+      {30000, 2, {AverageKind::Simple, 20}, {}},
+      {30000, 7, {AverageKind::Linear, 700}, {AverageKind::Simple, 3}},
+      {30000, 40, {}, {}},
+      {30000, 1000, {AverageKind::Simple, 2000}, {}},
+      {1000, 3, {AverageKind::Simple, 20}, {}},
+  };
+  for (const Case& c : cases) {
+    test::write_days(h.dir() / "DM.ASC", c.days);
+    const std::shared_ptr<DayIndex> index = DayIndex::open(h.dir(), "DM.ASC", false);
+    const Span span(Period::Month, c.months);
+    const Window whole = read_window(h.dir(), "DM.ASC", span, c.average, c.second, 0, c.days);
+    const std::optional<Window> got = index->read_months(c.months, c.average, c.second);
+    ASSERT_TRUE(got) << c.months;
+    same_candles(*got, whole, 0, whole.counts.candles,
+                 std::to_string(c.days) + " days in " + std::to_string(c.months) + " months");
+  }
+}
+
 TEST_F(Indexed, TheFirstDayFromADateIsTheOneTheWholeReadFinds) {
   // Dates that run from 1980 and wrap to 1980 again: the first day on or
   // after a date is the earliest in the file, wherever it stands.
   test::write_days(h.dir() / "DM.ASC", 3 * DayIndex::kBlock + 25000);
   const std::shared_ptr<DayIndex> index = DayIndex::open(h.dir(), "DM.ASC");
-  for (const float date : {800107.0f, 800108.0f, 850301.0f, 991231.0f, 100101.0f, 691231.0f,
-                           700101.0f, 691230.0f}) {
+  for (const float date :
+       {800107.0f, 800108.0f, 850301.0f, 991231.0f, 100101.0f, 691231.0f, 700101.0f, 691230.0f}) {
     const std::optional<long> whole = candle_index_from(h.dir(), "DM.ASC", Period::Day, date);
-    const std::optional<long> got =
-        index->first_day_from(days_since_1970(*day_of_yymmdd(date)));
+    const std::optional<long> got = index->first_day_from(days_since_1970(*day_of_yymmdd(date)));
     ASSERT_TRUE(got) << date;
     EXPECT_EQ(*got, whole.value_or(-1)) << date;
   }

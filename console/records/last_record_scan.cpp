@@ -784,8 +784,8 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
       [&each](std::span<const float> r, std::uint64_t) { return each(r); });
 }
 
-TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset,
-                                    std::uint64_t size, std::size_t count, const TailSinkAt& each,
+TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
+                                    std::size_t count, const TailSinkAt& each,
                                     std::uint32_t convert) {
   if (count == 0 || count > kMaxScanValues) return TailOutcome::NotLines;
   std::array<float, kMaxScanValues> record{};

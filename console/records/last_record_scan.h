@@ -91,8 +91,8 @@ TailOutcome scan_records_forward(const ReadAt& read_at, std::uint64_t offset, st
 // The same, each record handed with the offset its line starts at. Only the
 // values whose bit is set in `convert` (bit 0 the first) are converted; the
 // others are checked to be numbers as the lexer checks them, and handed as 0.
-TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset,
-                                    std::uint64_t size, std::size_t count, const TailSinkAt& each,
+TailOutcome scan_records_forward_at(const ReadAt& read_at, std::uint64_t offset, std::uint64_t size,
+                                    std::size_t count, const TailSinkAt& each,
                                     std::uint32_t convert = ~std::uint32_t{0});
 
 // The records of a file of plain lines counted by their line ends, as fast

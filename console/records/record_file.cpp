@@ -841,8 +841,7 @@ TailOutcome RecordFile::read_records_forward_at(std::uint64_t offset, std::size_
   if (mode_ != FileMode::Read) throw ConsoleError(Failure::WrongMode, name_);
   if (values_taken_ || !fd_) return TailOutcome::NotLines;
   return scan_records_forward_at(positioned_reads(), offset,
-                                 static_cast<std::uint64_t>(opened_.st_size), count, each,
-                                 convert);
+                                 static_cast<std::uint64_t>(opened_.st_size), count, each, convert);
 }
 
 TailOutcome RecordFile::read_records_forward(std::uint64_t offset, std::size_t count,
