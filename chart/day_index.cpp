@@ -78,7 +78,7 @@ std::shared_ptr<DayIndex> DayIndex::open(const std::filesystem::path& dir, const
   }
   if (!beside || index->size_ < kAtOnceBytes) {
     index->count();
-    index->survey();
+    index->survey_when_asked_ = true;
     return index;
   }
   // The threads take no signal: the chart's own thread answers them.
@@ -159,15 +159,18 @@ void DayIndex::survey() {
           scale_prices(d);
           const std::optional<long> month = period_key(v[0], kSpans[2]);
           if (day % kPiece == 0) {
-            s.pieces.push_back(Piece{at, d.high, d.low, 0, month.value_or(0), month.value_or(0),
-                                     month.has_value()});
+            const long m = month.value_or(0);
+            s.pieces.push_back(Piece{at, d.high, d.low, 0, m, m, m, true});
           }
           Piece& piece = s.pieces.back();
           piece.high = std::max(piece.high, d.high);
           piece.low = std::min(piece.low, d.low);
           piece.volume += v[5];
-          piece.steady = piece.steady && month && *month >= piece.last_month;
-          if (month) piece.last_month = *month;
+          piece.calendar = piece.calendar && month.has_value();
+          if (month) {
+            piece.earliest = std::min(piece.earliest, *month);
+            piece.latest = std::max(piece.latest, *month);
+          }
           const std::size_t block = static_cast<std::size_t>(day / kBlock);
           if (block >= s.latest.size()) s.latest.push_back(LONG_MIN);
           for (int p = 0; p < 3; ++p) {
@@ -219,6 +222,7 @@ bool DayIndex::counted() const {
 }
 
 bool DayIndex::surveyed() const {
+  if (survey_when_asked_) wait_surveyed();
   const std::lock_guard<std::mutex> lock(mutex_);
   return survey_done_;
 }
@@ -229,11 +233,16 @@ void DayIndex::wait_counted() const {
 }
 
 void DayIndex::wait_surveyed() const {
+  if (survey_when_asked_) {
+    // The index is never made const: only its readings are.
+    std::call_once(surveyed_once_, [this] { const_cast<DayIndex*>(this)->survey(); });
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return survey_done_; });
 }
 
 bool DayIndex::failed() const {
+  if (survey_when_asked_) wait_surveyed();
   const std::lock_guard<std::mutex> lock(mutex_);
   return failed_;
 }
@@ -442,11 +451,11 @@ std::optional<Window> DayIndex::read_months(int months, AverageChoice average,
   const long n = static_cast<long>(pieces.size());
   const long days = survey_->days;
   const long reach = std::max(reach_of(average), reach_of(second));
-  // A piece all of one candle's months.
+  // A piece whose days all fall in one run of months: the same key.
   const auto one_key = [&](long j) -> std::optional<long> {
     const Piece& p = pieces[static_cast<std::size_t>(j)];
-    if (!p.steady || p.first_month / months != p.last_month / months) return std::nullopt;
-    return p.first_month / months;
+    if (!p.calendar || p.earliest / months != p.latest / months) return std::nullopt;
+    return p.earliest / months;
   };
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
   if (in->opened_size() != size_) return std::nullopt;
@@ -492,7 +501,7 @@ std::optional<Window> DayIndex::read_months(int months, AverageChoice average,
     // as a whole, the days before it read first.
     const std::optional<long> key = one_key(j);
     const Piece& next = pieces[static_cast<std::size_t>(j + 1)];
-    if (!key || next.first_month / months != *key || !next.steady) continue;
+    if (!key || !next.calendar || next.first_month / months != *key) continue;
     if (!add_days(parsed_from, j * kPiece)) return std::nullopt;
     if (builder.open_key() != key) {
       parsed_from = j * kPiece;  // the candle begins inside it: read as days

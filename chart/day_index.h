@@ -27,8 +27,9 @@ namespace qv::chart {
 class DayIndex {
  public:
   static constexpr long kBlock = 4096;
-  // Files shorter than this are counted and surveyed at once, before the
-  // first paint (a thousand days take a fraction of a millisecond).
+  // Files shorter than this are counted at once, before the first paint,
+  // and surveyed when a reading first needs it (a thousand days take a
+  // fraction of a millisecond).
   static constexpr std::uint64_t kAtOnceBytes = std::uint64_t{1} << 20;
 
   // The index of `file` in `dir`, its counting and survey begun (on threads
@@ -104,15 +105,15 @@ class DayIndex {
     std::vector<std::uint64_t> starts;  // of days 0, kBlock, 2 kBlock ...
   };
   // kPiece days taken as a whole: where the first starts, their highest high
-  // and lowest low (scaled), their volume, and the months (since 1970) of
-  // the first and last; `steady` when every date is a calendar day and the
-  // months never go back within.
+  // and lowest low (scaled), their volume, the month (since 1970) of the
+  // first and the earliest and latest month among them; `calendar` when
+  // every date is a calendar day.
   struct Piece {
     std::uint64_t offset = 0;
     float high = 0, low = 0;
     double volume = 0;
-    long first_month = 0, last_month = 0;
-    bool steady = true;
+    long first_month = 0, earliest = 0, latest = 0;
+    bool calendar = true;
   };
   struct Survey {
     std::vector<Piece> pieces;
@@ -133,6 +134,9 @@ class DayIndex {
   std::optional<Survey> survey_;
   bool counting_done_ = false, survey_done_ = false, failed_ = false;
   std::atomic<bool> stop_{false};
+  // A short file is surveyed by the first reading that needs it.
+  bool survey_when_asked_ = false;
+  mutable std::once_flag surveyed_once_;
   int ready_[2] = {-1, -1};
   std::thread counter_, surveyor_;
 };
