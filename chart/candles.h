@@ -69,6 +69,12 @@ struct Candle {
 // Dates that are not a calendar day YYMMDD have no key: such a day is a
 // candle of its own.
 std::optional<long> period_key(float yymmdd, Span span);
+// The keys of one day for days, weeks and single months at once, from one
+// reading of its date: the same as period_key gives for each.
+struct DayKeys {
+  std::optional<long> day, week, month;
+};
+DayKeys day_keys(float yymmdd);
 
 // The relative strength index of a run of candles' settles through the
 // R.S.I. screen's own arithmetic: the net changes of the first nine moves

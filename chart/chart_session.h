@@ -84,6 +84,10 @@ class ChartSession {
   // says whether the chart is to be drawn again.
   int ready_fd() const;
   bool poll();
+  // Starts the counting of a long file beside the chart, once it is drawn.
+  void begin_count() const {
+    if (index_) index_->begin();
+  }
   // Whether the file's days are still being counted: the title then says
   // so, and the first key waits for the count.
   bool counting() const { return uncounted_; }

@@ -81,20 +81,30 @@ std::shared_ptr<DayIndex> DayIndex::open(const std::filesystem::path& dir, const
     index->survey_when_asked_ = true;
     return index;
   }
-  // The threads take no signal: the chart's own thread answers them.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  index->counter_ = std::thread([raw = index.get()] { raw->count(); });
-  index->surveyor_ = std::thread([raw = index.get()] { raw->survey(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  index->beside_ = true;
   return index;
+}
+
+void DayIndex::begin() const {
+  if (!beside_) return;
+  std::call_once(begun_, [this] {
+    // The threads take no signal: the chart's own thread answers them.
+    DayIndex* self = const_cast<DayIndex*>(this);  // never made const: only read through it
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    self->counter_ = std::thread([self] { self->count(); });
+    self->surveyor_ = std::thread([self] { self->survey(); });
+    self->rsi_runner_ = std::thread([self] { self->survey_rsi(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  });
 }
 
 DayIndex::~DayIndex() {
   stop_ = true;
-  if (counter_.joinable()) counter_.join();
-  if (surveyor_.joinable()) surveyor_.join();
+  for (std::thread* t : {&counter_, &surveyor_, &rsi_runner_}) {
+    if (t->joinable()) t->join();
+  }
   for (const int fd : ready_) {
     if (fd >= 0) ::close(fd);
   }
@@ -137,12 +147,160 @@ void DayIndex::count() {
   say_ready();
 }
 
+namespace {
+
+// Whether each day begins a candle of one span, as CandleBuilder begins one.
+struct Starts {
+  std::optional<long> before;
+  bool any = false;
+  bool begins(std::optional<long> key, bool days) {
+    const bool b = !any || days || !key || !before || *key != *before;
+    before = key;
+    any = true;
+    return b;
+  }
+};
+
+std::optional<long> key_in(const DayKeys& keys, int p) {
+  return p == 0 ? keys.day : p == 1 ? keys.week : keys.month;
+}
+
+}  // namespace
+
+// One run of whole blocks of days surveyed on its own: its candles counted
+// as if its first day began one of each span, which the joining of the runs
+// then puts right.
+struct DayIndex::Stretch {
+  long from = 0, to = 0;  // days
+  std::uint64_t offset = 0;
+  bool read = false;
+  std::vector<Piece> pieces;
+  std::vector<long> latest;
+  std::vector<Mark> marks[3];
+  std::optional<Mark> second[3];  // the first candle begun after its first day, in its first block
+  std::optional<long> first_key[3], last_key[3];
+  long candles[3] = {0, 0, 0};
+};
+
+void DayIndex::survey_stretch(Stretch& r) const {
+  const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
+  if (in->opened_size() != size_) return;
+  Starts starts[3];
+  long next_mark[3] = {r.from, r.from, r.from};
+  long day = r.from;
+  const TailOutcome t = in->read_records_forward_at(
+      r.offset, kDailyFieldCount,
+      [&](std::span<const float> v, std::uint64_t at) {
+        if (stop_) return false;
+        DailyRecord d;
+        d.high = v[2];
+        d.low = v[3];
+        scale_prices(d);
+        const DayKeys keys = day_keys(v[0]);
+        if (day % kPiece == 0 || r.pieces.empty()) {
+          const long m = keys.month.value_or(0);
+          r.pieces.push_back(Piece{at, d.high, d.low, 0, m, m, m, true});
+        }
+        Piece& piece = r.pieces.back();
+        piece.high = std::max(piece.high, d.high);
+        piece.low = std::min(piece.low, d.low);
+        piece.volume += v[5];
+        piece.calendar = piece.calendar && keys.month.has_value();
+        if (keys.month) {
+          piece.earliest = std::min(piece.earliest, *keys.month);
+          piece.latest = std::max(piece.latest, *keys.month);
+        }
+        const std::size_t block = static_cast<std::size_t>((day - r.from) / kBlock);
+        if (block >= r.latest.size()) r.latest.push_back(LONG_MIN);
+        if (keys.day) r.latest[block] = std::max(r.latest[block], *keys.day);
+        for (int p = 0; p < 3; ++p) {
+          const std::optional<long> key = key_in(keys, p);
+          if (day == r.from) r.first_key[p] = key;
+          r.last_key[p] = key;
+          if (!starts[p].begins(key, p == 0)) continue;
+          const Mark mark{at, day, r.candles[p], {}};
+          if (day >= next_mark[p]) {
+            r.marks[p].push_back(mark);
+            next_mark[p] = (day / kBlock + 1) * kBlock;
+          } else if (!r.second[p]) {
+            r.second[p] = mark;
+          }
+          ++r.candles[p];
+        }
+        return ++day < r.to;
+      },
+      kSurveyed);
+  r.read = (t == TailOutcome::Stopped || t == TailOutcome::AtStart) && day == r.to;
+}
+
 void DayIndex::survey() {
   std::optional<Survey> result;
+  wait_counted();
+  try {
+    if (counted_) {
+      // Runs of whole blocks, one a thread, joined in order.
+      const long blocks = static_cast<long>(counted_->starts.size());
+      const long threads =
+          std::clamp<long>(beside_ ? std::thread::hardware_concurrency() : 1, 1, 8);
+      const long each = (blocks + threads - 1) / std::min(threads, blocks);
+      std::vector<Stretch> stretches;
+      for (long b = 0; b < blocks; b += each) {
+        Stretch r;
+        r.from = b * kBlock;
+        r.to = std::min(counted_->days, (b + each) * kBlock);
+        r.offset = counted_->starts[static_cast<std::size_t>(b)];
+        stretches.push_back(std::move(r));
+      }
+      std::vector<std::thread> workers;
+      for (std::size_t i = 1; i < stretches.size(); ++i) {
+        workers.emplace_back([this, r = &stretches[i]] { survey_stretch(*r); });
+      }
+      survey_stretch(stretches[0]);
+      for (std::thread& w : workers) w.join();
+      Survey s;
+      bool sound = true;
+      const Stretch* before = nullptr;
+      for (Stretch& r : stretches) {
+        sound = sound && r.read;
+        s.pieces.insert(s.pieces.end(), r.pieces.begin(), r.pieces.end());
+        s.latest.insert(s.latest.end(), r.latest.begin(), r.latest.end());
+        for (int p = 0; p < 3; ++p) {
+          // A first day of the key the run before ended with begins no candle.
+          const bool joins = p != 0 && before && before->last_key[p] && r.first_key[p] &&
+                             *before->last_key[p] == *r.first_key[p];
+          const long shift = s.candles[p] - (joins ? 1 : 0);
+          for (std::size_t k = 0; k < r.marks[p].size(); ++k) {
+            Mark m = k == 0 && joins ? r.second[p].value_or(Mark{0, -1, 0, {}}) : r.marks[p][k];
+            if (m.day < 0) continue;
+            m.candle += shift;
+            s.marks[p].push_back(m);
+          }
+          s.candles[p] += r.candles[p] - (joins ? 1 : 0);
+        }
+        before = &r;
+      }
+      s.days = counted_->days;
+      if (sound) result = std::move(s);
+    }
+  } catch (const ConsoleError&) {
+    // Not surveyed: the reading from the start says what is wrong.
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    survey_ = std::move(result);
+    survey_done_ = true;
+    if (!survey_) failed_ = true;
+  }
+  changed_.notify_all();
+  say_ready();
+}
+
+void DayIndex::survey_rsi() {
+  std::optional<RsiMarks> result;
   try {
     const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
-    Survey s;
-    std::optional<long> before[3];  // the period key of the day before
+    RsiMarks s;
+    Starts starts[3];
     RsiRun runs[3];
     long candles[3] = {0, 0, 0};    // begun so far
     long next_mark[3] = {0, 0, 0};  // the day from which the next block's mark is due
@@ -153,33 +311,11 @@ void DayIndex::survey() {
         [&](std::span<const float> v, std::uint64_t at) {
           if (stop_) return false;
           DailyRecord d;
-          d.high = v[2];
-          d.low = v[3];
           d.close = v[4];
           scale_prices(d);
-          const std::optional<long> month = period_key(v[0], kSpans[2]);
-          if (day % kPiece == 0) {
-            const long m = month.value_or(0);
-            s.pieces.push_back(Piece{at, d.high, d.low, 0, m, m, m, true});
-          }
-          Piece& piece = s.pieces.back();
-          piece.high = std::max(piece.high, d.high);
-          piece.low = std::min(piece.low, d.low);
-          piece.volume += v[5];
-          piece.calendar = piece.calendar && month.has_value();
-          if (month) {
-            piece.earliest = std::min(piece.earliest, *month);
-            piece.latest = std::max(piece.latest, *month);
-          }
-          const std::size_t block = static_cast<std::size_t>(day / kBlock);
-          if (block >= s.latest.size()) s.latest.push_back(LONG_MIN);
+          const DayKeys keys = day_keys(v[0]);
           for (int p = 0; p < 3; ++p) {
-            const std::optional<long> key = period_key(v[0], kSpans[p]);
-            if (p == 0 && key) s.latest[block] = std::max(s.latest[block], *key);
-            // A candle begins as CandleBuilder begins one.
-            const bool begins = day == 0 || p == 0 || !key || !before[p] || *key != *before[p];
-            before[p] = key;
-            if (!begins) continue;
+            if (!starts[p].begins(key_in(keys, p), p == 0)) continue;
             if (day > 0) runs[p].add(settle_before);  // the candle before is complete
             if (day >= next_mark[p]) {
               s.marks[p].push_back(Mark{at, day, candles[p], runs[p]});
@@ -191,9 +327,8 @@ void DayIndex::survey() {
           ++day;
           return true;
         },
-        kSurveyed);
+        kDateAndSettle);
     if (t == TailOutcome::AtStart && day > 0 && in->opened_size() == size_) {
-      for (int p = 0; p < 3; ++p) s.candles[p] = candles[p];
       s.days = day;
       result = std::move(s);
     }
@@ -202,13 +337,13 @@ void DayIndex::survey() {
   }
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    // The counting ends first, so that a survey never stands without it.
+    // The counting ends first, so that the R.S.I. never stands without it.
     changed_.wait(lock, [&] { return counting_done_; });
-    survey_ = std::move(result);
-    survey_done_ = true;
-    // A survey that does not agree with the count read another file.
-    if (!survey_ || !counted_ || counted_->days != survey_->days) {
-      survey_.reset();
+    rsi_ = std::move(result);
+    rsi_done_ = true;
+    // A run that does not agree with the count read another file.
+    if (!rsi_ || !counted_ || counted_->days != rsi_->days) {
+      rsi_.reset();
       failed_ = true;
     }
   }
@@ -228,17 +363,28 @@ bool DayIndex::surveyed() const {
 }
 
 void DayIndex::wait_counted() const {
+  begin();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return counting_done_; });
 }
 
 void DayIndex::wait_surveyed() const {
+  begin();
   if (survey_when_asked_) {
     // The index is never made const: only its readings are.
     std::call_once(surveyed_once_, [this] { const_cast<DayIndex*>(this)->survey(); });
   }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return survey_done_; });
+}
+
+void DayIndex::wait_rsi() const {
+  begin();
+  if (survey_when_asked_) {
+    std::call_once(rsi_once_, [this] { const_cast<DayIndex*>(this)->survey_rsi(); });
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return rsi_done_; });
 }
 
 bool DayIndex::failed() const {
@@ -264,15 +410,15 @@ std::optional<long> DayIndex::candles(Span span) const {
   return survey_->candles[static_cast<int>(span.period)];
 }
 
-const DayIndex::Mark* DayIndex::mark_at_or_before(Period p, long day) const {
-  const std::vector<Mark>& marks = survey_->marks[static_cast<int>(p)];
+const DayIndex::Mark* DayIndex::mark_at_or_before(Period p, long day, bool rsi) const {
+  const std::vector<Mark>& marks = marks_of(p, rsi);
   auto at = std::upper_bound(marks.begin(), marks.end(), day,
                              [](long d, const Mark& m) { return d < m.day; });
   return at == marks.begin() ? &marks.front() : &*(at - 1);
 }
 
-const DayIndex::Mark* DayIndex::mark_of_candle(Period p, long candle) const {
-  const std::vector<Mark>& marks = survey_->marks[static_cast<int>(p)];
+const DayIndex::Mark* DayIndex::mark_of_candle(Period p, long candle, bool rsi) const {
+  const std::vector<Mark>& marks = marks_of(p, rsi);
   auto at = std::upper_bound(marks.begin(), marks.end(), candle,
                              [](long c, const Mark& m) { return c < m.candle; });
   return at == marks.begin() ? &marks.front() : &*(at - 1);
@@ -308,7 +454,8 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
   const bool by_survey = p != Period::Day || rsi;
   if (by_survey) {
     wait_surveyed();
-    if (!survey_) return std::nullopt;
+    if (rsi) wait_rsi();
+    if (!survey_ || (rsi && !rsi_)) return std::nullopt;
   } else {
     wait_counted();
     if (!counted_) return std::nullopt;
@@ -326,8 +473,8 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
   const long reach = std::max(reach_of(average), reach_of(second));
   Mark start;
   if (by_survey) {
-    start = *mark_of_candle(p, first);
-    if (reach > 0) start = *mark_at_or_before(p, start.day - reach);
+    start = *mark_of_candle(p, first, rsi);
+    if (reach > 0) start = *mark_at_or_before(p, start.day - reach, rsi);
   } else {
     const long block = std::max(0L, first - reach) / kBlock;
     start =

@@ -225,13 +225,16 @@ TEST_F(Indexed, ADamagedDayIsFoundWhenAReadingReachesIt) {
   }
 }
 
-// A long file is counted and surveyed beside the caller, who learns of each
-// stage's end on the descriptor, and finds the same index as at once.
+// A long file is counted and surveyed beside the caller once begun (after
+// the first paint), who learns of each stage's end on the descriptor, and
+// reads the same candles as the whole read.
 TEST_F(Indexed, ALongFileIsCountedBesideAndSaysWhenItIsDone) {
   const long kDays = static_cast<long>(DayIndex::kAtOnceBytes / 40);
   test::write_days(h.dir() / "DM.ASC", kDays);
   const std::shared_ptr<DayIndex> beside = DayIndex::open(h.dir(), "DM.ASC");
   const std::shared_ptr<DayIndex> at_once = DayIndex::open(h.dir(), "DM.ASC", false);
+  EXPECT_FALSE(beside->counted());  // nothing read before it is begun
+  beside->begin();
   struct pollfd ready {
     beside->ready_fd(), POLLIN, 0
   };
