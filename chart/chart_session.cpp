@@ -174,39 +174,31 @@ void ChartSession::load(long first) {
 }
 
 bool ChartSession::load_indexed(long first, long count) {
-  if (index_ && !DayIndex::holds(span())) {
-    // Candles of several months: every one of them fits the screen.
-    std::optional<Window> w = index_->read_months(months_, overlays_.average, overlays_.second);
-    if (!w) {
-      index_.reset();
-      counts_ = {};
-      return false;
-    }
-    window_ = std::move(*w);
-    counts_ = window_.counts;
-    return true;
-  }
   if (!index_) return false;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
+  if (!DayIndex::holds(span())) {
+    // Candles of several months: every one of them fits the screen.
+    return take_window(index_->read_months(months_, a, b));
+  }
   if (first < 0 && period_ == Period::Day && !overlays_.rsi && !index_->counted()) {
     // The last days at once, from the file's end, while it is counted.
     bool whole = false;
     if (std::optional<Window> w = index_->read_last(count, a, b, &whole)) {
-      window_ = std::move(*w);
-      counts_ = window_.counts;
+      take_window(std::move(w));
       uncounted_ = !whole;
       return true;
     }
   }
   uncounted_ = false;
   const std::optional<long> total = index_->candles(span());
-  std::optional<Window> w;
-  if (total) {
-    const long start = first < 0 ? std::max<long>(0, *total - count)
-                                 : std::max<long>(0, first - std::max<long>(visible(), lead()));
-    w = index_->read(span(), start, count, a, b, overlays_.rsi);
-  }
+  if (!total) return take_window(std::nullopt);
+  const long start = first < 0 ? std::max<long>(0, *total - count)
+                               : std::max<long>(0, first - std::max<long>(visible(), lead()));
+  return take_window(index_->read(span(), start, count, a, b, overlays_.rsi));
+}
+
+bool ChartSession::take_window(std::optional<Window> w) {
   if (!w) {
     // Not plain lines after all, or changed: from the start from now on.
     index_.reset();

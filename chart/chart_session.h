@@ -183,6 +183,7 @@ class ChartSession {
   // its indexes count from the first day read until the count is taken.
   bool uncounted_ = false;
   bool load_indexed(long first, long count);
+  bool take_window(std::optional<Window> w);  // false for none: the index is dropped
   std::optional<long> candle_of_day(long day) const;
   FileCounts counts_;
   long cursor_ = 0;

@@ -198,7 +198,7 @@ void DayIndex::survey_stretch(Stretch& r) const {
         scale_prices(d);
         const DayKeys keys = day_keys(v[0]);
         if (day % kPiece == 0 || r.pieces.empty()) {
-          const long m = keys.month.value_or(0);
+          const auto m = static_cast<std::int32_t>(keys.month.value_or(0));
           r.pieces.push_back(Piece{at, d.high, d.low, 0, m, m, m, true});
         }
         Piece& piece = r.pieces.back();
@@ -207,8 +207,9 @@ void DayIndex::survey_stretch(Stretch& r) const {
         piece.volume += v[5];
         piece.calendar = piece.calendar && keys.month.has_value();
         if (keys.month) {
-          piece.earliest = std::min(piece.earliest, *keys.month);
-          piece.latest = std::max(piece.latest, *keys.month);
+          const auto m = static_cast<std::int32_t>(*keys.month);
+          piece.earliest = std::min(piece.earliest, m);
+          piece.latest = std::max(piece.latest, m);
         }
         const std::size_t block = static_cast<std::size_t>((day - r.from) / kBlock);
         if (block >= r.latest.size()) r.latest.push_back(LONG_MIN);
@@ -218,7 +219,7 @@ void DayIndex::survey_stretch(Stretch& r) const {
           if (day == r.from) r.first_key[p] = key;
           r.last_key[p] = key;
           if (!starts[p].begins(key, p == 0)) continue;
-          const Mark mark{at, day, r.candles[p], {}};
+          const Mark mark{at, day, r.candles[p]};
           if (day >= next_mark[p]) {
             r.marks[p].push_back(mark);
             next_mark[p] = (day / kBlock + 1) * kBlock;
@@ -241,7 +242,7 @@ void DayIndex::survey() {
       // Runs of whole blocks, one a thread, joined in order.
       const long blocks = static_cast<long>(counted_->starts.size());
       const long threads =
-          std::clamp<long>(beside_ ? std::thread::hardware_concurrency() : 1, 1, 8);
+          std::clamp<long>(beside_ ? std::thread::hardware_concurrency() : 1, 1, 4);
       const long each = (blocks + threads - 1) / std::min(threads, blocks);
       std::vector<Stretch> stretches;
       for (long b = 0; b < blocks; b += each) {
@@ -249,6 +250,7 @@ void DayIndex::survey() {
         r.from = b * kBlock;
         r.to = std::min(counted_->days, (b + each) * kBlock);
         r.offset = counted_->starts[static_cast<std::size_t>(b)];
+        r.pieces.reserve(static_cast<std::size_t>((r.to - r.from) / kPiece + 1));
         stretches.push_back(std::move(r));
       }
       std::vector<std::thread> workers;
@@ -258,19 +260,23 @@ void DayIndex::survey() {
       survey_stretch(stretches[0]);
       for (std::thread& w : workers) w.join();
       Survey s;
+      s.pieces.reserve(static_cast<std::size_t>(counted_->days / kPiece + 1));
+      s.latest.reserve(static_cast<std::size_t>(blocks));
       bool sound = true;
       const Stretch* before = nullptr;
       for (Stretch& r : stretches) {
         sound = sound && r.read;
         s.pieces.insert(s.pieces.end(), r.pieces.begin(), r.pieces.end());
         s.latest.insert(s.latest.end(), r.latest.begin(), r.latest.end());
+        r.pieces = {};
+        r.latest = {};
         for (int p = 0; p < 3; ++p) {
           // A first day of the key the run before ended with begins no candle.
           const bool joins = p != 0 && before && before->last_key[p] && r.first_key[p] &&
                              *before->last_key[p] == *r.first_key[p];
           const long shift = s.candles[p] - (joins ? 1 : 0);
           for (std::size_t k = 0; k < r.marks[p].size(); ++k) {
-            Mark m = k == 0 && joins ? r.second[p].value_or(Mark{0, -1, 0, {}}) : r.marks[p][k];
+            Mark m = k == 0 && joins ? r.second[p].value_or(Mark{0, -1, 0}) : r.marks[p][k];
             if (m.day < 0) continue;
             m.candle += shift;
             s.marks[p].push_back(m);
@@ -318,7 +324,8 @@ void DayIndex::survey_rsi() {
             if (!starts[p].begins(key_in(keys, p), p == 0)) continue;
             if (day > 0) runs[p].add(settle_before);  // the candle before is complete
             if (day >= next_mark[p]) {
-              s.marks[p].push_back(Mark{at, day, candles[p], runs[p]});
+              s.marks[p].push_back(Mark{at, day, candles[p]});
+              s.runs[p].push_back(runs[p]);
               next_mark[p] = (day / kBlock + 1) * kBlock;
             }
             ++candles[p];
@@ -330,6 +337,7 @@ void DayIndex::survey_rsi() {
         kDateAndSettle);
     if (t == TailOutcome::AtStart && day > 0 && in->opened_size() == size_) {
       s.days = day;
+      for (std::vector<RsiRun>& r : s.runs) r.shrink_to_fit();
       result = std::move(s);
     }
   } catch (const ConsoleError&) {
@@ -362,30 +370,21 @@ bool DayIndex::surveyed() const {
   return survey_done_;
 }
 
-void DayIndex::wait_counted() const {
+void DayIndex::wait_for(const bool& done, std::once_flag* once, void (DayIndex::*stage)()) const {
   begin();
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return counting_done_; });
-}
-
-void DayIndex::wait_surveyed() const {
-  begin();
-  if (survey_when_asked_) {
+  if (survey_when_asked_ && once) {
     // The index is never made const: only its readings are.
-    std::call_once(surveyed_once_, [this] { const_cast<DayIndex*>(this)->survey(); });
+    std::call_once(*once, [this, stage] { (const_cast<DayIndex*>(this)->*stage)(); });
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return survey_done_; });
+  changed_.wait(lock, [&] { return done; });
 }
 
-void DayIndex::wait_rsi() const {
-  begin();
-  if (survey_when_asked_) {
-    std::call_once(rsi_once_, [this] { const_cast<DayIndex*>(this)->survey_rsi(); });
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return rsi_done_; });
-}
+void DayIndex::wait_counted() const { wait_for(counting_done_, nullptr, nullptr); }
+
+void DayIndex::wait_surveyed() const { wait_for(survey_done_, &surveyed_once_, &DayIndex::survey); }
+
+void DayIndex::wait_rsi() const { wait_for(rsi_done_, &rsi_once_, &DayIndex::survey_rsi); }
 
 bool DayIndex::failed() const {
   if (survey_when_asked_) wait_surveyed();
@@ -410,18 +409,18 @@ std::optional<long> DayIndex::candles(Span span) const {
   return survey_->candles[static_cast<int>(span.period)];
 }
 
-const DayIndex::Mark* DayIndex::mark_at_or_before(Period p, long day, bool rsi) const {
+std::size_t DayIndex::mark_at_or_before(Period p, long day, bool rsi) const {
   const std::vector<Mark>& marks = marks_of(p, rsi);
-  auto at = std::upper_bound(marks.begin(), marks.end(), day,
-                             [](long d, const Mark& m) { return d < m.day; });
-  return at == marks.begin() ? &marks.front() : &*(at - 1);
+  const auto at = std::upper_bound(marks.begin(), marks.end(), day,
+                                   [](long d, const Mark& m) { return d < m.day; });
+  return at == marks.begin() ? 0 : static_cast<std::size_t>(at - marks.begin() - 1);
 }
 
-const DayIndex::Mark* DayIndex::mark_of_candle(Period p, long candle, bool rsi) const {
+std::size_t DayIndex::mark_of_candle(Period p, long candle, bool rsi) const {
   const std::vector<Mark>& marks = marks_of(p, rsi);
-  auto at = std::upper_bound(marks.begin(), marks.end(), candle,
-                             [](long c, const Mark& m) { return c < m.candle; });
-  return at == marks.begin() ? &marks.front() : &*(at - 1);
+  const auto at = std::upper_bound(marks.begin(), marks.end(), candle,
+                                   [](long c, const Mark& m) { return c < m.candle; });
+  return at == marks.begin() ? 0 : static_cast<std::size_t>(at - marks.begin() - 1);
 }
 
 std::optional<Window> DayIndex::read_last(long count, AverageChoice average, AverageChoice second,
@@ -472,13 +471,15 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
   // averages of the first candle wanted.
   const long reach = std::max(reach_of(average), reach_of(second));
   Mark start;
+  RsiRun run;
   if (by_survey) {
-    start = *mark_of_candle(p, first, rsi);
-    if (reach > 0) start = *mark_at_or_before(p, start.day - reach, rsi);
+    std::size_t k = mark_of_candle(p, first, rsi);
+    if (reach > 0) k = mark_at_or_before(p, marks_of(p, rsi)[k].day - reach, rsi);
+    start = marks_of(p, rsi)[k];
+    if (rsi) run = rsi_->runs[static_cast<int>(p)][k];
   } else {
     const long block = std::max(0L, first - reach) / kBlock;
-    start =
-        Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock, block * kBlock, {}};
+    start = Mark{counted_->starts[static_cast<std::size_t>(block)], block * kBlock, block * kBlock};
   }
 
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
@@ -507,7 +508,6 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
   SettleWindow settles(std::max<std::size_t>(average.days, 1));
   SettleWindow second_settles(std::max<std::size_t>(second.days, 1));
   CandleBuilder builder(span, start.day);
-  RsiRun run = start.rsi;
   long index = start.candle;  // of the next candle completed
   const auto keep = [&](Candle c) {
     if (rsi) c.rsi = run.add(c.close);
@@ -545,7 +545,7 @@ std::optional<long> DayIndex::candle_of_day(Span span, long day) const {
   if (span.period == Period::Day) return day;
   wait_surveyed();
   if (!survey_) return std::nullopt;
-  const Mark start = *mark_at_or_before(span.period, day);
+  const Mark start = marks_of(span.period, false)[mark_at_or_before(span.period, day)];
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
   if (in->opened_size() != size_) return std::nullopt;
   CandleBuilder builder(span, start.day);

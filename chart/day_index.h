@@ -100,16 +100,17 @@ class DayIndex {
   void survey();
   void survey_rsi();
   void say_ready() const;
+  // Waits until `done`, having run `stage` here first for a short file.
+  void wait_for(const bool& done, std::once_flag* once, void (DayIndex::*stage)()) const;
   struct Stretch;
   void survey_stretch(Stretch& r) const;
 
   // Where reading may start for a span: the line of a day that begins a
-  // candle, that candle's index and the R.S.I. of the candles before it.
+  // candle, and that candle's index.
   struct Mark {
     std::uint64_t offset = 0;
     long day = 0;
     long candle = 0;
-    RsiRun rsi;
   };
   struct Counted {
     std::uint64_t size = 0;
@@ -124,7 +125,7 @@ class DayIndex {
     std::uint64_t offset = 0;
     float high = 0, low = 0;
     double volume = 0;
-    long first_month = 0, earliest = 0, latest = 0;
+    std::int32_t first_month = 0, earliest = 0, latest = 0;
     bool calendar = true;
   };
   struct Survey {
@@ -138,13 +139,16 @@ class DayIndex {
   // run over the file's settles from its first day.
   struct RsiMarks {
     std::vector<Mark> marks[3];
+    std::vector<RsiRun> runs[3];  // the R.S.I. of the candles before each mark's
     long days = 0;
   };
   const std::vector<Mark>& marks_of(Period p, bool rsi) const {
     return (rsi ? rsi_->marks : survey_->marks)[static_cast<int>(p)];
   }
-  const Mark* mark_at_or_before(Period p, long day, bool rsi = false) const;
-  const Mark* mark_of_candle(Period p, long candle, bool rsi = false) const;
+  // The index among marks_of(p, rsi) of the last mark at or before a day,
+  // or a candle (the first mark where none is).
+  std::size_t mark_at_or_before(Period p, long day, bool rsi = false) const;
+  std::size_t mark_of_candle(Period p, long candle, bool rsi = false) const;
 
   std::filesystem::path dir_;
   std::string file_;
