@@ -195,11 +195,16 @@ bool ChartSession::load_indexed(long first, long count) {
   if (!total) return take_window(std::nullopt);
   const long start = first < 0 ? std::max<long>(0, *total - count)
                                : std::max<long>(0, first - std::max<long>(visible(), lead()));
-  return take_window(index_->read(span(), start, count, a, b, overlays_.rsi));
+  // The R.S.I. once its run has come in; until then the pane says so, and
+  // the chart does not wait for it.
+  const bool rsi = overlays_.rsi && index_->rsi_ready();
+  rsi_pending_ = overlays_.rsi && !rsi;
+  return take_window(index_->read(span(), start, count, a, b, rsi));
 }
 
 bool ChartSession::take_window(std::optional<Window> w) {
   if (!w) {
+    rsi_pending_ = false;
     // Not plain lines after all, or changed: from the start from now on.
     index_.reset();
     counts_ = {};
@@ -215,9 +220,24 @@ int ChartSession::ready_fd() const { return index_ ? index_->ready_fd() : -1; }
 bool ChartSession::poll() {
   if (!index_) return false;
   index_->took_word();
-  if (!uncounted_ || !index_->counted()) return false;
+  bool changed = false;
+  if (uncounted_ && index_->counted()) {
+    take_count();
+    changed = true;
+  }
+  if (index_ && rsi_pending_ && overlays_.rsi && index_->rsi_ready()) {
+    load(view_first_);  // the candles held again, with their R.S.I.
+    changed = true;
+  }
+  return changed;
+}
+
+void ChartSession::settle() {
   take_count();
-  return true;
+  if (index_ && rsi_pending_ && overlays_.rsi) {
+    index_->wait_rsi();
+    load(view_first_);
+  }
 }
 
 void ChartSession::take_count() {
@@ -538,6 +558,9 @@ ChartView ChartSession::view() const {
   }
   v.overlays = overlays_;
   v.message = message_;
+  if (v.message.empty() && rsi_pending_ && overlays_.rsi) {
+    v.message = "THE R.S.I. IS BEING WORKED OUT FROM THE FILE'S FIRST DAY";
+  }
   const long n = std::min<long>(visible(), counts_.candles - view_first_);
   const long at = view_first_ - window_.first;
   if (n > 0 && at >= 0 && at + n <= static_cast<long>(window_.candles.size())) {

@@ -107,6 +107,16 @@ TEST_F(Session, ALongFileIsDrawnFromItsEndWhileItIsCounted) {
   for (const Key k : {Key::Zoom, Key::Rsi, Key::Left, Key::Zoom, Key::Zoom, Key::Home, Key::Zoom}) {
     keyed.key(k);
     counted.key(k);
+    // The R.S.I. pane does not wait for the run from the first day: until
+    // it comes in the pane says so (settle waits for it).
+    for (ChartSession* one : {&keyed, &counted}) {
+      const std::string text = one->draw(Glyphs::Ascii).text();
+      const bool pending = text.find("THE R.S.I. IS BEING WORKED OUT") != std::string::npos;
+      one->settle();
+      if (pending) {
+        EXPECT_NE(one->draw(Glyphs::Ascii).text(), text);
+      }
+    }
     EXPECT_EQ(keyed.draw(Glyphs::Ascii).text(), counted.draw(Glyphs::Ascii).text());
   }
 }

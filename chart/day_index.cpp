@@ -386,6 +386,13 @@ void DayIndex::wait_surveyed() const { wait_for(survey_done_, &surveyed_once_, &
 
 void DayIndex::wait_rsi() const { wait_for(rsi_done_, &rsi_once_, &DayIndex::survey_rsi); }
 
+bool DayIndex::rsi_ready() const {
+  begin();
+  if (survey_when_asked_) wait_rsi();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return rsi_done_;
+}
+
 bool DayIndex::failed() const {
   if (survey_when_asked_) wait_surveyed();
   const std::lock_guard<std::mutex> lock(mutex_);

@@ -63,6 +63,8 @@ class DayIndex {
   // The R.S.I. of every candle needs a run from the file's first day, made
   // beside the survey: a reading with the R.S.I. waits for it.
   void wait_rsi() const;
+  // Whether that run has ended, at once (for a short file, run here first).
+  bool rsi_ready() const;
   bool failed() const;
   // Readable once a stage has ended; drained by took_word().
   int ready_fd() const { return ready_[0]; }
