@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
   chart_of(5200, true, "screen");
   chart_of(5200, true, "tmux-256color");
   chart_of(1000000, true);
+  chart_of(10000000, true);
 
   const fs::path dir = fs::temp_directory_path() / "qvdata-levels-bench";
   fs::remove_all(dir);

@@ -37,17 +37,24 @@ std::optional<float> average_of(const SettleWindow& settles, AverageChoice choic
 
 }  // namespace
 
-std::optional<long> period_key(float yymmdd, Span span) {
+DayKeys day_keys(float yymmdd) {
   const std::optional<CivilDay> c = civil_of(yymmdd);
-  if (!c) return std::nullopt;
+  if (!c) return {};
+  const long days = days_since_1970(c->number);
+  // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
+  const long from_monday = days + 3;
+  return {days, from_monday >= 0 ? from_monday / 7 : (from_monday - 6) / 7,
+          (c->year - 1970) * 12 + c->month - 1};
+}
+
+std::optional<long> period_key(float yymmdd, Span span) {
+  const DayKeys keys = day_keys(yymmdd);
   switch (span.period) {
-    case Period::Day: return days_since_1970(c->number);
-    case Period::Week: {
-      // 1970-01-01 was a Thursday: days + 3 counts from a Monday.
-      const long days = days_since_1970(c->number) + 3;
-      return days >= 0 ? days / 7 : (days - 6) / 7;
-    }
-    case Period::Month: return ((c->year - 1970) * 12 + c->month - 1) / span.months;
+    case Period::Day: return keys.day;
+    case Period::Week: return keys.week;
+    case Period::Month:
+      if (!keys.month) return std::nullopt;
+      return *keys.month / span.months;
   }
   return std::nullopt;
 }
@@ -85,6 +92,7 @@ std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
     open_ = Candle{day.date, day, day.open, day.high, day.low, day.close, day.volume, std::nullopt};
     open_->last_day = index;
     key_ = key;
+    volume_ = day.volume;
     return done;
   }
   Candle& c = *open_;
@@ -93,8 +101,19 @@ std::optional<Candle> CandleBuilder::add(const DailyRecord& day) {
   c.high = std::max(c.high, day.high);
   c.low = std::min(c.low, day.low);
   c.close = day.close;
-  c.volume += day.volume;
+  volume_ += day.volume;
+  c.volume = static_cast<float>(volume_);
   return done;
+}
+
+void CandleBuilder::take_run(float high, float low, double volume, long days) {
+  if (!open_) return;
+  Candle& c = *open_;
+  c.high = std::max(c.high, high);
+  c.low = std::min(c.low, low);
+  volume_ += volume;
+  c.volume = static_cast<float>(volume_);
+  next_day_ += days;
 }
 
 std::optional<Candle> CandleBuilder::finish() {

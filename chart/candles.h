@@ -69,6 +69,12 @@ struct Candle {
 // Dates that are not a calendar day YYMMDD have no key: such a day is a
 // candle of its own.
 std::optional<long> period_key(float yymmdd, Span span);
+// The keys of one day for days, weeks and single months at once, from one
+// reading of its date: the same as period_key gives for each.
+struct DayKeys {
+  std::optional<long> day, week, month;
+};
+DayKeys day_keys(float yymmdd);
 
 // The relative strength index of a run of candles' settles through the
 // R.S.I. screen's own arithmetic: the net changes of the first nine moves
@@ -95,12 +101,21 @@ class CandleBuilder {
   // average left for the caller, who holds the settles).
   std::optional<Candle> add(const DailyRecord& day);
   std::optional<Candle> finish();
+  // The open candle's key (none before the first day, or for a day that
+  // is no calendar day).
+  std::optional<long> open_key() const { return open_ ? key_ : std::nullopt; }
+  // A run of `days` days of the open candle's key taken as a whole: their
+  // highest high and lowest low (scaled) and the sum of their volumes. The
+  // days after them are added as ever; the candle's close and last day
+  // come from those.
+  void take_run(float high, float low, double volume, long days);
 
  private:
   Span span_;
   long next_day_;
   std::optional<Candle> open_;
   std::optional<long> key_;
+  double volume_ = 0;  // the open candle's, summed exactly where a float would round
 };
 
 // How many days and candles of one period a daily file holds.

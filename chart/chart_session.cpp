@@ -101,8 +101,7 @@ std::string ChartSession::go_to_day(float yymmdd) {
   take_count();
   std::optional<long> index;
   bool found = false;
-  if (const std::optional<int> day = day_of_yymmdd(yymmdd);
-      day && index_ && DayIndex::holds(span())) {
+  if (const std::optional<int> day = day_of_yymmdd(yymmdd); day && index_) {
     if (const std::optional<long> at = index_->first_day_from(days_since_1970(*day))) {
       found = true;
       if (*at >= 0) index = candle_of_day(*at);
@@ -175,28 +174,37 @@ void ChartSession::load(long first) {
 }
 
 bool ChartSession::load_indexed(long first, long count) {
-  if (!index_ || !DayIndex::holds(span())) return false;
+  if (!index_) return false;
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
+  if (!DayIndex::holds(span())) {
+    // Candles of several months: every one of them fits the screen.
+    return take_window(index_->read_months(months_, a, b));
+  }
   if (first < 0 && period_ == Period::Day && !overlays_.rsi && !index_->counted()) {
     // The last days at once, from the file's end, while it is counted.
     bool whole = false;
     if (std::optional<Window> w = index_->read_last(count, a, b, &whole)) {
-      window_ = std::move(*w);
-      counts_ = window_.counts;
+      take_window(std::move(w));
       uncounted_ = !whole;
       return true;
     }
   }
   uncounted_ = false;
   const std::optional<long> total = index_->candles(span());
-  std::optional<Window> w;
-  if (total) {
-    const long start = first < 0 ? std::max<long>(0, *total - count)
-                                 : std::max<long>(0, first - std::max<long>(visible(), lead()));
-    w = index_->read(span(), start, count, a, b, overlays_.rsi);
-  }
+  if (!total) return take_window(std::nullopt);
+  const long start = first < 0 ? std::max<long>(0, *total - count)
+                               : std::max<long>(0, first - std::max<long>(visible(), lead()));
+  // The R.S.I. once its run has come in; until then the pane says so, and
+  // the chart does not wait for it.
+  const bool rsi = overlays_.rsi && index_->rsi_ready();
+  rsi_pending_ = overlays_.rsi && !rsi;
+  return take_window(index_->read(span(), start, count, a, b, rsi));
+}
+
+bool ChartSession::take_window(std::optional<Window> w) {
   if (!w) {
+    rsi_pending_ = false;
     // Not plain lines after all, or changed: from the start from now on.
     index_.reset();
     counts_ = {};
@@ -212,9 +220,24 @@ int ChartSession::ready_fd() const { return index_ ? index_->ready_fd() : -1; }
 bool ChartSession::poll() {
   if (!index_) return false;
   index_->took_word();
-  if (!uncounted_ || !index_->counted()) return false;
+  bool changed = false;
+  if (uncounted_ && index_->counted()) {
+    take_count();
+    changed = true;
+  }
+  if (index_ && rsi_pending_ && overlays_.rsi && index_->rsi_ready()) {
+    load(view_first_);  // the candles held again, with their R.S.I.
+    changed = true;
+  }
+  return changed;
+}
+
+void ChartSession::settle() {
   take_count();
-  return true;
+  if (index_ && rsi_pending_ && overlays_.rsi) {
+    index_->wait_rsi();
+    load(view_first_);
+  }
 }
 
 void ChartSession::take_count() {
@@ -244,6 +267,11 @@ void ChartSession::take_count() {
 std::optional<long> ChartSession::candle_of_day(long day) const {
   if (index_ && DayIndex::holds(span())) {
     if (const std::optional<long> at = index_->candle_of_day(span(), day)) return at;
+  } else if (window_.first == 0 && static_cast<long>(window_.candles.size()) == counts_.candles) {
+    // Every candle is held: the first that ends on the day or after it.
+    const auto at = std::find_if(window_.candles.begin(), window_.candles.end(),
+                                 [&](const Candle& c) { return c.last_day >= day; });
+    if (at != window_.candles.end()) return at - window_.candles.begin();
   }
   return candle_index_of(dir_, file_, span(), day);
 }
@@ -530,6 +558,9 @@ ChartView ChartSession::view() const {
   }
   v.overlays = overlays_;
   v.message = message_;
+  if (v.message.empty() && rsi_pending_ && overlays_.rsi) {
+    v.message = "THE R.S.I. IS BEING WORKED OUT FROM THE FILE'S FIRST DAY";
+  }
   const long n = std::min<long>(visible(), counts_.candles - view_first_);
   const long at = view_first_ - window_.first;
   if (n > 0 && at >= 0 && at + n <= static_cast<long>(window_.candles.size())) {

@@ -84,11 +84,18 @@ class ChartSession {
   // says whether the chart is to be drawn again.
   int ready_fd() const;
   bool poll();
+  // Starts the counting of a long file beside the chart, once it is drawn.
+  void begin_count() const {
+    if (index_) index_->begin();
+  }
   // Whether the file's days are still being counted: the title then says
   // so, and the first key waits for the count.
   bool counting() const { return uncounted_; }
   // Waits for the count, when there is one to wait for, and takes it.
   void take_count();
+  // Waits for whatever the chart shown is still waiting for (the count, the
+  // R.S.I. from the first day) and takes it: for a chart on paper.
+  void settle();
   // Waits for the survey of a long file's weeks, months and R.S.I. (which a
   // zoom, a date or the R.S.I. pane would wait for), for a measurement.
   void wait_for_survey() const {
@@ -178,7 +185,11 @@ class ChartSession {
   // The window was read from the file's end before the file was counted:
   // its indexes count from the first day read until the count is taken.
   bool uncounted_ = false;
+  // The R.S.I. pane is on while the run from the file's first day is still
+  // being made beside the chart: the candles held have none yet.
+  bool rsi_pending_ = false;
   bool load_indexed(long first, long count);
+  bool take_window(std::optional<Window> w);  // false for none: the index is dropped
   std::optional<long> candle_of_day(long day) const;
   FileCounts counts_;
   long cursor_ = 0;

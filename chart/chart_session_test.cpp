@@ -4,6 +4,7 @@
 #include "chart/chart_session.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstring>
 #include <set>
@@ -72,6 +73,52 @@ TEST_F(Session, TheFileIsReadAgainOnlyWhenTheViewLeavesTheWindow) {
   // Memory: never more than three screens of candles, however long the file.
   EXPECT_LE(s.candles_held(), static_cast<std::size_t>(3 * vis));
   EXPECT_EQ(s.counts().days, 100000);
+}
+
+// A long file's first paint holds its last days before their count; the
+// count, taken beside, comes in on the session's descriptor and puts the
+// days' places in the title, and a key pressed first waits for it. Either
+// way the chart then is the one of a session that counted first.
+TEST_F(Session, ALongFileIsDrawnFromItsEndWhileItIsCounted) {
+  const long kDays = 30000;  // over the size counted at once
+  ChartSession counted = open(kDays);
+  counted.take_count();
+  const std::string whole = counted.draw(Glyphs::Ascii).text();
+  ASSERT_NE(whole.find("29967-30000 OF 30000"), std::string::npos) << whole;
+
+  ChartSession s = open(kDays);
+  EXPECT_TRUE(s.counting());
+  const std::string first = s.draw(Glyphs::Ascii).text();
+  EXPECT_NE(first.find("DAYS  LAST 34 (COUNTING)"), std::string::npos) << first;
+  s.begin_count();
+  struct pollfd ready {
+    s.ready_fd(), POLLIN, 0
+  };
+  ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+  while (!s.poll()) ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+  EXPECT_FALSE(s.counting());
+  EXPECT_EQ(s.draw(Glyphs::Ascii).text(), whole);
+
+  ChartSession keyed = open(kDays);
+  keyed.key(Key::Left);
+  counted.key(Key::Left);
+  EXPECT_EQ(keyed.cursor(), kDays - 2);
+  EXPECT_EQ(keyed.draw(Glyphs::Ascii).text(), counted.draw(Glyphs::Ascii).text());
+  for (const Key k : {Key::Zoom, Key::Rsi, Key::Left, Key::Zoom, Key::Zoom, Key::Home, Key::Zoom}) {
+    keyed.key(k);
+    counted.key(k);
+    // The R.S.I. pane does not wait for the run from the first day: until
+    // it comes in the pane says so (settle waits for it).
+    for (ChartSession* one : {&keyed, &counted}) {
+      const std::string text = one->draw(Glyphs::Ascii).text();
+      const bool pending = text.find("THE R.S.I. IS BEING WORKED OUT") != std::string::npos;
+      one->settle();
+      if (pending) {
+        EXPECT_NE(one->draw(Glyphs::Ascii).text(), text);
+      }
+    }
+    EXPECT_EQ(keyed.draw(Glyphs::Ascii).text(), counted.draw(Glyphs::Ascii).text());
+  }
 }
 
 TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {

@@ -89,6 +89,7 @@ int run_in_terminal(ChartSession& session, Printer& printer, TerminalChoices cho
   try {
     session.resize(screen.cols(), screen.rows());
     show(screen, session.draw(glyphs));
+    session.begin_count();
     for (;;) {
       const Typed typed = screen.wait(session.ready_fd());
       if (typed.stop) return 130;

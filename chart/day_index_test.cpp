@@ -134,6 +134,35 @@ TEST_F(Indexed, EveryWindowIsTheWholeReadsOnPlainLines) {
   }
 }
 
+// Candles of several months from the survey's pieces against the whole
+// read: pieces inside a candle, candles that begin and end inside a piece,
+// dates that wrap back to 1980 (a piece whose months go back), and averages
+// longer than a piece.
+TEST_F(Indexed, CandlesOfSeveralMonthsAreTheWholeReads) {
+  struct Case {
+    long days;
+    int months;
+    AverageChoice average, second;
+  };
+  const Case cases[] = {
+      {30000, 2, {AverageKind::Simple, 20}, {}},
+      {30000, 7, {AverageKind::Linear, 700}, {AverageKind::Simple, 3}},
+      {30000, 40, {}, {}},
+      {30000, 1000, {AverageKind::Simple, 2000}, {}},
+      {1000, 3, {AverageKind::Simple, 20}, {}},
+  };
+  for (const Case& c : cases) {
+    test::write_days(h.dir() / "DM.ASC", c.days);
+    const std::shared_ptr<DayIndex> index = DayIndex::open(h.dir(), "DM.ASC", false);
+    const Span span(Period::Month, c.months);
+    const Window whole = read_window(h.dir(), "DM.ASC", span, c.average, c.second, 0, c.days);
+    const std::optional<Window> got = index->read_months(c.months, c.average, c.second);
+    ASSERT_TRUE(got) << c.months;
+    same_candles(*got, whole, 0, whole.counts.candles,
+                 std::to_string(c.days) + " days in " + std::to_string(c.months) + " months");
+  }
+}
+
 TEST_F(Indexed, TheFirstDayFromADateIsTheOneTheWholeReadFinds) {
   // Dates that run from 1980 and wrap to 1980 again: the first day on or
   // after a date is the earliest in the file, wherever it stands.
@@ -224,18 +253,22 @@ TEST_F(Indexed, AFileOfTheSameLengthPutInItsPlaceIsNotReadByTheIndex) {
       EXPECT_FALSE(index->candle_of_day(span, kDays / 2)) << name_of(span.period);
     }
   }
+  EXPECT_FALSE(index->read_months(12, {}, {}));
   EXPECT_FALSE(index->first_day_from(days_since_1970(19900101)));
   bool whole = false;
   EXPECT_FALSE(index->read_last(30, {}, {}, &whole));
 }
 
-// A long file is counted and surveyed beside the caller, who learns of each
-// stage's end on the descriptor, and finds the same index as at once.
+// A long file is counted and surveyed beside the caller once begun (after
+// the first paint), who learns of each stage's end on the descriptor, and
+// reads the same candles as the whole read.
 TEST_F(Indexed, ALongFileIsCountedBesideAndSaysWhenItIsDone) {
   const long kDays = static_cast<long>(DayIndex::kAtOnceBytes / 40);
   test::write_days(h.dir() / "DM.ASC", kDays);
   const std::shared_ptr<DayIndex> beside = DayIndex::open(h.dir(), "DM.ASC");
   const std::shared_ptr<DayIndex> at_once = DayIndex::open(h.dir(), "DM.ASC", false);
+  EXPECT_FALSE(beside->counted());  // nothing read before it is begun
+  beside->begin();
   struct pollfd ready {
     beside->ready_fd(), POLLIN, 0
   };

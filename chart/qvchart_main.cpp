@@ -29,6 +29,7 @@ int write_text(qv::chart::ChartSession& session, const qv::chart::ChartCommandLi
                 static_cast<char32_t>(static_cast<unsigned char>(c)));
   }
   if (session.typing()) session.key(Key::Enter, nullptr, 13);  // a line typed last
+  session.settle();
   if (!session.message().empty()) throw qv::cli::Failed{"--keys: " + session.message()};
   std::string text;
   for (const std::string& l : session.print_lines()) text += l + "\n";
