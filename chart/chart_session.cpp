@@ -151,7 +151,17 @@ void ChartSession::load(long first) {
   // (not known before the first read) makes their width.
   const long count = std::max(3L * most_visible(), lead() + 2L * visible());
   ++reads_;
+  const std::shared_ptr<DayIndex> before = index_;
   if (load_indexed(first, count)) return;
+  if (before && before->written_since()) {
+    // Written since it was counted (a day appended while the chart is
+    // open): counted again, so that this key and the next cost the days
+    // shown, not a pass over the whole file each.
+    index_ = DayIndex::open(dir_, file_);
+    index_->begin();
+    index_->wait_counted();  // the window placed among the days counted
+    if (load_indexed(first, count)) return;
+  }
   const AverageChoice& a = overlays_.average;
   const AverageChoice& b = overlays_.second;
   if (first < 0 && averaging()) {

@@ -121,6 +121,32 @@ TEST_F(Session, ALongFileIsDrawnFromItsEndWhileItIsCounted) {
   }
 }
 
+// A day appended while the chart is open: the next reading finds the file
+// written since it was counted, counts it again and shows the new day, and
+// the chart goes on reading through the new count (it still waits on its
+// descriptor) rather than passing over the whole file at every key.
+TEST_F(Session, ADayAppendedWhileOpenIsCountedAgain) {
+  const long kDays = 30000;  // over the size counted at once
+  ChartSession s = open(kDays);
+  s.begin_count();
+  s.settle();
+  s.wait_for_survey();
+  s.key(Key::Left);
+  test::write_days(h.dir() / "DM.ASC", kDays + 1);
+  ChartSession fresh(h.dir(), currency(1));
+  fresh.resize(80, 25);
+  fresh.key(Key::Left);
+  for (const Key k : {Key::Zoom, Key::Left, Key::Zoom, Key::Zoom, Key::Zoom, Key::End, Key::Rsi}) {
+    s.key(k);
+    fresh.key(k);
+    s.settle();
+    fresh.settle();
+    EXPECT_EQ(s.counts().days, kDays + 1);
+    EXPECT_GE(s.ready_fd(), 0);  // still read through a count
+    EXPECT_EQ(s.draw(Glyphs::Ascii).text(), fresh.draw(Glyphs::Ascii).text());
+  }
+}
+
 TEST_F(Session, ALongAverageOnALongFileIsWorkedOutForTheCandlesDrawnOnly) {
   test::write_days(h.dir() / "DM.ASC", 200000);
   ChartSession s(h.dir(), currency(1), 0, {AverageKind::Simple, 5000});

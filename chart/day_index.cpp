@@ -403,6 +403,14 @@ bool DayIndex::failed() const {
   return failed_;
 }
 
+bool DayIndex::written_since() const {
+  try {
+    return !unchanged(*RecordFile::open(dir_, file_, FileMode::Read));
+  } catch (const ConsoleError&) {
+    return false;  // gone or unreadable: the reading from the start says so
+  }
+}
+
 long DayIndex::days() const {
   wait_counted();
   return counted_ ? counted_->days : 0;

@@ -67,6 +67,9 @@ class DayIndex {
   // Whether that run has ended, at once (for a short file, run here first).
   bool rsi_ready() const;
   bool failed() const;
+  // Whether the file has been written (or another put in its place) since
+  // it was opened: then no reading goes through this index.
+  bool written_since() const;
   // Readable once a stage has ended; drained by took_word().
   int ready_fd() const { return ready_[0]; }
   void took_word() const;
