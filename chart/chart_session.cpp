@@ -215,7 +215,8 @@ bool ChartSession::load_indexed(long first, long count) {
 bool ChartSession::take_window(std::optional<Window> w) {
   if (!w) {
     rsi_pending_ = false;
-    // Not plain lines after all, or changed: from the start from now on.
+    // Not plain lines after all, or changed again under a new count: from
+    // the start from now on.
     index_.reset();
     counts_ = {};
     return false;
