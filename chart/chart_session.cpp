@@ -295,6 +295,13 @@ void ChartSession::resize(int width, int height) {
     reload_all();
     return;
   }
+  if (uncounted_ && counts_.candles < 3L * most_visible()) {
+    // Still the file's last days, not yet counted: as many of them read
+    // again from its end as the new size shows, the cursor on the last.
+    load(-1);
+    cursor_ = counts_.candles - 1;
+    view_first_ = std::max<long>(0, counts_.candles - visible());
+  }
   ensure_visible();
 }
 

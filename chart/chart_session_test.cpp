@@ -99,6 +99,17 @@ TEST_F(Session, ALongFileIsDrawnFromItsEndWhileItIsCounted) {
   EXPECT_FALSE(s.counting());
   EXPECT_EQ(s.draw(Glyphs::Ascii).text(), whole);
 
+  // A terminal wider than the one the chart was opened for, before the
+  // count: the last days again from the end, as many as it shows.
+  ChartSession wide = open(kDays);
+  wide.resize(300, 40);
+  EXPECT_TRUE(wide.counting());
+  EXPECT_NE(wide.draw(Glyphs::Ascii).text().find("DAYS  LAST 144 (COUNTING)"), std::string::npos);
+  wide.take_count();
+  counted.resize(300, 40);
+  EXPECT_EQ(wide.draw(Glyphs::Ascii).text(), counted.draw(Glyphs::Ascii).text());
+  counted.resize(80, 25);
+
   ChartSession keyed = open(kDays);
   keyed.key(Key::Left);
   counted.key(Key::Left);
