@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/currency_argument.h"
+#include "console/records/case_blind.h"
 #include "console/records/failure.h"
 #include "console/records/number_format.h"
 #include "console/records/record_file.h"
@@ -74,7 +75,7 @@ ChartSession::ChartSession(std::filesystem::path dir, const Currency& currency,
                            std::optional<float> forward, AverageChoice average,
                            AverageChoice second)
     : dir_(std::move(dir)),
-      currency_(currency),
+      currency_(&currency),
       file_(resolve_data_file(dir_, currency.daily_file).filename().string()),
       forward_(forward) {
   overlays_.average = average;
@@ -127,19 +128,19 @@ void ChartSession::show_contract() {
   contract_.reset();
   try {
     const std::unique_ptr<RecordFile> in =
-        RecordFile::open(dir_, currency_.contract_file, FileMode::Read);
+        RecordFile::open(dir_, currency_->contract_file, FileMode::Read);
     DailyRecord pair{};
     if (!in->at_end()) pair.high = in->read_number();
     if (!in->at_end()) pair.low = in->read_number();
     if (pair.high == 0 && pair.low == 0) {
-      message_ = std::string(currency_.contract_file) + " HOLDS NO CONTRACT HIGH AND LOW";
+      message_ = std::string(currency_->contract_file) + " HOLDS NO CONTRACT HIGH AND LOW";
       return;
     }
     scale_prices(pair);  // as the days are shown
     contract_ = ContractRange{pair.high, pair.low};
   } catch (const ConsoleError& e) {
     message_ = e.failure() == Failure::FileNotFound
-                   ? "NO CONTRACT FILE " + std::string(currency_.contract_file)
+                   ? "NO CONTRACT FILE " + std::string(currency_->contract_file)
                    : e.message();
   }
 }
@@ -428,6 +429,19 @@ void ChartSession::accept_typed() {
 }
 
 bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
+  ChartSession before = *this;
+  try {
+    return take_key(k, printer, typed);
+  } catch (const ConsoleError& e) {
+    if (e.failure() != Failure::BadValue && e.failure() != Failure::ReadPastEnd) throw;
+    *this = std::move(before);
+    message_ = e.message();
+    if (!e.detail().empty()) message_ += " (" + upper_case(e.detail()) + ")";
+    return true;
+  }
+}
+
+bool ChartSession::take_key(Key k, Printer* printer, char32_t typed) {
   message_.clear();
   take_count();
   if (prompt_) {
@@ -548,7 +562,7 @@ bool ChartSession::key(Key k, Printer* printer, char32_t typed) {
 
 ChartView ChartSession::view() const {
   ChartView v;
-  v.currency = &currency_;
+  v.currency = currency_;
   v.file = file_;
   v.period = period_;
   v.months = months_;

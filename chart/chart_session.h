@@ -102,7 +102,10 @@ class ChartSession {
     if (index_) index_->wait_surveyed();
   }
   // False when the key ends the session. `typed` is the character the key
-  // was, for a line being typed on the status line (0 for none).
+  // was, for a line being typed on the status line (0 for none). A key
+  // whose reading finds the file damaged (a record that is not one, in the
+  // middle of a long file) leaves the chart as it was and says so on the
+  // status line.
   bool key(Key k, Printer* printer = nullptr, char32_t typed = 0);
   Grid draw(Glyphs glyphs) const;
   // The candles on the screen, oldest first, and the levels each is drawn
@@ -148,6 +151,7 @@ class ChartSession {
   ChartView view() const;
   void scroll_ladder(int by);
   void typed_key(Key k, char32_t typed);
+  bool take_key(Key k, Printer* printer, char32_t typed);
   void accept_typed();
 
   // A line typed on the status line: what it is for and the text so far.
@@ -166,7 +170,7 @@ class ChartSession {
   void show_contract();
 
   std::filesystem::path dir_;
-  const Currency& currency_;
+  const Currency* currency_;
   std::string file_;
   std::optional<float> forward_;
   Span span() const { return Span(period_, months_); }

@@ -606,7 +606,7 @@ TEST_F(Session, TheDaysFromTheEndAreTheWholeReadsWhereverTheViewGoes) {
 // A day damaged in the middle of a long file does not keep its last days
 // from the screen; the key that reaches it meets the damaged-file failure
 // that naming the record, as a reading from the start always gave.
-TEST_F(Session, ADamagedDayInTheMiddleFailsTheKeyThatReachesIt) {
+TEST_F(Session, ADamagedDayInTheMiddleIsNamedByTheKeyThatReachesIt) {
   test::write_days(h.dir() / "DM.ASC", 3000);
   std::string bytes = h.read_file("DM.ASC");
   std::size_t line = 0;  // where the 1501st day's line starts
@@ -620,14 +620,29 @@ TEST_F(Session, ADamagedDayInTheMiddleFailsTheKeyThatReachesIt) {
   s.key(Key::Home);  // the first days are read forward, not as far as the damage
   EXPECT_EQ(s.cursor(), 0);
   s.key(Key::End);
-  try {
-    for (int page = 0; page < 3000; ++page) s.key(Key::PageUp);
-    ADD_FAILURE();
-  } catch (const ConsoleError& e) {
-    EXPECT_GT(s.view_first(), 1400);
-    EXPECT_EQ(e.failure(), Failure::BadValue);
-    EXPECT_EQ(e.detail(), "record 1501");
+  // The page that would reach the damaged record leaves the chart where it
+  // was, the record named on the status line; the keys go on working.
+  const Grid shown = s.draw(Glyphs::Ascii);
+  std::string said;
+  long view_before = 0;
+  for (int page = 0; page < 3000 && said.empty(); ++page) {
+    view_before = s.view_first();
+    s.key(Key::PageUp);
+    said = s.message();
   }
+  EXPECT_EQ(said, "BAD VALUE IN DM.ASC (RECORD 1501)");
+  EXPECT_GT(s.view_first(), 1400);
+  EXPECT_EQ(s.view_first(), view_before);
+  EXPECT_NE(s.draw(Glyphs::Ascii).text().find("BAD VALUE IN DM.ASC (RECORD 1501)"),
+            std::string::npos);
+  for (const Key k : {Key::Zoom, Key::Rsi}) {
+    s.key(k);
+    EXPECT_EQ(s.message(), "BAD VALUE IN DM.ASC (RECORD 1501)");
+    EXPECT_EQ(s.period(), Period::Day);
+  }
+  s.key(Key::End);
+  EXPECT_EQ(s.cursor(), 2999);
+  EXPECT_EQ(s.draw(Glyphs::Ascii).text(), shown.text());
 }
 
 TEST_F(Session, AnEmptyFileIsRefusedAndOneDayIsAChart) {
