@@ -418,6 +418,12 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     title +=
         std::string(a.kind == AverageKind::Simple ? "  SMA " : "  LMA ") + std::to_string(a.days);
   }
+  // Where the title does not fit, the file's name gives way first, so that
+  // where the view stands is kept.
+  const std::string file_part = "  " + v.file;
+  if (static_cast<int>(title.size()) > g.width() && !v.file.empty()) {
+    title.erase(title.find(file_part), file_part.size());
+  }
   g.put(0, 0, title);
 
   // The axis line.

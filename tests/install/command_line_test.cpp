@@ -88,7 +88,7 @@ TEST(CommandLine, TheToolsGoodAndBadLines) {
       // The chart as text on standard output: its title, its last rows, no
       // key bar; the options that go with it refused without it.
       {"qvchart", "--dir " + sample + " --text --width 40 --height 12 --keys rk dm", 0, Out,
-       "D MARK  DM.ASC  DAYS  238-251 OF 251  PI\n"},
+       "D MARK  DAYS  238-251 OF 251  PIVOT  CON\n"},
       {"qvchart", "--dir " + sample + " --text --date 250601 --keys :15 dm", 0, Out,
        "D MARK  DM.ASC  DAYS  87-120 OF 251  SMA 15\n"},
       {"qvchart", "--text --width 39 dm", 2, Err,
