@@ -418,11 +418,17 @@ Grid draw_chart(const ChartView& v, int width, int height, Glyphs glyphs) {
     title +=
         std::string(a.kind == AverageKind::Simple ? "  SMA " : "  LMA ") + std::to_string(a.days);
   }
-  // Where the title does not fit, the file's name gives way first, so that
-  // where the view stands is kept.
+  // Where the title does not fit, the file's name gives way first, then the
+  // currency's, so that where the view stands and its total are never cut.
   const std::string file_part = "  " + v.file;
   if (static_cast<int>(title.size()) > g.width() && !v.file.empty()) {
     title.erase(title.find(file_part), file_part.size());
+  }
+  const std::size_t of = title.find(" OF ");
+  const std::string name = v.currency ? v.currency->name : "";
+  if (of != std::string::npos && !name.empty()) {
+    const std::size_t total_end = std::min(title.find(' ', of + 4), title.size());
+    if (static_cast<int>(total_end) > g.width()) title.erase(0, name.size() + 2);
   }
   g.put(0, 0, title);
 

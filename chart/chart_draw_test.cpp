@@ -324,6 +324,36 @@ TEST(ChartDrawing, AFileOfOneDayAndOneFlatDayDraw) {
   EXPECT_NE(g.text().find("SET 0.6500    +0"), std::string::npos) << g.text();
 }
 
+// A title too long for the screen gives way by the file's name, then the
+// currency's, never by a figure of where the view stands.
+TEST(ChartDrawing, ATitleTooLongKeepsWhereTheViewStandsWhole) {
+  const Candle flat{
+      910611,      DailyRecord{910611, .65f, .65f, .65f, .65f, 1, 1}, .65f, .65f, .65f, .65f, 1,
+      std::nullopt};
+  struct Case {
+    long total;
+    int width;
+    const char* title;
+  };
+  const Case cases[] = {
+      {251, 80, "SWISS  SF.ASC  DAYS  251-251 OF 251  PIVOT"},
+      {251, 40, "SWISS  DAYS  251-251 OF 251  PIVOT"},
+      {10000000, 40, "DAYS  10000000-10000000 OF 10000000  PIV"},
+  };
+  for (const Case& c : cases) {
+    ChartView v;
+    v.currency = &currency(2);
+    v.file = "SF.ASC";
+    v.candles = std::span<const Candle>(&flat, 1);
+    v.first_index = c.total - 1;
+    v.total = c.total;
+    v.overlays.pivot = true;
+    std::string title = draw_chart(v, c.width, 12, Glyphs::Ascii).row_text(0);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title, c.title) << c.width;
+  }
+}
+
 TEST(ChartDrawing, AMessageNeverSendsAControlByteToTheTerminal) {
   ChartView v;
   v.currency = &currency(1);
