@@ -57,6 +57,23 @@ void add_day_candles(const std::vector<DailyRecord>& newest_first, long from, lo
   }
 }
 
+// Up to `want` days read back from `end`, the `skip` nearest it passed over,
+// newest first; `at_start` set when the file's first day was among them.
+// None where a line on the way is not one record.
+std::optional<std::vector<DailyRecord>> days_before(RecordFile& in, std::uint64_t end, long skip,
+                                                    long want, bool* at_start) {
+  std::vector<DailyRecord> days;
+  long passed = 0;
+  const TailOutcome t =
+      in.read_records_before(end, kDailyFieldCount, [&](std::span<const float> v, std::uint64_t) {
+        if (passed++ >= skip) days.push_back(record_of(v));
+        return static_cast<long>(days.size()) < want;
+      });
+  if (t == TailOutcome::NotLines) return std::nullopt;
+  *at_start = t == TailOutcome::AtStart;
+  return days;
+}
+
 // The date and the settle are what the survey needs of a day, and the high,
 // the low and the volume for its pieces.
 constexpr std::uint32_t kDateAndSettle = 1u << 0 | 1u << 4;
@@ -131,7 +148,6 @@ void DayIndex::count() {
   try {
     const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
     Counted counted;
-    counted.size = in->opened_size();
     const std::optional<std::uint64_t> days =
         in->count_record_lines(static_cast<std::uint64_t>(kBlock), &counted.starts);
     if (days && *days > 0 && unchanged(*in)) {
@@ -368,12 +384,6 @@ bool DayIndex::counted() const {
   return counting_done_;
 }
 
-bool DayIndex::surveyed() const {
-  if (survey_when_asked_) wait_surveyed();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return survey_done_;
-}
-
 void DayIndex::wait_for(const bool& done, std::once_flag* once, void (DayIndex::*stage)()) const {
   begin();
   if (survey_when_asked_ && once) {
@@ -446,22 +456,16 @@ std::optional<Window> DayIndex::read_last(long count, AverageChoice average, Ave
                                           bool* whole) const {
   const long reach = std::max(reach_of(average), reach_of(second));
   const long wanted = std::max(count, 0L) + reach;
-  std::vector<DailyRecord> days;  // newest first
   const std::unique_ptr<RecordFile> in = RecordFile::open(dir_, file_, FileMode::Read);
   if (!unchanged(*in)) return std::nullopt;
-  const TailOutcome t = in->read_records_before(size_, kDailyFieldCount,
-                                                [&](std::span<const float> v, std::uint64_t) {
-                                                  days.push_back(record_of(v));
-                                                  return static_cast<long>(days.size()) < wanted;
-                                                });
-  if (t == TailOutcome::NotLines || days.empty()) return std::nullopt;
-  *whole = t == TailOutcome::AtStart;
+  const std::optional<std::vector<DailyRecord>> days = days_before(*in, size_, 0, wanted, whole);
+  if (!days || days->empty()) return std::nullopt;
   // Indexed from the first day read: the caller knows no more before the count.
-  const long held = static_cast<long>(days.size());
+  const long held = static_cast<long>(days->size());
   Window w;
   w.first = std::max(0L, held - std::max(count, 0L));
   w.counts = {held, held};
-  add_day_candles(days, 0, w.first, average, second, w);
+  add_day_candles(*days, 0, w.first, average, second, w);
   return w;
 }
 
@@ -512,15 +516,11 @@ std::optional<Window> DayIndex::read(Span span, long first, long count, AverageC
     if (back_from - from < to - start.day) {
       const std::uint64_t end =
           back_from == counted_->days ? size_ : counted_->starts[static_cast<std::size_t>(next)];
-      std::vector<DailyRecord> days;  // newest first
-      long day = back_from;
-      const TailOutcome t = in->read_records_before(end, kDailyFieldCount,
-                                                    [&](std::span<const float> v, std::uint64_t) {
-                                                      if (--day < to) days.push_back(record_of(v));
-                                                      return day > from;
-                                                    });
-      if (t != TailOutcome::Stopped || day != from) return std::nullopt;
-      add_day_candles(days, from, first, average, second, w);
+      bool at_start = false;
+      const std::optional<std::vector<DailyRecord>> days =
+          days_before(*in, end, back_from - to, to - from, &at_start);
+      if (!days || static_cast<long>(days->size()) != to - from) return std::nullopt;
+      add_day_candles(*days, from, first, average, second, w);
       return w;
     }
   }

@@ -54,11 +54,10 @@ class DayIndex {
   std::optional<Window> read_last(long count, AverageChoice average, AverageChoice second,
                                   bool* whole) const;
 
-  // Whether the counting (the survey) has ended, at once; the waits block
-  // until it has. A file that proved not to be plain lines of records, or
+  // Whether the counting has ended, at once; the waits block until it (or
+  // the survey) has. A file that proved not to be plain lines of records, or
   // changed under the reading, ends both with failed() true.
   bool counted() const;
-  bool surveyed() const;
   void wait_counted() const;
   void wait_surveyed() const;
   // The R.S.I. of every candle needs a run from the file's first day, made
@@ -119,7 +118,6 @@ class DayIndex {
     long candle = 0;
   };
   struct Counted {
-    std::uint64_t size = 0;
     long days = 0;
     std::vector<std::uint64_t> starts;  // of days 0, kBlock, 2 kBlock ...
   };
